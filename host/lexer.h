@@ -1,0 +1,56 @@
+// Rust source text to token trees, accepting exactly what the compiler's
+// lexer accepts for edition 2021 code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/expected.h"
+#include "host/token.h"
+
+namespace wexel {
+
+// A rejected text: what was wrong, and where (1-based line and column,
+// columns counted in characters).
+struct LexError {
+  std::string message;
+  uint32_t line = 0;
+  uint32_t column = 0;
+};
+
+struct SourceLocation {
+  uint32_t line = 0;
+  uint32_t column = 0;
+};
+
+// Gives every lexed token a span of its own and remembers where it started,
+// so that errors can be reported as FILE:LINE:COL. Span ids start at 1; one
+// map may collect the tokens of several texts.
+class SourceMap {
+ public:
+  Span add(SourceLocation location) {
+    locations_.push_back(location);
+    return Span{static_cast<uint32_t>(locations_.size())};
+  }
+  // The location of a span this map made, or null (the call site included).
+  const SourceLocation* find(Span span) const {
+    if (span.id == 0 || span.id > locations_.size()) return nullptr;
+    return &locations_[span.id - 1];
+  }
+
+ private:
+  std::vector<SourceLocation> locations_;
+};
+
+// Lexes `text`; every token carries the call-site span, as tokens parsed from
+// text inside a proc macro do.
+Expected<TokenStream, LexError> lex(std::string_view text);
+
+// Lexes `text`, giving each token (and each group, at its opening delimiter)
+// a new span recorded in `map`. Line and column counting starts at
+// `first_line`/1.
+Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line = 1);
+
+}  // namespace wexel

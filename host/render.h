@@ -1,0 +1,28 @@
+// Token trees back to text: source text that lexes to the same trees, and
+// the debug renderings quoted inside error messages.
+#pragma once
+
+#include <string>
+
+#include "host/lexer.h"
+#include "host/token.h"
+
+namespace wexel {
+
+// Source text of the stream; lexing it gives back the same trees (kinds,
+// texts, spacing, delimiters). Invisible groups have no text form and render
+// as their contents.
+std::string to_source(const TokenStream& stream);
+
+// "Parenthesis", "Brace", "Bracket" or "None".
+const char* debug_name(Delimiter delimiter);
+
+// Readable rendering of a tree for error messages: its kind, text, spacing
+// or delimiter, without span internals.
+std::string debug_string(const TokenTree& tree);
+std::string debug_string(const TokenStream& stream);
+
+// Rendering of a lex error for error messages.
+std::string debug_string(const LexError& error);
+
+}  // namespace wexel

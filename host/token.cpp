@@ -1,0 +1,202 @@
+#include "host/token.h"
+
+#include <new>
+#include <utility>
+
+#include "host/abort.h"
+#include "host/unicode.h"
+
+namespace wexel {
+
+void internal_abort(std::string message) { throw InternalAbort{std::move(message)}; }
+
+void TokenStream::extend(const TokenStream& other) {
+  trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
+}
+
+void TokenStream::extend(TokenStream&& other) {
+  if (trees_.empty()) {
+    trees_ = std::move(other.trees_);
+    return;
+  }
+  trees_.reserve(trees_.size() + other.trees_.size());
+  for (TokenTree& t : other.trees_) trees_.push_back(std::move(t));
+  other.trees_.clear();
+}
+
+namespace {
+
+// Keywords that cannot be written as raw identifiers.
+bool is_unrawable(std::string_view s) {
+  return s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self";
+}
+
+bool is_plain_ident(std::string_view s) {
+  if (s.empty()) return false;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  bool first = true;
+  while (p < end) {
+    char32_t c;
+    unsigned n = decode_utf8(p, end, &c);
+    if (n == 0) return false;
+    bool ok = first ? (c == U'_' || is_xid_start(c)) : is_xid_continue(c);
+    if (!ok) return false;
+    first = false;
+    p += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Ident::is_valid(std::string_view text) {
+  if (text.size() > 2 && text[0] == 'r' && text[1] == '#') {
+    std::string_view rest = text.substr(2);
+    return is_plain_ident(rest) && !is_unrawable(rest);
+  }
+  return is_plain_ident(text);
+}
+
+Ident::Ident(std::string_view text, Span span) : text_(text), span_(span) {
+  if (!is_valid(text)) internal_abort("`" + std::string(text) + "` is not a valid identifier");
+}
+
+Ident Ident::unchecked(std::string text, Span span) {
+  Ident id;
+  id.text_ = std::move(text);
+  id.span_ = span;
+  return id;
+}
+
+bool Punct::is_valid(char ch) {
+  switch (ch) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*':
+    case '+': case ',': case '-': case '.': case '/': case ':': case ';':
+    case '<': case '=': case '>': case '?': case '@': case '^': case '|':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+Punct::Punct(char ch, Spacing spacing) : ch_(ch), spacing_(spacing), span_(Span::call_site()) {
+  if (!is_valid(ch)) {
+    std::string shown = (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f)
+                            ? std::string(1, ch)
+                            : "\\x" + std::to_string(static_cast<unsigned char>(ch));
+    internal_abort("unsupported character `" + shown + "` for a punct");
+  }
+}
+
+Literal Literal::u32_suffixed(uint32_t n) { return Literal(std::to_string(n) + "u32", Span::call_site()); }
+Literal Literal::i64_unsuffixed(int64_t n) { return Literal(std::to_string(n), Span::call_site()); }
+Literal Literal::usize_unsuffixed(size_t n) { return Literal(std::to_string(n), Span::call_site()); }
+
+Literal Literal::string(std::string_view value) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(value.size() + 2);
+  out.push_back('"');
+  for (unsigned char c : value) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\u{";
+          if (c >= 0x10) out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 0xf]);
+          out.push_back('}');
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+  return Literal(std::move(out), Span::call_site());
+}
+
+Literal Literal::unchecked(std::string text, Span span) { return Literal(std::move(text), span); }
+
+TokenTree::TokenTree(Group group) : kind_(Kind::Group) { new (&group_) Group(std::move(group)); }
+TokenTree::TokenTree(Ident ident) : kind_(Kind::Ident) { new (&ident_) Ident(std::move(ident)); }
+TokenTree::TokenTree(Punct punct) : kind_(Kind::Punct) { new (&punct_) Punct(punct); }
+TokenTree::TokenTree(Literal literal) : kind_(Kind::Literal) { new (&literal_) Literal(std::move(literal)); }
+
+TokenTree::TokenTree(const TokenTree& other) { copy_from(other); }
+TokenTree::TokenTree(TokenTree&& other) noexcept { move_from(std::move(other)); }
+
+TokenTree& TokenTree::operator=(const TokenTree& other) {
+  if (this != &other) {
+    TokenTree copy(other);
+    destroy();
+    move_from(std::move(copy));
+  }
+  return *this;
+}
+
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+  if (this != &other) {
+    destroy();
+    move_from(std::move(other));
+  }
+  return *this;
+}
+
+TokenTree::~TokenTree() { destroy(); }
+
+void TokenTree::destroy() {
+  switch (kind_) {
+    case Kind::Group: group_.~Group(); break;
+    case Kind::Ident: ident_.~Ident(); break;
+    case Kind::Punct: punct_.~Punct(); break;
+    case Kind::Literal: literal_.~Literal(); break;
+  }
+}
+
+void TokenTree::copy_from(const TokenTree& other) {
+  kind_ = other.kind_;
+  switch (kind_) {
+    case Kind::Group: new (&group_) Group(other.group_); break;
+    case Kind::Ident: new (&ident_) Ident(other.ident_); break;
+    case Kind::Punct: new (&punct_) Punct(other.punct_); break;
+    case Kind::Literal: new (&literal_) Literal(other.literal_); break;
+  }
+}
+
+void TokenTree::move_from(TokenTree&& other) {
+  kind_ = other.kind_;
+  switch (kind_) {
+    case Kind::Group: new (&group_) Group(std::move(other.group_)); break;
+    case Kind::Ident: new (&ident_) Ident(std::move(other.ident_)); break;
+    case Kind::Punct: new (&punct_) Punct(other.punct_); break;
+    case Kind::Literal: new (&literal_) Literal(std::move(other.literal_)); break;
+  }
+}
+
+Span TokenTree::span() const {
+  switch (kind_) {
+    case Kind::Group: return group_.span();
+    case Kind::Ident: return ident_.span();
+    case Kind::Punct: return punct_.span();
+    case Kind::Literal: return literal_.span();
+  }
+  return Span::call_site();
+}
+
+void TokenTree::set_span(Span span) {
+  switch (kind_) {
+    case Kind::Group: group_.set_span(span); break;
+    case Kind::Ident: ident_.set_span(span); break;
+    case Kind::Punct: punct_.set_span(span); break;
+    case Kind::Literal: literal_.set_span(span); break;
+  }
+}
+
+}  // namespace wexel

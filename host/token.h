@@ -1,0 +1,199 @@
+// The token-tree model shared by the whole core: streams of groups,
+// identifiers, punctuation and literals, each carrying an opaque span.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wexel {
+
+// Opaque source location. Id 0 is the call site of the derive; every other id
+// names a location that whoever produced the tokens (the compiler bridge or
+// the lexer with a source map) knows how to resolve.
+struct Span {
+  uint32_t id = 0;
+
+  static constexpr Span call_site() { return Span{0}; }
+  bool is_call_site() const { return id == 0; }
+  friend bool operator==(Span a, Span b) { return a.id == b.id; }
+  friend bool operator!=(Span a, Span b) { return a.id != b.id; }
+};
+
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
+
+class TokenTree;
+
+// An ordered sequence of token trees; only grows at its end.
+class TokenStream {
+ public:
+  TokenStream() = default;
+
+  bool is_empty() const { return trees_.empty(); }
+  size_t size() const { return trees_.size(); }
+  const TokenTree& operator[](size_t i) const { return trees_[i]; }
+  TokenTree& operator[](size_t i) { return trees_[i]; }
+
+  using const_iterator = std::vector<TokenTree>::const_iterator;
+  using iterator = std::vector<TokenTree>::iterator;
+  const_iterator begin() const { return trees_.begin(); }
+  const_iterator end() const { return trees_.end(); }
+  iterator begin() { return trees_.begin(); }
+  iterator end() { return trees_.end(); }
+
+  void push(TokenTree tree);
+  void extend(const TokenStream& other);
+  void extend(TokenStream&& other);
+  void clear() { trees_.clear(); }
+  void reserve(size_t n) { trees_.reserve(n); }
+
+  const std::vector<TokenTree>& trees() const { return trees_; }
+  std::vector<TokenTree>& trees() { return trees_; }
+
+ private:
+  std::vector<TokenTree> trees_;
+};
+
+// A delimited group around an inner stream. Its span covers the whole group.
+class Group {
+ public:
+  // Call-site span, like the compiler's Group::new.
+  Group(Delimiter delimiter, TokenStream stream)
+      : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
+
+  Delimiter delimiter() const { return delimiter_; }
+  const TokenStream& stream() const { return stream_; }
+  TokenStream& stream() { return stream_; }
+  Span span() const { return span_; }
+  void set_span(Span span) { span_ = span; }
+
+ private:
+  Delimiter delimiter_;
+  Span span_;
+  TokenStream stream_;
+};
+
+// An identifier or keyword. Its text is its display form: a raw identifier
+// keeps its "r#" prefix.
+class Ident {
+ public:
+  // Aborts (internal_abort) when `text` is not a valid identifier.
+  Ident(std::string_view text, Span span);
+
+  // For callers that have already validated the text (the lexer, the bridge).
+  static Ident unchecked(std::string text, Span span);
+
+  const std::string& to_string() const { return text_; }
+  bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
+  Span span() const { return span_; }
+  void set_span(Span span) { span_ = span; }
+
+  // True when `text` is a valid identifier or raw identifier (r#name).
+  static bool is_valid(std::string_view text);
+
+ private:
+  Ident() = default;
+  std::string text_;
+  Span span_;
+};
+
+// One punctuation character. Joint spacing fuses it with the next punct.
+class Punct {
+ public:
+  // Call-site span. Aborts (internal_abort) for a character the compiler
+  // does not accept as punctuation.
+  Punct(char ch, Spacing spacing);
+
+  char as_char() const { return ch_; }
+  Spacing spacing() const { return spacing_; }
+  Span span() const { return span_; }
+  void set_span(Span span) { span_ = span; }
+
+  static bool is_valid(char ch);
+
+ private:
+  char ch_;
+  Spacing spacing_;
+  Span span_;
+};
+
+// A literal, kept as its exact source text.
+class Literal {
+ public:
+  static Literal u32_suffixed(uint32_t n);
+  static Literal i64_unsuffixed(int64_t n);
+  static Literal usize_unsuffixed(size_t n);
+  // A string literal: quoted and escaped.
+  static Literal string(std::string_view value);
+  // For callers that have already validated the text (the lexer, the bridge).
+  static Literal unchecked(std::string text, Span span);
+
+  const std::string& to_string() const { return text_; }
+  Span span() const { return span_; }
+  void set_span(Span span) { span_ = span; }
+
+ private:
+  Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
+  std::string text_;
+  Span span_;
+};
+
+// One of the four kinds of token tree.
+class TokenTree {
+ public:
+  enum class Kind : uint8_t { Group, Ident, Punct, Literal };
+
+  TokenTree(Group group);
+  TokenTree(Ident ident);
+  TokenTree(Punct punct);
+  TokenTree(Literal literal);
+  TokenTree(const TokenTree& other);
+  TokenTree(TokenTree&& other) noexcept;
+  TokenTree& operator=(const TokenTree& other);
+  TokenTree& operator=(TokenTree&& other) noexcept;
+  ~TokenTree();
+
+  Kind kind() const { return kind_; }
+  bool is_group() const { return kind_ == Kind::Group; }
+  bool is_ident() const { return kind_ == Kind::Ident; }
+  bool is_punct() const { return kind_ == Kind::Punct; }
+  bool is_literal() const { return kind_ == Kind::Literal; }
+
+  // True for a punct of the given character.
+  bool is_punct(char ch) const { return kind_ == Kind::Punct && punct_.as_char() == ch; }
+  // True for an identifier whose text is exactly `text`.
+  bool is_ident(std::string_view text) const { return kind_ == Kind::Ident && ident_.to_string() == text; }
+
+  // The accessor of the tree's kind; calling another one is a programming error.
+  const Group& as_group() const { return group_; }
+  Group& as_group() { return group_; }
+  const Ident& as_ident() const { return ident_; }
+  Ident& as_ident() { return ident_; }
+  const Punct& as_punct() const { return punct_; }
+  const Literal& as_literal() const { return literal_; }
+
+  // For a group, the span of the whole group; setting it leaves the tokens
+  // inside unchanged.
+  Span span() const;
+  void set_span(Span span);
+
+ private:
+  void destroy();
+  void copy_from(const TokenTree& other);
+  void move_from(TokenTree&& other);
+
+  Kind kind_;
+  union {
+    Group group_;
+    Ident ident_;
+    Punct punct_;
+    Literal literal_;
+  };
+};
+
+inline void TokenStream::push(TokenTree tree) { trees_.push_back(static_cast<TokenTree&&>(tree)); }
+
+}  // namespace wexel

@@ -1,0 +1,115 @@
+#include "toolkit/src/error/error.h"
+
+#include "host/render.h"
+
+namespace wexel {
+
+std::string escape_debug(std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\u{";
+          if (c >= 0x10) out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 0xf]);
+          out.push_back('}');
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out;
+}
+
+std::string PushParseError::debug() const {
+  return "PushParseError { error: " + debug_string(error) + ", code: \"" + escape_debug(code) + "\" }";
+}
+
+Error Error::unknown_data_type(Span span) { return Error(ErrorKind::UnknownDataType, span); }
+
+Error Error::invalid_rust_syntax(Span span, std::string expected) {
+  Error e(ErrorKind::InvalidRustSyntax, span);
+  e.text_ = std::move(expected);
+  return e;
+}
+
+Error Error::expected_ident(Span span) { return Error(ErrorKind::ExpectedIdent, span); }
+
+Error Error::push_parse(std::optional<Span> span, PushParseError error) {
+  Error e(ErrorKind::PushParse, span);
+  e.push_parse_ = std::move(error);
+  return e;
+}
+
+Error Error::custom(std::string message, std::optional<Span> span) {
+  Error e(ErrorKind::Custom, span);
+  e.text_ = std::move(message);
+  return e;
+}
+
+Error Error::wrong_token(const TokenTree* found, std::string_view expected) {
+  std::string text(expected);
+  text += ", got ";
+  if (found == nullptr) {
+    text += "None";
+    return invalid_rust_syntax(Span::call_site(), std::move(text));
+  }
+  text += "Some(";
+  text += debug_string(*found);
+  text += ")";
+  return invalid_rust_syntax(found->span(), std::move(text));
+}
+
+Error Error::custom_at(std::string_view message, Span span) { return custom(std::string(message), span); }
+
+Error Error::custom_at_opt_token(std::string_view message, std::optional<TokenTree> token) {
+  std::optional<Span> span;
+  if (token) span = token->span();
+  return custom(std::string(message), span);
+}
+
+std::string Error::to_string() const {
+  switch (kind_) {
+    case ErrorKind::UnknownDataType:
+      return "Unknown data type, only enum and struct are supported";
+    case ErrorKind::InvalidRustSyntax:
+      return "Invalid rust syntax, expected " + text_;
+    case ErrorKind::ExpectedIdent:
+      return "Expected ident";
+    case ErrorKind::PushParse:
+      return "Invalid code passed to `StreamBuilder::push_parsed`: " + push_parse_.debug();
+    case ErrorKind::Custom:
+      return text_;
+  }
+  return text_;
+}
+
+TokenStream Error::throw_with_span(Span span) const {
+  TokenStream inner;
+  inner.push(Literal::string(to_string()));
+  TokenTree name = Ident("compile_error", Span::call_site());
+  TokenTree bang = Punct('!', Spacing::Alone);
+  TokenTree group = Group(Delimiter::Brace, std::move(inner));
+  name.set_span(span);
+  bang.set_span(span);
+  group.set_span(span);
+  TokenStream out;
+  out.reserve(3);
+  out.push(std::move(name));
+  out.push(std::move(bang));
+  out.push(std::move(group));
+  return out;
+}
+
+TokenStream Error::into_token_stream() const { return throw_with_span(span_.value_or(Span::call_site())); }
+
+}  // namespace wexel

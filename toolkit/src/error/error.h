@@ -1,0 +1,96 @@
+// The one failure type of parsing and generation, and its conversion into
+// compile_error! tokens placed at the offending span.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/expected.h"
+#include "host/lexer.h"
+#include "host/token.h"
+
+namespace wexel {
+
+enum class ErrorKind : uint8_t { UnknownDataType, InvalidRustSyntax, ExpectedIdent, PushParse, Custom };
+
+// Text handed to StreamBuilder::push_parsed that did not lex.
+struct PushParseError {
+  LexError error;
+  std::string code;
+
+  // PushParseError { error: <lex error>, code: "<escaped code>" }
+  std::string debug() const;
+};
+
+class Error {
+ public:
+  static Error unknown_data_type(Span span);
+  static Error invalid_rust_syntax(Span span, std::string expected);
+  static Error expected_ident(Span span);
+  static Error push_parse(std::optional<Span> span, PushParseError error);
+  static Error custom(std::string message, std::optional<Span> span);
+
+  // InvalidRustSyntax at the found token (call site when absent); expected
+  // text "{expected}, got {None | Some(<debug of token>)}".
+  static Error wrong_token(const TokenTree* found, std::string_view expected);
+  static Error custom_at(std::string_view message, Span span);
+  // Custom at the token's span, or without span when no token is given.
+  static Error custom_at_opt_token(std::string_view message, std::optional<TokenTree> token);
+
+  ErrorKind kind() const { return kind_; }
+  const std::optional<Span>& span() const { return span_; }
+  void set_span(Span span) { span_ = span; }
+  // The expected text of InvalidRustSyntax, or the message of Custom.
+  const std::string& text() const { return text_; }
+  const PushParseError& push_parse_error() const { return push_parse_; }
+
+  // The Display text of the error.
+  std::string to_string() const;
+
+  // compile_error! { "<display text>" } with the three top-level tokens at
+  // `span`.
+  TokenStream throw_with_span(Span span) const;
+  // throw_with_span at the error's own span, or the call site.
+  TokenStream into_token_stream() const;
+
+ private:
+  Error(ErrorKind kind, std::optional<Span> span) : kind_(kind), span_(span) {}
+
+  ErrorKind kind_;
+  std::optional<Span> span_;
+  std::string text_;
+  PushParseError push_parse_;
+};
+
+template <class T>
+using Result = Expected<T, Error>;
+
+// Escapes `text` as the inside of a double-quoted string: double quotes,
+// backslashes and control characters get backslash escapes.
+std::string escape_debug(std::string_view text);
+
+}  // namespace wexel
+
+// Propagates the error of a Result-returning expression out of the enclosing
+// function, which must itself return a Result.
+#define WEXEL_TRY(expr)                                                  \
+  do {                                                                   \
+    auto&& wexel_try_result_ = (expr);                                   \
+    if (!wexel_try_result_)                                              \
+      return ::wexel::unexpected(std::move(wexel_try_result_).error());  \
+  } while (0)
+
+#define WEXEL_CONCAT_INNER_(a, b) a##b
+#define WEXEL_CONCAT_(a, b) WEXEL_CONCAT_INNER_(a, b)
+
+// Declares `decl` initialised with the value of a Result-returning
+// expression, or propagates its error.
+#define WEXEL_TRY_ASSIGN(decl, expr) \
+  WEXEL_TRY_ASSIGN_IMPL_(WEXEL_CONCAT_(wexel_try_tmp_, __LINE__), decl, expr)
+#define WEXEL_TRY_ASSIGN_IMPL_(tmp, decl, expr)                    \
+  auto tmp = (expr);                                               \
+  if (!tmp) return ::wexel::unexpected(std::move(tmp).error());    \
+  decl = std::move(tmp).value()

@@ -1,0 +1,70 @@
+#include "toolkit/src/generate/stream_builder.h"
+
+#include "host/lexer.h"
+
+namespace wexel {
+
+Result<Unit> StreamBuilder::push_parsed(std::string_view text) {
+  auto lexed = lex(text);
+  if (!lexed) return unexpected(Error::push_parse(std::nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
+  stream_.extend(std::move(lexed).value());
+  return Unit{};
+}
+
+StreamBuilder& StreamBuilder::ident(Ident ident) {
+  stream_.push(std::move(ident));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::ident_str(std::string_view name) {
+  stream_.push(Ident(name, Span::call_site()));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::punct(char ch) {
+  stream_.push(Punct(ch, Spacing::Alone));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::puncts(std::string_view chars) {
+  for (char c : chars) stream_.push(Punct(c, Spacing::Joint));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lit_str(std::string_view text) {
+  stream_.push(Literal::string(text));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lit_usize(size_t value) {
+  stream_.push(Literal::usize_unsuffixed(value));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lifetime_str(std::string_view name) {
+  stream_.push(Punct('\'', Spacing::Joint));
+  stream_.push(Ident(name, Span::call_site()));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::append(StreamBuilder other) {
+  stream_.extend(std::move(other.stream_));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::extend(TokenStream trees) {
+  stream_.extend(std::move(trees));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::extend(const std::vector<TokenTree>& trees) {
+  for (const TokenTree& t : trees) stream_.push(t);
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::push(TokenTree tree) {
+  stream_.push(std::move(tree));
+  return *this;
+}
+
+}  // namespace wexel

@@ -1,0 +1,64 @@
+// Assembles one output token stream, piece by piece, from hand-built tokens
+// and lexed source text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/token.h"
+#include "toolkit/src/error/error.h"
+
+namespace wexel {
+
+class StreamBuilder {
+ public:
+  StreamBuilder() = default;
+
+  // Appends the tokens of the lexed text. On a lex failure nothing is
+  // appended and the result is a PushParse error without span, holding the
+  // lex error and the whole text.
+  Result<Unit> push_parsed(std::string_view text);
+
+  // Appends one group with `delimiter` whose inner stream is what `fill`
+  // (callable as Result<Unit>(StreamBuilder&)) builds. If `fill` fails,
+  // nothing is appended and its error is returned.
+  template <class Fill>
+  Result<Unit> group(Delimiter delimiter, Fill&& fill) {
+    StreamBuilder inner;
+    WEXEL_TRY(fill(inner));
+    stream_.push(Group(delimiter, std::move(inner.stream_)));
+    return Unit{};
+  }
+
+  // Appends the identifier, span unchanged.
+  StreamBuilder& ident(Ident ident);
+  // Appends an identifier made from `name` at the call site.
+  StreamBuilder& ident_str(std::string_view name);
+  // Appends one punct, spacing Alone.
+  StreamBuilder& punct(char ch);
+  // Appends one punct per character, every one Joint (the last included).
+  StreamBuilder& puncts(std::string_view chars);
+  // Appends a string literal (quoted, escaped).
+  StreamBuilder& lit_str(std::string_view text);
+  // Appends an unsuffixed integer literal.
+  StreamBuilder& lit_usize(size_t value);
+  // Appends ' (Joint) followed by the identifier `name`.
+  StreamBuilder& lifetime_str(std::string_view name);
+  // Appends all tokens of `other`.
+  StreamBuilder& append(StreamBuilder other);
+  // Appends the trees, in order.
+  StreamBuilder& extend(TokenStream trees);
+  StreamBuilder& extend(const std::vector<TokenTree>& trees);
+  StreamBuilder& push(TokenTree tree);
+
+  const TokenStream& stream() const { return stream_; }
+  TokenStream take_stream() { return std::move(stream_); }
+
+ private:
+  TokenStream stream_;
+};
+
+}  // namespace wexel

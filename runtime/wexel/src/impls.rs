@@ -1,0 +1,357 @@
+//! `Encode`, `Decode` and `BorrowDecode` for the standard types. The byte
+//! layout of each is listed in the crate documentation.
+
+use core::marker::PhantomData;
+
+use crate::de::{capacity_for, decode_len, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};
+use crate::enc::{encode_len, Encode, Encoder};
+use crate::error::{DecodeError, EncodeError};
+
+/// `BorrowDecode` for types that never borrow: it is their `Decode`.
+macro_rules! borrow_decode_through_decode {
+    ($($ty:ty),* $(,)?) => {$(
+        impl<'de, Context> BorrowDecode<'de, Context> for $ty {
+            fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                <$ty as Decode<Context>>::decode(decoder)
+            }
+        }
+    )*};
+}
+
+/// Fixed-width little-endian numbers.
+macro_rules! little_endian_impls {
+    ($($ty:ty),* $(,)?) => {$(
+        impl Encode for $ty {
+            fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+                encoder.write(&self.to_le_bytes())
+            }
+        }
+
+        impl<Context> Decode<Context> for $ty {
+            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                Ok(<$ty>::from_le_bytes(read_array(decoder)?))
+            }
+        }
+
+        borrow_decode_through_decode!($ty);
+    )*};
+}
+
+little_endian_impls!(u8, u16, u32, u64, u128, i8, i16, i32, i64, i128, f32, f64);
+
+/// `usize` and `isize` travel as 64-bit integers so that the bytes do not
+/// depend on the target.
+macro_rules! pointer_sized_impls {
+    ($($ty:ty as $wide:ty),* $(,)?) => {$(
+        impl Encode for $ty {
+            fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+                encoder.write(&(*self as $wide).to_le_bytes())
+            }
+        }
+
+        impl<Context> Decode<Context> for $ty {
+            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                let wide = <$wide>::from_le_bytes(read_array(decoder)?);
+                <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name: stringify!($ty) })
+            }
+        }
+
+        borrow_decode_through_decode!($ty);
+    )*};
+}
+
+pointer_sized_impls!(usize as u64, isize as i64);
+
+impl Encode for bool {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encoder.write(&[u8::from(*self)])
+    }
+}
+
+impl<Context> Decode<Context> for bool {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        match read_array::<1, _>(decoder)? {
+            [0] => Ok(false),
+            [1] => Ok(true),
+            [byte] => Err(DecodeError::InvalidBool(byte)),
+        }
+    }
+}
+
+impl Encode for char {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        u32::from(*self).encode(encoder)
+    }
+}
+
+impl<Context> Decode<Context> for char {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        let value = u32::from_le_bytes(read_array(decoder)?);
+        char::from_u32(value).ok_or(DecodeError::InvalidChar(value))
+    }
+}
+
+impl Encode for () {
+    fn encode<E: Encoder>(&self, _encoder: &mut E) -> Result<(), EncodeError> {
+        Ok(())
+    }
+}
+
+impl<Context> Decode<Context> for () {
+    fn decode<D: Decoder<Context = Context>>(_decoder: &mut D) -> Result<Self, DecodeError> {
+        Ok(())
+    }
+}
+
+borrow_decode_through_decode!(bool, char, (), String);
+
+impl<T: ?Sized> Encode for PhantomData<T> {
+    fn encode<E: Encoder>(&self, _encoder: &mut E) -> Result<(), EncodeError> {
+        Ok(())
+    }
+}
+
+impl<Context, T: ?Sized> Decode<Context> for PhantomData<T> {
+    fn decode<D: Decoder<Context = Context>>(_decoder: &mut D) -> Result<Self, DecodeError> {
+        Ok(PhantomData)
+    }
+}
+
+impl<'de, Context, T: ?Sized> BorrowDecode<'de, Context> for PhantomData<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(_decoder: &mut D) -> Result<Self, DecodeError> {
+        Ok(PhantomData)
+    }
+}
+
+// Strings and byte slices: a u64 byte count, then the bytes.
+
+impl Encode for str {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encode_len(self.len(), encoder)?;
+        encoder.write(self.as_bytes())
+    }
+}
+
+impl Encode for String {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        self.as_str().encode(encoder)
+    }
+}
+
+impl<Context> Decode<Context> for String {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        let len = decode_len(decoder, Elements::Occupying)?;
+        // The length is within the bytes left, so this allocation is backed by input.
+        let mut bytes = vec![0u8; len];
+        decoder.read(&mut bytes)?;
+        String::from_utf8(bytes).map_err(|error| DecodeError::InvalidUtf8(error.utf8_error()))
+    }
+}
+
+impl<'a, 'de: 'a, Context> BorrowDecode<'de, Context> for &'a str {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        let len = decode_len(decoder, Elements::Occupying)?;
+        core::str::from_utf8(decoder.take_bytes(len)?).map_err(DecodeError::InvalidUtf8)
+    }
+}
+
+impl<'a, 'de: 'a, Context> BorrowDecode<'de, Context> for &'a [u8] {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        let len = decode_len(decoder, Elements::Occupying)?;
+        decoder.take_bytes(len)
+    }
+}
+
+// References and boxes: as the value they point to.
+
+impl<T: Encode + ?Sized> Encode for &T {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        (**self).encode(encoder)
+    }
+}
+
+impl<T: Encode + ?Sized> Encode for &mut T {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        (**self).encode(encoder)
+    }
+}
+
+impl<T: Encode + ?Sized> Encode for Box<T> {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        (**self).encode(encoder)
+    }
+}
+
+impl<Context, T: Decode<Context>> Decode<Context> for Box<T> {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        T::decode(decoder).map(Box::new)
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Box<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        T::borrow_decode(decoder).map(Box::new)
+    }
+}
+
+// Option: a tag byte, 0 for None, 1 for Some followed by the value.
+
+impl<T: Encode> Encode for Option<T> {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        match self {
+            None => encoder.write(&[0]),
+            Some(value) => {
+                encoder.write(&[1])?;
+                value.encode(encoder)
+            }
+        }
+    }
+}
+
+/// Reads an `Option` tag: whether a value follows.
+pub(crate) fn decode_option_tag<D: Decoder + ?Sized>(decoder: &mut D) -> Result<bool, DecodeError> {
+    match read_array::<1, _>(decoder)? {
+        [0] => Ok(false),
+        [1] => Ok(true),
+        [tag] => Err(DecodeError::InvalidOptionTag(tag)),
+    }
+}
+
+impl<Context, T: Decode<Context>> Decode<Context> for Option<T> {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        if decode_option_tag(decoder)? {
+            T::decode(decoder).map(Some)
+        } else {
+            Ok(None)
+        }
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Option<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        if decode_option_tag(decoder)? {
+            T::borrow_decode(decoder).map(Some)
+        } else {
+            Ok(None)
+        }
+    }
+}
+
+// Sequences: a u64 element count, then the elements.
+
+impl<T: Encode> Encode for [T] {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encode_len(self.len(), encoder)?;
+        self.iter().try_for_each(|element| element.encode(encoder))
+    }
+}
+
+impl<T: Encode> Encode for Vec<T> {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        self.as_slice().encode(encoder)
+    }
+}
+
+/// Reads a length-prefixed sequence, decoding each element with `element`.
+fn decode_vec<T, D: Decoder>(
+    decoder: &mut D,
+    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+) -> Result<Vec<T>, DecodeError> {
+    let len = decode_len(decoder, Elements::of::<T>())?;
+    let mut elements = Vec::with_capacity(capacity_for::<T, _>(len, decoder));
+    for _ in 0..len {
+        elements.push(element(decoder)?);
+    }
+    Ok(elements)
+}
+
+impl<Context, T: Decode<Context>> Decode<Context> for Vec<T> {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_vec(decoder, T::decode)
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Vec<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_vec(decoder, T::borrow_decode)
+    }
+}
+
+// Arrays: their N elements, without a count.
+
+impl<T: Encode, const N: usize> Encode for [T; N] {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        self.iter().try_for_each(|element| element.encode(encoder))
+    }
+}
+
+/// Reads `N` elements with `element`.
+fn decode_array<T, D: Decoder, const N: usize>(
+    decoder: &mut D,
+    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+) -> Result<[T; N], DecodeError> {
+    // Reserving by the bytes left keeps a large array type from allocating
+    // ahead of a short input.
+    let mut elements = Vec::with_capacity(capacity_for::<T, _>(N, decoder));
+    for _ in 0..N {
+        elements.push(element(decoder)?);
+    }
+    match elements.try_into() {
+        Ok(array) => Ok(array),
+        Err(_) => unreachable!("exactly N elements were pushed"),
+    }
+}
+
+impl<Context, T: Decode<Context>, const N: usize> Decode<Context> for [T; N] {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_array(decoder, T::decode)
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>, const N: usize> BorrowDecode<'de, Context> for [T; N] {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_array(decoder, T::borrow_decode)
+    }
+}
+
+// Tuples: their elements in order.
+
+macro_rules! tuple_impls {
+    ($(($($name:ident)+))+) => {$(
+        impl<$($name: Encode),+> Encode for ($($name,)+) {
+            #[allow(non_snake_case)]
+            fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+                let ($($name,)+) = self;
+                $($name.encode(encoder)?;)+
+                Ok(())
+            }
+        }
+
+        impl<Context, $($name: Decode<Context>),+> Decode<Context> for ($($name,)+) {
+            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                Ok(($($name::decode(decoder)?,)+))
+            }
+        }
+
+        impl<'de, Context, $($name: BorrowDecode<'de, Context>),+> BorrowDecode<'de, Context> for ($($name,)+) {
+            fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                Ok(($($name::borrow_decode(decoder)?,)+))
+            }
+        }
+    )+};
+}
+
+tuple_impls! {
+    (A)
+    (A B)
+    (A B C)
+    (A B C D1)
+    (A B C D1 E1)
+    (A B C D1 E1 F)
+    (A B C D1 E1 F G)
+    (A B C D1 E1 F G H)
+    (A B C D1 E1 F G H I)
+    (A B C D1 E1 F G H I J)
+    (A B C D1 E1 F G H I J K)
+    (A B C D1 E1 F G H I J K L)
+}

@@ -1,0 +1,310 @@
+//! A serde `Deserializer` that reads the serde data model from the wexel format.
+//!
+//! The input carries no type information, so every value is read as the type
+//! the `Deserialize` impl asks for; requests that need the input to describe
+//! itself fail with [`DecodeError::SerdeUnsupported`].
+
+use core::marker::PhantomData;
+
+use ::serde::de::{self, DeserializeSeed, IntoDeserializer, Visitor};
+
+use crate::de::{decode_len, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};
+use crate::error::DecodeError;
+use crate::impls::decode_option_tag;
+
+/// How strings and byte strings reach the visitor: copied into owned values,
+/// or borrowed from the input.
+pub(crate) trait Strings<'de, D: Decoder> {
+    fn visit_str<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError>;
+    fn visit_bytes<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError>;
+}
+
+/// Strings are copied; works with any decoder.
+pub(crate) struct Owned;
+
+/// Strings are borrowed from the input of a `BorrowDecoder<'de>`.
+pub(crate) struct Borrowed;
+
+impl<'de, D: Decoder> Strings<'de, D> for Owned {
+    fn visit_str<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError> {
+        visitor.visit_string(<String as Decode<D::Context>>::decode(decoder)?)
+    }
+
+    fn visit_bytes<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError> {
+        let len = decode_len(decoder, Elements::Occupying)?;
+        let mut bytes = vec![0u8; len];
+        decoder.read(&mut bytes)?;
+        visitor.visit_byte_buf(bytes)
+    }
+}
+
+impl<'de, D: BorrowDecoder<'de>> Strings<'de, D> for Borrowed {
+    fn visit_str<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError> {
+        visitor.visit_borrowed_str(<&'de str as BorrowDecode<'de, D::Context>>::borrow_decode(decoder)?)
+    }
+
+    fn visit_bytes<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError> {
+        visitor.visit_borrowed_bytes(<&'de [u8] as BorrowDecode<'de, D::Context>>::borrow_decode(decoder)?)
+    }
+}
+
+/// Deserializes values from a [`Decoder`]; `S` chooses how strings are handed out.
+pub(crate) struct SerdeDecoder<'a, D, S> {
+    decoder: &'a mut D,
+    strings: PhantomData<S>,
+}
+
+impl<'a, D: Decoder> SerdeDecoder<'a, D, Owned> {
+    pub(crate) fn owned(decoder: &'a mut D) -> Self {
+        Self { decoder, strings: PhantomData }
+    }
+}
+
+impl<'a, 'de, D: BorrowDecoder<'de>> SerdeDecoder<'a, D, Borrowed> {
+    pub(crate) fn borrowed(decoder: &'a mut D) -> Self {
+        Self { decoder, strings: PhantomData }
+    }
+}
+
+impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
+    fn value<T: Decode<D::Context>>(&mut self) -> Result<T, DecodeError> {
+        T::decode(&mut *self.decoder)
+    }
+
+    /// Visits the next `len` values as a sequence.
+    fn visit_seq_of<'de, V: Visitor<'de>>(&mut self, len: usize, visitor: V) -> Result<V::Value, DecodeError>
+    where
+        S: Strings<'de, D>,
+    {
+        let mut parts = Parts::new(self, len);
+        let value = visitor.visit_seq(&mut parts)?;
+        parts.finish(value)
+    }
+
+    /// Visits the next `len` key-value pairs as a map.
+    fn visit_map_of<'de, V: Visitor<'de>>(&mut self, len: usize, visitor: V) -> Result<V::Value, DecodeError>
+    where
+        S: Strings<'de, D>,
+    {
+        let mut parts = Parts::new(self, len);
+        let value = visitor.visit_map(&mut parts)?;
+        parts.finish(value)
+    }
+}
+
+/// The elements of a sequence, tuple, struct or map being visited: the next
+/// `left` values of the input.
+pub(crate) struct Parts<'b, 'a, D, S> {
+    deserializer: &'b mut SerdeDecoder<'a, D, S>,
+    left: usize,
+}
+
+impl<'b, 'a, D, S> Parts<'b, 'a, D, S> {
+    fn new(deserializer: &'b mut SerdeDecoder<'a, D, S>, len: usize) -> Self {
+        Self { deserializer, left: len }
+    }
+
+    /// Fails if the visitor stopped before taking every element: the rest
+    /// would be misread as whatever follows.
+    fn finish<T>(self, value: T) -> Result<T, DecodeError> {
+        if self.left != 0 {
+            return Err(DecodeError::SerdeUnsupported("a visitor that leaves elements of a sequence or map unread"));
+        }
+        Ok(value)
+    }
+}
+
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::SeqAccess<'de> for Parts<'b, 'a, D, S> {
+    type Error = DecodeError;
+
+    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, DecodeError> {
+        if self.left == 0 {
+            return Ok(None);
+        }
+        self.left -= 1;
+        seed.deserialize(&mut *self.deserializer).map(Some)
+    }
+
+    fn size_hint(&self) -> Option<usize> {
+        Some(self.left)
+    }
+}
+
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::MapAccess<'de> for Parts<'b, 'a, D, S> {
+    type Error = DecodeError;
+
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, DecodeError> {
+        if self.left == 0 {
+            return Ok(None);
+        }
+        self.left -= 1;
+        seed.deserialize(&mut *self.deserializer).map(Some)
+    }
+
+    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, DecodeError> {
+        seed.deserialize(&mut *self.deserializer)
+    }
+
+    fn size_hint(&self) -> Option<usize> {
+        Some(self.left)
+    }
+}
+
+macro_rules! deserialize_through_decode {
+    ($($method:ident => $visit:ident($ty:ty)),* $(,)?) => {$(
+        fn $method<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+            visitor.$visit(self.value::<$ty>()?)
+        }
+    )*};
+}
+
+macro_rules! unsupported {
+    ($($method:ident),* $(,)?) => {$(
+        fn $method<V: Visitor<'de>>(self, _visitor: V) -> Result<V::Value, DecodeError> {
+            Err(DecodeError::SerdeUnsupported(stringify!($method)))
+        }
+    )*};
+}
+
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b mut SerdeDecoder<'a, D, S> {
+    type Error = DecodeError;
+
+    deserialize_through_decode! {
+        deserialize_bool => visit_bool(bool),
+        deserialize_i8 => visit_i8(i8),
+        deserialize_i16 => visit_i16(i16),
+        deserialize_i32 => visit_i32(i32),
+        deserialize_i64 => visit_i64(i64),
+        deserialize_i128 => visit_i128(i128),
+        deserialize_u8 => visit_u8(u8),
+        deserialize_u16 => visit_u16(u16),
+        deserialize_u32 => visit_u32(u32),
+        deserialize_u64 => visit_u64(u64),
+        deserialize_u128 => visit_u128(u128),
+        deserialize_f32 => visit_f32(f32),
+        deserialize_f64 => visit_f64(f64),
+        deserialize_char => visit_char(char),
+    }
+
+    unsupported!(deserialize_any, deserialize_identifier, deserialize_ignored_any);
+
+    fn deserialize_str<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        S::visit_str(self.decoder, visitor)
+    }
+
+    fn deserialize_string<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        S::visit_str(self.decoder, visitor)
+    }
+
+    fn deserialize_bytes<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        S::visit_bytes(self.decoder, visitor)
+    }
+
+    fn deserialize_byte_buf<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        S::visit_bytes(self.decoder, visitor)
+    }
+
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        if decode_option_tag(self.decoder)? {
+            visitor.visit_some(self)
+        } else {
+            visitor.visit_none()
+        }
+    }
+
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        visitor.visit_unit()
+    }
+
+    fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, DecodeError> {
+        visitor.visit_unit()
+    }
+
+    fn deserialize_newtype_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
+        visitor.visit_newtype_struct(self)
+    }
+
+    fn deserialize_seq<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        let len = decode_len(self.decoder, Elements::Unknown)?;
+        self.visit_seq_of(len, visitor)
+    }
+
+    fn deserialize_tuple<V: Visitor<'de>>(self, len: usize, visitor: V) -> Result<V::Value, DecodeError> {
+        self.visit_seq_of(len, visitor)
+    }
+
+    fn deserialize_tuple_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        len: usize,
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
+        self.visit_seq_of(len, visitor)
+    }
+
+    fn deserialize_map<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        let len = decode_len(self.decoder, Elements::Unknown)?;
+        self.visit_map_of(len, visitor)
+    }
+
+    fn deserialize_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
+        self.visit_seq_of(fields.len(), visitor)
+    }
+
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
+        visitor.visit_enum(self)
+    }
+
+    fn is_human_readable(&self) -> bool {
+        false
+    }
+}
+
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::EnumAccess<'de> for &'b mut SerdeDecoder<'a, D, S> {
+    type Error = DecodeError;
+    type Variant = Self;
+
+    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self), DecodeError> {
+        let index = self.value::<u32>()?;
+        let variant = seed.deserialize(IntoDeserializer::<DecodeError>::into_deserializer(index))?;
+        Ok((variant, self))
+    }
+}
+
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::VariantAccess<'de> for &'b mut SerdeDecoder<'a, D, S> {
+    type Error = DecodeError;
+
+    fn unit_variant(self) -> Result<(), DecodeError> {
+        Ok(())
+    }
+
+    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, DecodeError> {
+        seed.deserialize(self)
+    }
+
+    fn tuple_variant<V: Visitor<'de>>(self, len: usize, visitor: V) -> Result<V::Value, DecodeError> {
+        self.visit_seq_of(len, visitor)
+    }
+
+    fn struct_variant<V: Visitor<'de>>(
+        self,
+        fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
+        self.visit_seq_of(fields.len(), visitor)
+    }
+}

@@ -1,0 +1,98 @@
+// The output collector of one derive call: knows the input type's name,
+// generic parameters and where-clause, and gathers the impl blocks that the
+// derivations describe.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/token.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/parse/generics.h"
+
+namespace wexel {
+
+class ImplFor;  // toolkit/src/generate/impl_for.h
+
+// What an impl block sees of its owner.
+class Parent {
+ public:
+  virtual const std::optional<Generics>& generics() const = 0;
+  virtual const std::optional<GenericConstraints>& generic_constraints() const = 0;
+  // Appends a finished impl block to the owner's stream.
+  virtual void append(StreamBuilder builder) = 0;
+  // Records a failure met while an impl block was being written, which the
+  // release itself cannot report. Only the first one is kept.
+  virtual void record_release_error(Error error) = 0;
+
+ protected:
+  ~Parent() = default;
+};
+
+// A name given either as text (possibly a whole path) or as an identifier.
+class StringOrIdent {
+ public:
+  StringOrIdent(std::string text) : text_(std::move(text)) {}
+  StringOrIdent(std::string_view text) : text_(text) {}
+  StringOrIdent(const char* text) : text_(text) {}
+  StringOrIdent(Ident ident) : text_(ident.to_string()), ident_(std::move(ident)) {}
+
+  // The text itself, or the identifier's display text.
+  const std::string& text() const { return text_; }
+  const std::optional<Ident>& ident() const { return ident_; }
+
+ private:
+  std::string text_;
+  std::optional<Ident> ident_;
+};
+
+class Generator final : public Parent {
+ public:
+  Generator(Ident name, std::optional<Generics> generics, std::optional<GenericConstraints> generic_constraints);
+  // Moving hands the stream over; the source is left finished and silent.
+  Generator(Generator&& other) noexcept;
+  Generator& operator=(Generator&&) = delete;
+  Generator(const Generator&) = delete;
+  Generator& operator=(const Generator&) = delete;
+  // Release check: warns on stderr when the stream was never taken out.
+  ~Generator();
+
+  // A copy of the type's name, span included.
+  Ident target_name() const { return name_; }
+  const std::optional<Generics>& generics() const override { return generics_; }
+  const std::optional<GenericConstraints>& generic_constraints() const override { return generic_constraints_; }
+
+  // A new impl block description of `trait_name` for this type.
+  ImplFor open_impl(std::string_view trait_name);
+
+  // Takes the stream out. Fails only with the first error recorded while an
+  // impl block was being written (a composed text that did not lex).
+  Result<TokenStream> finish();
+
+  // Writes the stream so far as source text below the build's target
+  // directory, into generated/<folder>/<Type>_<suffix>.rs. Yes when a file
+  // was written.
+  bool export_to_file(std::string_view folder, std::string_view suffix) const;
+
+  // The stream collected so far.
+  const TokenStream& stream() const { return stream_.stream(); }
+  // The first error recorded during a release, if any.
+  const std::optional<Error>& release_error() const { return release_error_; }
+
+  void append(StreamBuilder builder) override;
+  void record_release_error(Error error) override;
+
+ private:
+  Ident name_;
+  std::optional<Generics> generics_;
+  std::optional<GenericConstraints> generic_constraints_;
+  StreamBuilder stream_;
+  std::optional<Error> release_error_;
+  bool finished_ = false;
+  int uncaught_at_creation_;
+};
+
+}  // namespace wexel

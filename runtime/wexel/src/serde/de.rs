@@ -104,6 +104,16 @@ impl<'b, 'a, D, S> Parts<'b, 'a, D, S> {
         Self { deserializer, left: len }
     }
 
+    /// The number of elements left, as a hint for reserving memory: never more
+    /// than the bytes left, so that a visitor does not reserve for elements
+    /// the input cannot hold.
+    fn hint(&self) -> Option<usize>
+    where
+        D: Decoder,
+    {
+        Some(self.left.min(self.deserializer.decoder.remaining()))
+    }
+
     /// Fails if the visitor stopped before taking every element: the rest
     /// would be misread as whatever follows.
     fn finish<T>(self, value: T) -> Result<T, DecodeError> {
@@ -126,7 +136,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::SeqAccess<'de> for Parts<'
     }
 
     fn size_hint(&self) -> Option<usize> {
-        Some(self.left)
+        self.hint()
     }
 }
 
@@ -146,7 +156,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::MapAccess<'de> for Parts<'
     }
 
     fn size_hint(&self) -> Option<usize> {
-        Some(self.left)
+        self.hint()
     }
 }
 

@@ -1,0 +1,218 @@
+//! Decoding arbitrary bytes: random inputs and mutations of valid encodings,
+//! decoded as many types. No input may panic; an `Err` is fine, and an `Ok`
+//! must be consistent: it read no more than the input, its bytes re-encode to
+//! exactly what it read (the format is canonical), decoding only those bytes
+//! gives the same result, and `Decode` and `BorrowDecode` agree.
+
+use std::collections::BTreeMap;
+use std::panic::{catch_unwind, AssertUnwindSafe};
+
+use serde::{Deserialize, Serialize};
+use wexel::serde::{BorrowCompat, Compat};
+
+/// splitmix64: small, deterministic, good enough to spread test inputs.
+struct Rng(u64);
+
+impl Rng {
+    fn next(&mut self) -> u64 {
+        self.0 = self.0.wrapping_add(0x9e37_79b9_7f4a_7c15);
+        let mut z = self.0;
+        z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
+        z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
+        z ^ (z >> 31)
+    }
+
+    fn below(&mut self, n: usize) -> usize {
+        (self.next() % n as u64) as usize
+    }
+
+    /// Bytes that hit the format's edges often: tags, small lengths, high bits.
+    fn byte(&mut self) -> u8 {
+        match self.below(6) {
+            0 => 0,
+            1 => 1,
+            2 => 0xff,
+            3 => self.below(8) as u8,
+            _ => self.next() as u8,
+        }
+    }
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+enum Event {
+    Start,
+    Move(i16, i16),
+    Say { who: String, what: Option<Vec<char>> },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Log {
+    events: Vec<Event>,
+    counts: BTreeMap<String, u32>,
+    raw: Vec<u8>,
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Borrowing<'a> {
+    #[serde(borrow)]
+    name: &'a str,
+    parts: Vec<&'a str>,
+    bytes: &'a [u8],
+}
+
+/// Valid encodings to mutate, so that decoding gets past the first bytes.
+fn seeds() -> Vec<Vec<u8>> {
+    let log = Log {
+        events: vec![Event::Start, Event::Move(-1, 2), Event::Say { who: "ab".into(), what: Some(vec!['x', 'é']) }],
+        counts: [("k".to_string(), 3)].into_iter().collect(),
+        raw: vec![1, 2],
+    };
+    let borrowing = Borrowing { name: "n", parts: vec!["p", "qr"], bytes: &[9] };
+    vec![
+        wexel::encode_to_vec(&(7u32, true, 'c', "text")).unwrap(),
+        wexel::encode_to_vec(&vec![String::from("a"), String::from("bc")]).unwrap(),
+        wexel::encode_to_vec(&Some(vec!['a', 'b'])).unwrap(),
+        wexel::encode_to_vec(&vec![vec![1u16, 2], vec![]]).unwrap(),
+        wexel::encode_to_vec(&[Some(true), None]).unwrap(),
+        wexel::encode_to_vec(&Compat(&log)).unwrap(),
+        wexel::encode_to_vec(&Compat(&borrowing)).unwrap(),
+        wexel::encode_to_vec(&vec![(); 5]).unwrap(),
+    ]
+}
+
+/// A mutation of `seed`: bytes changed, cut, added, or a length-like word planted.
+fn mutate(seed: &[u8], rng: &mut Rng) -> Vec<u8> {
+    let mut bytes = seed.to_vec();
+    for _ in 0..=rng.below(3) {
+        match rng.below(5) {
+            0 if !bytes.is_empty() => {
+                let at = rng.below(bytes.len());
+                bytes[at] = rng.byte();
+            }
+            1 => bytes.truncate(rng.below(bytes.len() + 1)),
+            2 => {
+                let at = rng.below(bytes.len() + 1);
+                bytes.insert(at, rng.byte());
+            }
+            3 if bytes.len() >= 8 => {
+                let at = rng.below(bytes.len() - 7);
+                // Just past the zero-sized limit, past any input, or small.
+                let word = [u64::MAX, 1 << 32, (1 << 20) + 1, rng.below(64) as u64][rng.below(4)];
+                bytes[at..at + 8].copy_from_slice(&word.to_le_bytes());
+            }
+            _ => bytes.push(rng.byte()),
+        }
+    }
+    bytes
+}
+
+/// Decodes `bytes` as `$ty` with both decoders and checks the outcome as the
+/// module documentation says. `canonical` is false for types whose decoding
+/// normalises (maps that sort and merge keys), where re-encoding may differ.
+macro_rules! check {
+    ($bytes:expr, $ty:ty, canonical: $canonical:expr, owned: $owned:tt) => {{
+        let bytes: &[u8] = $bytes;
+        let borrowed = catch_unwind(AssertUnwindSafe(|| wexel::borrow_decode_from_slice::<$ty>(bytes)))
+            .unwrap_or_else(|_| panic!("BorrowDecode of {} panicked on {:?}", stringify!($ty), bytes));
+        check!(@owned $owned, bytes, $ty, &borrowed);
+        if let Ok((value, read)) = &borrowed {
+            assert!(*read <= bytes.len(), "{} read {read} of {} bytes", stringify!($ty), bytes.len());
+            let again = wexel::borrow_decode_from_slice::<$ty>(&bytes[..*read]).expect("decoding what was read");
+            assert_eq!(again.1, *read);
+            let encoded = wexel::encode_to_vec(value).expect("re-encoding a decoded value");
+            assert_eq!(encoded, wexel::encode_to_vec(&again.0).unwrap());
+            if $canonical {
+                assert_eq!(encoded, &bytes[..*read], "{} re-encoded differently", stringify!($ty));
+            }
+        }
+    }};
+    (@owned yes, $bytes:expr, $ty:ty, $borrowed:expr) => {{
+        let owned = catch_unwind(|| wexel::decode_from_slice::<$ty>($bytes))
+            .unwrap_or_else(|_| panic!("Decode of {} panicked on {:?}", stringify!($ty), $bytes));
+        match (&owned, $borrowed) {
+            (Ok((a, read_a)), Ok((b, read_b))) => {
+                assert_eq!(read_a, read_b);
+                assert_eq!(wexel::encode_to_vec(a).unwrap(), wexel::encode_to_vec(b).unwrap());
+            }
+            (Err(a), Err(b)) => assert_eq!(a, b, "Decode and BorrowDecode of {} disagree", stringify!($ty)),
+            (a, b) => panic!("Decode and BorrowDecode of {} disagree: {a:?} and {b:?}", stringify!($ty)),
+        }
+    }};
+    (@owned no, $bytes:expr, $ty:ty, $borrowed:expr) => {};
+}
+
+fn check_all(bytes: &[u8]) {
+    check!(bytes, u8, canonical: true, owned: yes);
+    check!(bytes, u64, canonical: true, owned: yes);
+    check!(bytes, i128, canonical: true, owned: yes);
+    check!(bytes, f64, canonical: true, owned: yes);
+    check!(bytes, bool, canonical: true, owned: yes);
+    check!(bytes, char, canonical: true, owned: yes);
+    check!(bytes, usize, canonical: true, owned: yes);
+    check!(bytes, String, canonical: true, owned: yes);
+    check!(bytes, Vec<u8>, canonical: true, owned: yes);
+    check!(bytes, Vec<String>, canonical: true, owned: yes);
+    check!(bytes, Vec<Vec<u16>>, canonical: true, owned: yes);
+    check!(bytes, Option<Vec<char>>, canonical: true, owned: yes);
+    check!(bytes, (u32, bool, char, String), canonical: true, owned: yes);
+    check!(bytes, [Option<bool>; 2], canonical: true, owned: yes);
+    check!(bytes, [u32; 3], canonical: true, owned: yes);
+    check!(bytes, Box<Option<i64>>, canonical: true, owned: yes);
+    check!(bytes, Vec<()>, canonical: true, owned: yes);
+    check!(bytes, Vec<Option<()>>, canonical: true, owned: yes);
+    check!(bytes, &str, canonical: true, owned: no);
+    check!(bytes, &[u8], canonical: true, owned: no);
+    check!(bytes, Vec<&str>, canonical: true, owned: no);
+    check!(bytes, (Option<&str>, [&[u8]; 2]), canonical: true, owned: no);
+    check!(bytes, Compat<Vec<Event>>, canonical: true, owned: yes);
+    check!(bytes, Compat<Log>, canonical: false, owned: yes);
+    check!(bytes, BorrowCompat<Borrowing<'_>>, canonical: true, owned: no);
+    check!(bytes, Compat<(u32, bool, char, String)>, canonical: true, owned: yes);
+    check!(bytes, Compat<Vec<()>>, canonical: true, owned: yes);
+}
+
+/// Inputs per test; WEXEL_FUZZ_ITERATIONS sets more for a longer run.
+fn iterations() -> usize {
+    std::env::var("WEXEL_FUZZ_ITERATIONS").ok().and_then(|n| n.parse().ok()).unwrap_or(4_000)
+}
+
+#[test]
+fn random_bytes_never_panic_and_decode_consistently() {
+    let mut rng = Rng(0x5eed);
+    for _ in 0..iterations() {
+        let len = rng.below(48);
+        let bytes: Vec<u8> = (0..len).map(|_| rng.byte()).collect();
+        check_all(&bytes);
+    }
+}
+
+#[test]
+fn mutated_encodings_never_panic_and_decode_consistently() {
+    let mut rng = Rng(0xfeed);
+    let seeds = seeds();
+    for seed in &seeds {
+        check_all(seed);
+    }
+    for _ in 0..iterations() {
+        let seed = &seeds[rng.below(seeds.len())];
+        check_all(&mutate(seed, &mut rng));
+    }
+}
+
+#[test]
+fn the_checks_accept_valid_encodings() {
+    // The consistency checks must see Ok results, or they would check nothing.
+    let mut seen_ok = 0;
+    for seed in seeds() {
+        for decoded in [
+            wexel::decode_from_slice::<(u32, bool, char, String)>(&seed).is_ok(),
+            wexel::decode_from_slice::<Vec<String>>(&seed).is_ok(),
+            wexel::decode_from_slice::<Compat<Log>>(&seed).is_ok(),
+            wexel::borrow_decode_from_slice::<BorrowCompat<Borrowing<'_>>>(&seed).is_ok(),
+            wexel::decode_from_slice::<Vec<()>>(&seed).is_ok(),
+        ] {
+            seen_ok += usize::from(decoded);
+        }
+    }
+    assert!(seen_ok >= 5, "only {seen_ok} seeds decoded");
+}

@@ -1,0 +1,274 @@
+//! serde values through `Compat` and `BorrowCompat`: the same bytes as the
+//! runtime's own types, round trips, borrowing, and errors (never panics) for
+//! what the format cannot express.
+
+use std::borrow::Cow;
+use std::collections::{BTreeMap, HashMap};
+use std::fmt::Debug;
+
+use serde::de::{DeserializeOwned, IgnoredAny, SeqAccess, Visitor};
+use serde::ser::SerializeSeq;
+use serde::{Deserialize, Deserializer, Serialize, Serializer};
+use wexel::error::{DecodeError, EncodeError};
+use wexel::serde::{BorrowCompat, Compat};
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+struct Unit;
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+struct Newtype(u16);
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+struct Point(i8, i8);
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+enum Command {
+    Stop,
+    Wait(u32),
+    Go(i8, i8),
+    Say { text: String, loud: bool },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+struct Everything {
+    small: u8,
+    wide: i128,
+    huge: u128,
+    ratio: f32,
+    letter: char,
+    name: String,
+    maybe: Option<Vec<u16>>,
+    pair: (bool, Newtype),
+    unit: Unit,
+    point: Point,
+    commands: Vec<Command>,
+    table: BTreeMap<String, Vec<u8>>,
+    fixed: [u8; 3],
+}
+
+fn everything() -> Everything {
+    Everything {
+        small: 1,
+        wide: -(1 << 100),
+        huge: u128::MAX - 5,
+        ratio: 0.25,
+        letter: 'ß',
+        name: "name".into(),
+        maybe: Some(vec![1, 2]),
+        pair: (true, Newtype(9)),
+        unit: Unit,
+        point: Point(-1, 1),
+        commands: vec![
+            Command::Stop,
+            Command::Wait(5),
+            Command::Go(1, -1),
+            Command::Say { text: "hi".into(), loud: false },
+        ],
+        table: [("a".to_string(), vec![1]), ("b".to_string(), vec![])].into_iter().collect(),
+        fixed: [7, 8, 9],
+    }
+}
+
+fn compat_round_trip<T: Serialize + DeserializeOwned + PartialEq + Debug>(value: &T) -> Vec<u8> {
+    let bytes = wexel::encode_to_vec(&Compat(value)).unwrap();
+    let (Compat(decoded), read) = wexel::decode_from_slice::<Compat<T>>(&bytes).unwrap();
+    assert_eq!((&decoded, read), (value, bytes.len()));
+    let (BorrowCompat(decoded), read) = wexel::borrow_decode_from_slice::<BorrowCompat<T>>(&bytes).unwrap();
+    assert_eq!((&decoded, read), (value, bytes.len()));
+    bytes
+}
+
+#[test]
+fn the_data_model_round_trips() {
+    compat_round_trip(&everything());
+    compat_round_trip(&Unit);
+    compat_round_trip(&Some(Command::Stop));
+    compat_round_trip(&Vec::<Everything>::new());
+    compat_round_trip(&[("k".to_string(), 1u8)].into_iter().collect::<HashMap<_, _>>());
+    compat_round_trip(&(f64::MIN_POSITIVE, i64::MIN, '\0'));
+}
+
+#[test]
+fn serde_values_take_the_bytes_of_the_matching_native_types() {
+    let value = everything();
+    let native = wexel::encode_to_vec(&(
+        (value.small, value.wide, value.huge, value.ratio, value.letter, value.name.clone()),
+        (value.maybe.clone(), (true, 9u16), (), (-1i8, 1i8)),
+        (
+            4u64, // commands: a count, then each variant's u32 index and fields
+            (0u32,),
+            (1u32, 5u32),
+            (2u32, 1i8, -1i8),
+            (3u32, "hi", false),
+        ),
+        (2u64, ("a", vec![1u8]), ("b", Vec::<u8>::new())),
+        value.fixed,
+    ))
+    .unwrap();
+    assert_eq!(wexel::encode_to_vec(&Compat(&value)).unwrap(), native);
+}
+
+#[test]
+fn borrow_compat_borrows_from_the_input() {
+    #[derive(Serialize, Deserialize, Debug, PartialEq)]
+    struct Borrowing<'a> {
+        text: &'a str,
+        #[serde(borrow)]
+        cow: Cow<'a, str>,
+        bytes: &'a [u8],
+    }
+    let value = Borrowing { text: "text", cow: Cow::Borrowed("cow"), bytes: &[1, 2] };
+    let bytes = wexel::encode_to_vec(&BorrowCompat(&value)).unwrap();
+    let (BorrowCompat(decoded), read) = wexel::borrow_decode_from_slice::<BorrowCompat<Borrowing<'_>>>(&bytes).unwrap();
+    assert_eq!((&decoded, read), (&value, bytes.len()));
+    let input = bytes.as_ptr_range();
+    assert!(input.contains(&decoded.text.as_ptr()));
+    assert!(input.contains(&decoded.bytes.as_ptr()));
+    assert!(matches!(decoded.cow, Cow::Borrowed(text) if input.contains(&text.as_ptr())));
+}
+
+/// A sequence that announces one more element than it writes.
+struct Liar;
+
+impl Serialize for Liar {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        let mut seq = serializer.serialize_seq(Some(2))?;
+        seq.serialize_element(&1u8)?;
+        seq.end()
+    }
+}
+
+#[test]
+fn what_the_format_cannot_express_fails_to_encode() {
+    #[derive(Serialize)]
+    struct Skips {
+        #[serde(skip_serializing_if = "Option::is_none")]
+        note: Option<u8>,
+    }
+    #[derive(Serialize)]
+    struct Inner {
+        x: u8,
+    }
+    #[derive(Serialize)]
+    struct Flattens {
+        #[serde(flatten)]
+        inner: Inner,
+    }
+
+    // A filter cannot tell its length in advance.
+    let unknown_length = (0..2u8).filter(|_| true);
+    let cases: Vec<(&str, EncodeError)> = vec![
+        ("skipped field", wexel::encode_to_vec(&Compat(Skips { note: None })).unwrap_err()),
+        ("flatten", wexel::encode_to_vec(&Compat(Flattens { inner: Inner { x: 1 } })).unwrap_err()),
+        ("iterator of unknown length", wexel::encode_to_vec(&Compat(SeqOf(std::cell::Cell::new(Some(unknown_length))))).unwrap_err()),
+        ("wrong announced length", wexel::encode_to_vec(&Compat(Liar)).unwrap_err()),
+    ];
+    let expected = [
+        EncodeError::SkippedField { name: "note" },
+        EncodeError::UnknownLength,
+        EncodeError::UnknownLength,
+        EncodeError::LengthMismatch { expected: 2, actual: 1 },
+    ];
+    for ((what, found), expected) in cases.into_iter().zip(expected) {
+        assert_eq!(found, expected, "{what}");
+    }
+    // The same struct encodes while the field is present.
+    assert_eq!(wexel::encode_to_vec(&Compat(Skips { note: Some(4) })).unwrap(), [1, 4]);
+}
+
+/// Serializes an iterator with `collect_seq`, which gives the length only when the iterator knows it.
+struct SeqOf<I>(std::cell::Cell<Option<I>>);
+
+impl<I: Iterator<Item = u8>> Serialize for SeqOf<I> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.collect_seq(self.0.take().expect("serialized once"))
+    }
+}
+
+/// Reads the first element of a sequence and ignores the rest.
+#[derive(Debug)]
+struct FirstOnly(#[allow(dead_code)] u8);
+
+impl<'de> Deserialize<'de> for FirstOnly {
+    fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
+        struct First;
+        impl<'de> Visitor<'de> for First {
+            type Value = FirstOnly;
+            fn expecting(&self, f: &mut std::fmt::Formatter<'_>) -> std::fmt::Result {
+                f.write_str("a sequence")
+            }
+            fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<FirstOnly, A::Error> {
+                Ok(FirstOnly(seq.next_element()?.unwrap_or(0)))
+            }
+        }
+        deserializer.deserialize_seq(First)
+    }
+}
+
+#[test]
+fn what_the_format_cannot_answer_fails_to_decode() {
+    #[derive(Deserialize, Debug)]
+    #[serde(untagged)]
+    #[allow(dead_code)]
+    enum Untagged {
+        Number(u8),
+        Text(String),
+    }
+    #[derive(Deserialize, Debug)]
+    #[serde(tag = "kind")]
+    #[allow(dead_code)]
+    enum Internal {
+        A { x: u8 },
+    }
+
+    let bytes = wexel::encode_to_vec(&(3u64, [1u8, 2, 3])).unwrap();
+    let cases: Vec<(&str, DecodeError, DecodeError)> = vec![
+        (
+            "untagged enum",
+            wexel::decode_from_slice::<Compat<Untagged>>(&bytes).unwrap_err(),
+            DecodeError::SerdeUnsupported("deserialize_any"),
+        ),
+        (
+            "internally tagged enum",
+            wexel::decode_from_slice::<Compat<Internal>>(&bytes).unwrap_err(),
+            DecodeError::SerdeUnsupported("deserialize_any"),
+        ),
+        (
+            "ignored value",
+            wexel::decode_from_slice::<Compat<IgnoredAny>>(&bytes).unwrap_err(),
+            DecodeError::SerdeUnsupported("deserialize_ignored_any"),
+        ),
+        (
+            "elements left unread",
+            wexel::decode_from_slice::<Compat<FirstOnly>>(&bytes).unwrap_err(),
+            DecodeError::SerdeUnsupported("a visitor that leaves elements of a sequence or map unread"),
+        ),
+    ];
+    for (what, found, expected) in cases {
+        assert_eq!(found, expected, "{what}");
+    }
+
+    // An unknown variant index is the Deserialize impl's own error.
+    let unknown = wexel::decode_from_slice::<Compat<Command>>(&7u32.to_le_bytes()).unwrap_err();
+    assert!(matches!(&unknown, DecodeError::Custom(message) if message.contains("variant index")), "{unknown:?}");
+}
+
+#[test]
+fn bad_input_gives_the_runtime_errors() {
+    fn err<T: DeserializeOwned + Debug>(bytes: &[u8]) -> DecodeError {
+        wexel::decode_from_slice::<Compat<T>>(bytes).unwrap_err()
+    }
+    let lone_continuation = vec![0x80u8];
+    let cases: Vec<(DecodeError, DecodeError)> = vec![
+        (err::<bool>(&[3]), DecodeError::InvalidBool(3)),
+        (err::<char>(&0xdfffu32.to_le_bytes()), DecodeError::InvalidChar(0xdfff)),
+        (err::<Option<u8>>(&[2]), DecodeError::InvalidOptionTag(2)),
+        (err::<String>(&[1, 0, 0, 0, 0, 0, 0, 0, 0x80]), DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err())),
+        (err::<Vec<u16>>(&[9, 0, 0, 0, 0, 0, 0, 0, 1]), DecodeError::UnexpectedEnd { additional: 1 }),
+        (err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']), DecodeError::LengthExceedsInput { len: 2, remaining: 1 }),
+        (err::<Everything>(&[]), DecodeError::UnexpectedEnd { additional: 1 }),
+    ];
+    for (found, expected) in cases {
+        assert_eq!(found, expected);
+    }
+}

@@ -1,1 +1,104 @@
-fn main() {}
+//! Encoding and decoding throughput for a few typical shapes; prints figures
+//! and asserts nothing about time. Run with `cargo bench --offline -p wexel`.
+
+use std::hint::black_box;
+use std::time::{Duration, Instant};
+
+use serde::{Deserialize, Serialize};
+use wexel::serde::Compat;
+use wexel::{BorrowDecode, Decode, Encode};
+
+#[derive(Serialize, Deserialize)]
+struct Row {
+    id: u64,
+    name: String,
+    score: f64,
+    tags: Vec<String>,
+    flag: Option<bool>,
+}
+
+fn rows(n: usize) -> Vec<Row> {
+    (0..n)
+        .map(|i| Row {
+            id: i as u64,
+            name: format!("row number {i}"),
+            score: i as f64 * 0.5,
+            tags: vec!["alpha".into(), format!("t{}", i % 7)],
+            flag: (i % 3 != 0).then_some(i % 2 == 0),
+        })
+        .collect()
+}
+
+/// Runs `work` repeatedly for about `budget` and returns the mean time per run.
+fn time(budget: Duration, mut work: impl FnMut()) -> Duration {
+    work();
+    let start = Instant::now();
+    let mut runs = 0u32;
+    while start.elapsed() < budget {
+        work();
+        runs += 1;
+    }
+    start.elapsed() / runs.max(1)
+}
+
+fn report(name: &str, bytes: usize, per_run: Duration) {
+    let mib_per_s = bytes as f64 / per_run.as_secs_f64() / (1024.0 * 1024.0);
+    println!("{name:<46} {bytes:>10} bytes  {:>10.1} µs  {mib_per_s:>9.1} MiB/s", per_run.as_secs_f64() * 1e6);
+}
+
+fn bench_owned<T>(name: &str, value: &T)
+where
+    T: Encode + Decode<()>,
+{
+    let budget = Duration::from_millis(300);
+    let bytes = wexel::encode_to_vec(value).unwrap();
+    report(&format!("{name} encode"), bytes.len(), time(budget, || {
+        black_box(wexel::encode_to_vec(black_box(value)).unwrap());
+    }));
+    report(&format!("{name} decode"), bytes.len(), time(budget, || {
+        black_box(wexel::decode_from_slice::<T>(black_box(&bytes)).unwrap());
+    }));
+}
+
+fn bench_borrowed<T>(name: &str, value: &T)
+where
+    T: Encode + for<'de> BorrowDecode<'de, ()>,
+{
+    let budget = Duration::from_millis(300);
+    let bytes = wexel::encode_to_vec(value).unwrap();
+    report(&format!("{name} borrow_decode"), bytes.len(), time(budget, || {
+        black_box(wexel::borrow_decode_from_slice::<T>(black_box(&bytes)).unwrap());
+    }));
+}
+
+fn main() {
+    let numbers: Vec<u64> = (0..100_000).collect();
+    bench_owned("Vec<u64> x100k", &numbers);
+
+    let bytes: Vec<u8> = (0..1_000_000).map(|i| i as u8).collect();
+    bench_owned("Vec<u8> x1M", &bytes);
+
+    let strings: Vec<String> = (0..20_000).map(|i| format!("string {i}")).collect();
+    bench_owned("Vec<String> x20k", &strings);
+
+    let tuples: Vec<(u32, bool, Option<u16>, char)> = (0..50_000).map(|i| (i, i % 2 == 0, Some(i as u16), 'x')).collect();
+    bench_owned("Vec<(u32, bool, Option<u16>, char)> x50k", &tuples);
+
+    let table = rows(10_000);
+    bench_owned("serde Vec<Row> x10k", &Compat(table));
+
+    let text: Vec<String> = (0..20_000).map(|i| format!("borrowed {i}")).collect();
+    let borrowed_bytes = wexel::encode_to_vec(&text).unwrap();
+    let (borrowed, _) = wexel::borrow_decode_from_slice::<Vec<&str>>(&borrowed_bytes).unwrap();
+    bench_borrowed_str("Vec<&str> x20k", &borrowed);
+    bench_borrowed("[u64; 64]", &[7u64; 64]);
+}
+
+/// `bench_borrowed` for a type that borrows, which no single lifetime-free type names.
+fn bench_borrowed_str(name: &str, value: &Vec<&str>) {
+    let budget = Duration::from_millis(300);
+    let bytes = wexel::encode_to_vec(value).unwrap();
+    report(&format!("{name} borrow_decode"), bytes.len(), time(budget, || {
+        black_box(wexel::borrow_decode_from_slice::<Vec<&str>>(black_box(&bytes)).unwrap());
+    }));
+}

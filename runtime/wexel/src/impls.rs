@@ -342,16 +342,16 @@ macro_rules! tuple_impls {
 }
 
 tuple_impls! {
-    (A)
-    (A B)
-    (A B C)
-    (A B C D1)
-    (A B C D1 E1)
-    (A B C D1 E1 F)
-    (A B C D1 E1 F G)
-    (A B C D1 E1 F G H)
-    (A B C D1 E1 F G H I)
-    (A B C D1 E1 F G H I J)
-    (A B C D1 E1 F G H I J K)
-    (A B C D1 E1 F G H I J K L)
+    (T0)
+    (T0 T1)
+    (T0 T1 T2)
+    (T0 T1 T2 T3)
+    (T0 T1 T2 T3 T4)
+    (T0 T1 T2 T3 T4 T5)
+    (T0 T1 T2 T3 T4 T5 T6)
+    (T0 T1 T2 T3 T4 T5 T6 T7)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11)
 }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every test of the runtime workspace: the wexel crate's own tests, the
+# contract crate's round trips and the compile-fail cases. Offline: crates come
+# from Debian's packaged registry (see README.md for the packages).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+# The compile-fail harness builds its cases below the target directory; kept
+# here, they find this workspace's cargo configuration (the offline registry).
+export CARGO_TARGET_DIR="$here/target"
+registry=/usr/share/cargo/registry
+if ! compgen -G "$registry/serde-1.*" >/dev/null || ! compgen -G "$registry/serde_derive-1.*" >/dev/null \
+    || ! compgen -G "$registry/trybuild-1.*" >/dev/null; then
+    echo "runtime/test.sh: Debian's packaged crates are missing; install them with:" >&2
+    echo "    apt-get install -y librust-serde-dev librust-serde-derive-dev librust-trybuild-dev" >&2
+    exit 1
+fi
+exec cargo test --offline --workspace "$@"

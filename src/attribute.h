@@ -1,0 +1,121 @@
+// The `wexel` helper attribute: its item language, the container and field
+// settings read from it, and the bound rule the derivations apply with them.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/token.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/parse/attributes.h"
+#include "toolkit/src/parse/generics.h"
+
+namespace wexel {
+
+// One item of a `wexel(...)` list: a bare key, or `key = literal`.
+struct ParsedAttribute {
+  enum class Kind : uint8_t { Flag, KeyValue };
+
+  Kind kind;
+  // The key (or flag) identifier, as written.
+  Ident key;
+  // The value token of a KeyValue item.
+  std::optional<Literal> value;
+
+  static ParsedAttribute flag(Ident key) { return {Kind::Flag, std::move(key), std::nullopt}; }
+  static ParsedAttribute key_value(Ident key, Literal value) { return {Kind::KeyValue, std::move(key), std::move(value)}; }
+};
+
+// A settings type read from one attribute's bracket group: `T::parse` gives
+// an error, nothing (not a `wexel` attribute) or the settings.
+template <class T>
+concept FromAttribute = requires(const Group& group) {
+  { T::parse(group) } -> std::same_as<Result<std::optional<T>>>;
+};
+
+// Reads the bracket group of an attribute tagged `tag`: `tag` followed by a
+// group of any delimiter, whose items are listed in source order. Nothing
+// when the attribute has another shape or another name.
+Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
+
+// A setting given as a string literal: its text between the quotes (escapes
+// not decoded), and the literal itself, whose span errors point at.
+struct TextSetting {
+  std::string text;
+  Literal literal;
+};
+
+// Settings of the type itself.
+struct ContainerAttributes {
+  // The path through which generated code names the runtime library.
+  std::string crate_ = "::wexel";
+  // Replaces the where-clause of every impl.
+  std::optional<TextSetting> bounds;
+  // Replaces the where-clause of the Decode impl (before `bounds`).
+  std::optional<TextSetting> decode_bounds;
+  // A fixed decoding context type instead of the generic `__Context`.
+  std::optional<TextSetting> decode_context;
+  // Replaces the where-clause of the Encode impl (before `bounds`).
+  std::optional<TextSetting> encode_bounds;
+  // Replaces the where-clause of the BorrowDecode impl (before `bounds`).
+  std::optional<TextSetting> borrow_decode_bounds;
+
+  static Result<std::optional<ContainerAttributes>> parse(const Group& group);
+
+  // The decoding context type: the `decode_context` text, else "__Context".
+  std::string context_type() const { return decode_context ? decode_context->text : std::string("__Context"); }
+};
+
+// Settings of one field.
+struct FieldAttributes {
+  // Route the field through the runtime's serde compatibility wrappers.
+  bool with_serde = false;
+
+  static Result<std::optional<FieldAttributes>> parse(const Group& group);
+};
+
+// First-match lookup over an attribute list in source order: the first
+// attribute that yields settings or an error decides; without one, the
+// defaults apply. Later attributes are neither read nor validated.
+template <FromAttribute T>
+Result<T> first_settings(const std::vector<Attribute>& attributes) {
+  for (const Attribute& attribute : attributes) {
+    WEXEL_TRY_ASSIGN(std::optional<T> settings, T::parse(attribute.tokens));
+    if (settings) return std::move(*settings);
+  }
+  return T{};
+}
+
+inline Result<ContainerAttributes> container_settings(const std::vector<Attribute>& attributes) {
+  return first_settings<ContainerAttributes>(attributes);
+}
+
+inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attributes) {
+  return first_settings<FieldAttributes>(attributes);
+}
+
+// The bound rule of every impl, run as the step of
+// ImplFor::modify_generic_constraints.
+//
+// With `override_bounds` (the trait's own setting, else `bounds`; see
+// `pick_bounds`), every predicate is replaced by its text; a text that does
+// not lex fails with its error re-pointed at the setting's literal.
+// Otherwise each type parameter, in order, gets the predicate `P: type_bound`
+// after the existing ones, and then, with `de_outlives_lifetimes`, each
+// lifetime parameter 'a gets `'__de: 'a`.
+Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
+                          const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
+                          bool de_outlives_lifetimes);
+
+// The bound setting of one trait: `specific` when given, else `general`.
+inline const std::optional<TextSetting>& pick_bounds(const std::optional<TextSetting>& specific,
+                                                     const std::optional<TextSetting>& general) {
+  return specific ? specific : general;
+}
+
+}  // namespace wexel

@@ -1,0 +1,118 @@
+#include "toolkit/src/generate/export.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/render.h"
+#include "host/unicode.h"
+#include "toolkit/src/generate/generator.h"
+
+namespace wexel {
+
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    char32_t c;
+    unsigned n = decode_utf8(p, end, &c);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Distinguishes the temporary files of concurrent exports within a process;
+// the pid separates processes.
+std::atomic<unsigned long> temp_counter{0};
+
+}  // namespace
+
+std::optional<std::string> parent_path(std::string_view path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  path = path.substr(0, end);
+  if (path.empty() || path == "/") return std::nullopt;
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string();
+  size_t cut = slash;
+  while (cut > 0 && path[cut - 1] == '/') --cut;
+  if (cut == 0) return std::string("/");
+  return std::string(path.substr(0, cut));
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+bool create_dir_all(const std::string& path) {
+  if (path.empty()) return false;
+  // Walks the path from its start, creating each component that is missing.
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || prefix.back() == '/') continue;
+    if (::mkdir(prefix.c_str(), 0777) != 0 && !(errno == EEXIST && is_directory(prefix))) return false;
+  }
+  return is_directory(path);
+}
+
+WriteOutcome write_file_whole(const std::string& path, std::string_view contents) {
+  std::string temp = path + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." +
+                     std::to_string(temp_counter.fetch_add(1, std::memory_order_relaxed));
+  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  if (!file) return WriteOutcome::CreateFailed;
+  bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok) {
+    std::remove(temp.c_str());
+    return WriteOutcome::WriteFailed;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return WriteOutcome::CreateFailed;
+  }
+  return WriteOutcome::Written;
+}
+
+bool Generator::export_to_file(std::string_view folder, std::string_view suffix) const {
+  const char* manifest_dir = std::getenv("CARGO_MANIFEST_DIR");
+  if (!manifest_dir || !is_valid_utf8(manifest_dir)) return false;
+  std::string file_name = name_.to_string() + "_" + std::string(suffix) + ".rs";
+  std::optional<std::string> dir = std::string(manifest_dir);
+  // The text is rendered once, when the first target directory is found.
+  std::optional<std::string> text;
+  while (dir) {
+    std::string candidate = join_path(*dir, "target");
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0) {
+      std::string out_dir = join_path(join_path(candidate, "generated"), folder);
+      if (!create_dir_all(out_dir)) return false;
+      if (!text) text = to_source(stream());
+      switch (write_file_whole(join_path(out_dir, file_name), *text)) {
+        case WriteOutcome::Written: return true;
+        case WriteOutcome::WriteFailed: return false;
+        case WriteOutcome::CreateFailed: break;
+      }
+    }
+    dir = parent_path(*dir);
+  }
+  return false;
+}
+
+}  // namespace wexel

@@ -1,0 +1,29 @@
+// Writing a generator's output as source text below the build's target
+// directory (Generator::export_to_file), and the file-system steps it uses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wexel {
+
+// The parent of `path` with trailing separators ignored: "/a/b" gives "/a",
+// "/a" gives "/", "a" gives "" (the current directory); "/" and "" have none.
+std::optional<std::string> parent_path(std::string_view path);
+
+// `dir` and `name` joined by one separator; `name` alone when `dir` is empty.
+std::string join_path(std::string_view dir, std::string_view name);
+
+// Creates `path` and every missing parent directory (mode 0777 before the
+// umask). True when `path` is a directory afterwards.
+bool create_dir_all(const std::string& path);
+
+// Replaces the file at `path` with `contents` as a whole: the text goes to a
+// temporary file in the same directory, which is then renamed over `path`,
+// so a reader never sees a partial file. On any failure the temporary file is
+// removed and `path` is left as it was.
+enum class WriteOutcome { Written, CreateFailed, WriteFailed };
+WriteOutcome write_file_whole(const std::string& path, std::string_view contents);
+
+}  // namespace wexel

@@ -1,0 +1,83 @@
+#include "toolkit/src/generate/fn_builder.h"
+
+namespace wexel {
+
+FnBuilder& FnBuilder::with_generic_deps(std::string name, std::vector<std::string> bounds) {
+  generics_.emplace_back(std::move(name), std::move(bounds));
+  return *this;
+}
+
+FnBuilder& FnBuilder::set_self_arg(FnSelfArg self_arg) {
+  self_arg_ = self_arg;
+  return *this;
+}
+
+FnBuilder& FnBuilder::with_arg(std::string name, std::string type_text) {
+  args_.emplace_back(std::move(name), std::move(type_text));
+  return *this;
+}
+
+FnBuilder& FnBuilder::set_return_type(std::string type_text) {
+  return_type_ = std::move(type_text);
+  return *this;
+}
+
+namespace {
+
+// Writes the self argument's tokens; false for none.
+bool append_self_arg(StreamBuilder& out, FnSelfArg self_arg) {
+  switch (self_arg) {
+    case FnSelfArg::None:
+      return false;
+    case FnSelfArg::TakeSelf:
+      out.ident_str("self");
+      return true;
+    case FnSelfArg::MutTakeSelf:
+      out.ident_str("mut").ident_str("self");
+      return true;
+    case FnSelfArg::RefSelf:
+      out.punct('&').ident_str("self");
+      return true;
+    case FnSelfArg::MutSelf:
+      out.punct('&').ident_str("mut").ident_str("self");
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<StreamBuilder> FnBuilder::render_signature() const {
+  StreamBuilder out;
+  out.ident_str("fn").ident_str(name_);
+  if (!generics_.empty()) {
+    out.punct('<');
+    for (size_t i = 0; i < generics_.size(); ++i) {
+      if (i > 0) out.punct(',');
+      const auto& [name, bounds] = generics_[i];
+      out.ident_str(name);
+      for (size_t j = 0; j < bounds.size(); ++j) {
+        out.punct(j == 0 ? ':' : '+');
+        WEXEL_TRY(out.push_parsed(bounds[j]));
+      }
+    }
+    out.punct('>');
+  }
+  WEXEL_TRY(out.group(Delimiter::Parenthesis, [&](StreamBuilder& params) -> Result<Unit> {
+    if (append_self_arg(params, self_arg_)) params.punct(',');
+    for (size_t i = 0; i < args_.size(); ++i) {
+      if (i > 0) params.punct(',');
+      WEXEL_TRY(params.push_parsed(args_[i].first));
+      params.punct(':');
+      WEXEL_TRY(params.push_parsed(args_[i].second));
+    }
+    return Unit{};
+  }));
+  if (return_type_) {
+    out.puncts("->");
+    WEXEL_TRY(out.push_parsed(*return_type_));
+  }
+  return out;
+}
+
+}  // namespace wexel

@@ -1,0 +1,65 @@
+// The description of one function of an impl block: name, generic
+// parameters with inline bounds, self argument, arguments and return type.
+// `body` writes it into the impl block.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/token.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/impl_for.h"
+#include "toolkit/src/generate/stream_builder.h"
+
+namespace wexel {
+
+// How a function takes `self`.
+enum class FnSelfArg : uint8_t {
+  None,         // no self argument
+  TakeSelf,     // self
+  MutTakeSelf,  // mut self
+  RefSelf,      // &self
+  MutSelf,      // &mut self
+};
+
+class FnBuilder {
+ public:
+  FnBuilder(ImplFor& parent, std::string name) : parent_(&parent), name_(std::move(name)) {}
+
+  // Appends the generic parameter `name` with its bounds (texts).
+  FnBuilder& with_generic_deps(std::string name, std::vector<std::string> bounds);
+  FnBuilder& set_self_arg(FnSelfArg self_arg);
+  // Appends the argument `name: type_text`.
+  FnBuilder& with_arg(std::string name, std::string type_text);
+  // Sets the return type, replacing an earlier one.
+  FnBuilder& set_return_type(std::string type_text);
+
+  // Writes the signature, then runs `fill` (callable as
+  // Result<Unit>(StreamBuilder&)) on an empty builder for the body, and adds
+  // both to the impl block. Any failure (a text of the signature that does
+  // not lex, or the fill's error) adds nothing; `fill` does not run when the
+  // signature fails.
+  template <class Fill>
+  Result<Unit> body(Fill&& fill) {
+    WEXEL_TRY_ASSIGN(StreamBuilder signature, render_signature());
+    StreamBuilder body_builder;
+    WEXEL_TRY(fill(body_builder));
+    parent_->push_function(signature.take_stream(), body_builder.take_stream());
+    return Unit{};
+  }
+
+ private:
+  Result<StreamBuilder> render_signature() const;
+
+  ImplFor* parent_;
+  std::string name_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> generics_;
+  FnSelfArg self_arg_ = FnSelfArg::None;
+  std::vector<std::pair<std::string, std::string>> args_;
+  std::optional<std::string> return_type_;
+};
+
+}  // namespace wexel

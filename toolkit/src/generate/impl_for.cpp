@@ -1,0 +1,118 @@
+#include "toolkit/src/generate/impl_for.h"
+
+#include <exception>
+
+#include "toolkit/src/generate/fn_builder.h"
+
+namespace wexel {
+
+ImplFor::ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name)
+    : parent_(&parent),
+      type_name_(std::move(type_name)),
+      trait_name_(std::move(trait_name)),
+      uncaught_at_creation_(std::uncaught_exceptions()) {}
+
+ImplFor::ImplFor(ImplFor&& other) noexcept
+    : parent_(other.parent_),
+      type_name_(std::move(other.type_name_)),
+      trait_name_(std::move(other.trait_name_)),
+      lifetimes_(std::move(other.lifetimes_)),
+      trait_generics_(std::move(other.trait_generics_)),
+      impl_generics_(std::move(other.impl_generics_)),
+      own_constraints_(std::move(other.own_constraints_)),
+      functions_(std::move(other.functions_)),
+      uncaught_at_creation_(other.uncaught_at_creation_),
+      released_(other.released_) {
+  other.released_ = true;
+}
+
+ImplFor::~ImplFor() { release(); }
+
+ImplFor& ImplFor::with_lifetimes(std::vector<std::string> lifetimes) {
+  lifetimes_ = std::move(lifetimes);
+  return *this;
+}
+
+ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
+  impl_generics_ = std::move(generics);
+  return *this;
+}
+
+ImplFor& ImplFor::with_trait_generics(std::vector<std::string> generics) {
+  trait_generics_ = std::move(generics);
+  return *this;
+}
+
+FnBuilder ImplFor::open_fn(std::string name) { return FnBuilder(*this, std::move(name)); }
+
+void ImplFor::push_function(TokenStream signature, TokenStream body) {
+  functions_.emplace_back(std::move(signature), std::move(body));
+}
+
+void ImplFor::release() {
+  if (released_) return;
+  released_ = true;
+  if (std::uncaught_exceptions() > uncaught_at_creation_) return;
+  Result<StreamBuilder> block = render();
+  if (!block) {
+    parent_->record_release_error(std::move(block).error());
+    return;
+  }
+  parent_->append(std::move(block).value());
+}
+
+Result<StreamBuilder> ImplFor::render() {
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
+  const std::optional<Generics>& generics = parent_->generics();
+
+  StreamBuilder out;
+  out.ident_str("impl");
+  if (generics) {
+    out.extend(generics->impl_generics_with_additional(lifetimes, impl_generics_));
+  } else {
+    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, impl_generics_));
+  }
+  if (trait_name_) {
+    WEXEL_TRY(out.push_parsed(trait_name_->text()));
+    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, trait_generics_ ? *trait_generics_ : kNone));
+    out.ident_str("for");
+  }
+  WEXEL_TRY(out.push_parsed(type_name_.text()));
+  if (generics) out.extend(generics->type_generics());
+  if (own_constraints_) {
+    out.extend(own_constraints_->where_clause());
+  } else if (const std::optional<GenericConstraints>& own = parent_->generic_constraints()) {
+    out.extend(own->where_clause());
+  }
+  WEXEL_TRY(out.group(Delimiter::Brace, [&](StreamBuilder& items) -> Result<Unit> {
+    for (auto& [signature, body] : functions_) {
+      items.extend(std::move(signature));
+      items.push(Group(Delimiter::Brace, std::move(body)));
+    }
+    return Unit{};
+  }));
+  functions_.clear();
+  return out;
+}
+
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<std::string>& texts) {
+  if (lifetimes.empty() && texts.empty()) return Unit{};
+  builder.punct('<');
+  bool first = true;
+  for (const std::string& lifetime : lifetimes) {
+    if (!first) builder.punct(',');
+    builder.lifetime_str(lifetime);
+    first = false;
+  }
+  for (const std::string& text : texts) {
+    if (!first) builder.punct(',');
+    WEXEL_TRY(builder.push_parsed(text));
+    first = false;
+  }
+  builder.punct('>');
+  return Unit{};
+}
+
+}  // namespace wexel

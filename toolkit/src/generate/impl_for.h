@@ -1,0 +1,93 @@
+// The description of one impl block. The block is written into its parent
+// (the generator) when the description is released: explicitly through
+// `release()`, or at the end of its scope, on failure paths too.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/token.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/generator.h"
+#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/parse/generics.h"
+
+namespace wexel {
+
+class FnBuilder;  // toolkit/src/generate/fn_builder.h
+
+class ImplFor {
+ public:
+  // An impl of `trait_name` (none for an inherent impl) for `type_name`.
+  ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name);
+  // The moved-from description is spent: it writes nothing.
+  ImplFor(ImplFor&& other) noexcept;
+  ImplFor& operator=(ImplFor&&) = delete;
+  ImplFor(const ImplFor&) = delete;
+  ImplFor& operator=(const ImplFor&) = delete;
+  // Releases the description if `release()` was not called yet.
+  ~ImplFor();
+
+  // Lifetime names without the apostrophe, written first in the impl's and
+  // the trait's parameter lists. Replaces an earlier list.
+  ImplFor& with_lifetimes(std::vector<std::string> lifetimes);
+  // Extra generic parameters of the impl, written after the type's own.
+  ImplFor& with_impl_generics(std::vector<std::string> generics);
+  // The trait's generic arguments, written after the lifetimes.
+  ImplFor& with_trait_generics(std::vector<std::string> generics);
+
+  // Runs `step` (callable as Result<Unit>(const Generics&,
+  // GenericConstraints&)) on the type's parameter list and this block's own
+  // constraints, which start as a copy of the type's where-clause (empty
+  // when it has none). Does nothing when the type has no parameter list.
+  template <class Step>
+  Result<Unit> modify_generic_constraints(Step&& step) {
+    const std::optional<Generics>& generics = parent_->generics();
+    if (!generics) return Unit{};
+    if (!own_constraints_) {
+      const std::optional<GenericConstraints>& source = parent_->generic_constraints();
+      own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
+    }
+    return step(*generics, *own_constraints_);
+  }
+
+  // Starts the description of a function of this block; its `body` adds it.
+  FnBuilder open_fn(std::string name);
+
+  // Adds one function: its signature, and the body that is written inside
+  // braces after it.
+  void push_function(TokenStream signature, TokenStream body);
+
+  // Writes the block into the parent, once. While an exception that started
+  // after this description was created is unwinding (an internal abort),
+  // nothing is written. A composed text that does not lex leaves the block
+  // out and is recorded with the parent.
+  void release();
+
+  const std::optional<GenericConstraints>& own_constraints() const { return own_constraints_; }
+
+ private:
+  // The whole block; hands the functions over.
+  Result<StreamBuilder> render();
+
+  Parent* parent_;
+  StringOrIdent type_name_;
+  std::optional<StringOrIdent> trait_name_;
+  std::optional<std::vector<std::string>> lifetimes_;
+  std::optional<std::vector<std::string>> trait_generics_;
+  std::vector<std::string> impl_generics_;
+  std::optional<GenericConstraints> own_constraints_;
+  std::vector<std::pair<TokenStream, TokenStream>> functions_;
+  int uncaught_at_creation_;
+  bool released_ = false;
+};
+
+// `<'lifetimes.., texts..>`, or nothing when both lists are empty. Fails when
+// a text does not lex.
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<std::string>& texts);
+
+}  // namespace wexel

@@ -101,6 +101,10 @@ fn memory_held_while_decoding_stays_proportional_to_the_input() {
         inputs.push(announce(n / 2));
         // Nested: an outer count whose first element announces the rest.
         inputs.push([&(n as u64).to_le_bytes()[..], &announce(n)].concat());
+        // As many elements as zero-sized ones may be: serde sequences, whose
+        // element size is unknown here, accept it and must still reserve by
+        // the bytes left.
+        inputs.push(announce(wexel::de::MAX_ZERO_SIZED_LEN));
     }
 
     for input in &inputs {

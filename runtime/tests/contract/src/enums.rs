@@ -1,8 +1,8 @@
 //! Enums with impls in the generated shape.
 
-// Written out by hand, the empty-enum shapes trip lints that the compiler
+// Written out by hand, the generated shapes trip lints that the compiler
 // does not apply to derive output.
-#![allow(unused_variables)]
+#![allow(unused_variables, clippy::init_numbered_fields, clippy::match_single_binding)]
 
 use crate::support::{Meta, Quote};
 

@@ -1,8 +1,8 @@
 //! Structs with impls in the generated shape.
 
-// Written out by hand, the empty-input shapes trip lints that the compiler
+// Written out by hand, the generated shapes trip lints that the compiler
 // does not apply to derive output.
-#![allow(unused_variables)]
+#![allow(unused_variables, clippy::init_numbered_fields)]
 
 use crate::support::{Interner, Meta, Quote, Symbol};
 

@@ -20,7 +20,10 @@ pub trait Decode<Context>: Sized {
 /// from the input, which lives for `'de`.
 ///
 /// Every `Decode` type of the runtime is also `BorrowDecode`; borrowing types
-/// such as `&'de str` are only `BorrowDecode`.
+/// such as `&'de str` are only `BorrowDecode`. The `Decode` derive writes both
+/// impls. A hand-written `Decode` impl needs a `BorrowDecode` twin for its
+/// type to be a field of a borrowing type; the twin can call `Decode::decode`,
+/// since every `BorrowDecoder` is a `Decoder`.
 pub trait BorrowDecode<'de, Context>: Sized {
     /// Reads one value from `decoder`.
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;

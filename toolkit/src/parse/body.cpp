@@ -1,0 +1,362 @@
+#include "toolkit/src/parse/body.h"
+
+#include <cstdint>
+#include <string>
+
+#include "host/abort.h"
+#include "host/render.h"
+
+namespace wexel {
+
+namespace {
+
+bool next_is_punct(const TokenCursor& cursor, char c) {
+  const TokenTree* next = cursor.peek();
+  return next != nullptr && next->is_punct(c);
+}
+
+// Keywords after which an expression operand starts, so that a following
+// `<` opens a qualified path (`if <T as Trait>::C > 0 { .. }`).
+bool is_operand_keyword(const Ident& ident) {
+  static constexpr std::string_view kKeywords[] = {"if",    "match", "while", "return", "break", "in",
+                                                   "else",  "let",   "mut",   "move",   "loop",  "unsafe",
+                                                   "const", "for",   "box",   "yield",  "async"};
+  for (std::string_view k : kKeywords)
+    if (ident_eq(ident, k)) return true;
+  return false;
+}
+
+struct ExpressionScan {
+  // Number of tokens of the expression.
+  size_t length = 0;
+  // Position of the earliest `<` taken as an opener that was never closed;
+  // SIZE_MAX when every opener closed.
+  size_t unclosed = SIZE_MAX;
+};
+
+// Measures the expression that starts at the cursor and runs up to the next
+// `,` outside generic arguments, or to the end. Parentheses, brackets and
+// braces arrive as groups, so only `<`...`>` needs tracking, and only where
+// `<` opens generic arguments: after `::` (turbofish), where an operand
+// starts (qualified path `<T as Trait>::C`), or after an identifier in the
+// type of an `as` cast. Inside generic arguments every `<` nests and `>`
+// closes, except the `>` of an arrow. Elsewhere `<` and `>` are operators
+// (`1 << 3`, `if N < 3 {..}`). Openers whose positions are in `as_operator`
+// are taken as operators instead.
+ExpressionScan scan_expression(const TokenCursor& cursor, const std::vector<size_t>& as_operator) {
+  ExpressionScan scan;
+  std::vector<size_t> open;  // positions of the open generic `<`
+  bool operand_expected = true;
+  bool cast_type = false;
+  const TokenTree* prev = nullptr;
+  size_t i = 0;
+  for (const TokenTree* t; (t = cursor.peek_nth(i)) != nullptr; prev = t, ++i) {
+    if (!open.empty()) {
+      if (t->is_punct('<')) {
+        open.push_back(i);
+      } else if (t->is_punct('>') && !(prev != nullptr && prev->is_punct('-'))) {
+        open.pop_back();
+        if (open.empty()) operand_expected = false;
+      }
+      continue;
+    }
+    switch (t->kind()) {
+      case TokenTree::Kind::Literal:
+      case TokenTree::Kind::Group:
+        operand_expected = false;
+        cast_type = false;
+        break;
+      case TokenTree::Kind::Ident:
+        if (ident_eq(t->as_ident(), "as")) {
+          cast_type = true;
+          operand_expected = true;
+        } else {
+          operand_expected = is_operand_keyword(t->as_ident());
+        }
+        break;
+      case TokenTree::Kind::Punct: {
+        const Punct& p = t->as_punct();
+        const char c = p.as_char();
+        if (c == ',') {
+          scan.length = i;
+          return scan;
+        }
+        if (c == '<') {
+          const bool after_path_sep = prev != nullptr && prev->is_punct(':');
+          const bool in_shift = prev != nullptr && prev->is_punct('<') && prev->as_punct().spacing() == Spacing::Joint;
+          const bool after_cast_ident = cast_type && prev != nullptr && prev->is_ident();
+          bool opens = after_path_sep || (operand_expected && !in_shift) || after_cast_ident;
+          for (size_t skip : as_operator)
+            if (skip == i) opens = false;
+          if (opens) {
+            open.push_back(i);
+          } else {
+            operand_expected = true;
+            cast_type = false;
+          }
+        } else if (c == ':') {
+          // Path separator: the path goes on.
+        } else if (c == '?') {
+          operand_expected = false;
+        } else if (c == '\'') {
+          // A label or lifetime name follows.
+        } else {
+          operand_expected = true;
+          cast_type = false;
+        }
+        break;
+      }
+    }
+  }
+  scan.length = i;
+  if (!open.empty()) scan.unclosed = open.front();
+  return scan;
+}
+
+// Takes an expression up to the next `,` outside generic arguments. Should
+// the rules above misjudge a `<` and leave it open at the end of the list,
+// that `<` is taken as an operator and the expression measured again.
+std::vector<TokenTree> take_expression(TokenCursor& cursor) {
+  std::vector<size_t> as_operator;
+  ExpressionScan scan = scan_expression(cursor, as_operator);
+  for (int retry = 0; scan.unclosed != SIZE_MAX && retry < 8; ++retry) {
+    as_operator.push_back(scan.unclosed);
+    scan = scan_expression(cursor, as_operator);
+  }
+  if (scan.unclosed != SIZE_MAX) {
+    // Give up on generic arguments: the first `,` ends the expression.
+    size_t i = 0;
+    while (const TokenTree* t = cursor.peek_nth(i)) {
+      if (t->is_punct(',')) break;
+      ++i;
+    }
+    scan.length = i;
+  }
+  std::vector<TokenTree> out;
+  out.reserve(scan.length);
+  for (size_t i = 0; i < scan.length; ++i) out.push_back(cursor.take());
+  return out;
+}
+
+// A decimal integer literal's text as a negative i64: digits only (no sign,
+// suffix, separator or radix prefix), magnitude at most 2^63.
+std::optional<int64_t> negated_decimal(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  constexpr uint64_t kLimit = uint64_t{1} << 63;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (kLimit - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (value == kLimit) return INT64_MIN;
+  return -static_cast<int64_t>(value);
+}
+
+// The literal a macro fragment (`$x:literal`, `$e:expr`) or the source
+// holds: the tree itself, or the sole tree of an invisible group.
+const TokenTree* as_literal(const TokenTree& tree) {
+  if (tree.is_literal()) return &tree;
+  const TokenTree* inner = sole_tree_in_none_group(tree);
+  return inner != nullptr && inner->is_literal() ? inner : nullptr;
+}
+
+// The value of a discriminant that is one literal or `-` and a decimal
+// literal, also inside the invisible group of an `expr` fragment.
+std::optional<Literal> literal_value(const std::vector<TokenTree>& tokens) {
+  const std::vector<TokenTree>* expr = &tokens;
+  std::vector<TokenTree> flat;
+  if (tokens.size() == 1) {
+    if (const TokenStream* inner = none_group_stream(tokens[0])) {
+      flat = inner->trees();
+      expr = &flat;
+    }
+  }
+  if (expr->size() == 1) {
+    if (const TokenTree* lit = as_literal((*expr)[0])) return lit->as_literal();
+    return std::nullopt;
+  }
+  if (expr->size() == 2 && (*expr)[0].is_punct('-')) {
+    if (const TokenTree* lit = as_literal((*expr)[1])) {
+      if (std::optional<int64_t> value = negated_decimal(lit->as_literal().to_string()))
+        return Literal::i64_unsuffixed(*value);
+    }
+  }
+  return std::nullopt;
+}
+
+// After `=`: the discriminant expression.
+Result<Discriminant> take_discriminant(TokenCursor& cursor) {
+  std::vector<TokenTree> tokens = take_expression(cursor);
+  if (tokens.empty() || (tokens.size() == 1 && tokens[0].is_punct('-')))
+    return unexpected(Error::wrong_token(cursor.peek(), "literal"));
+  std::optional<Literal> literal = literal_value(tokens);
+  return Discriminant{std::move(tokens), std::move(literal)};
+}
+
+}  // namespace
+
+Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenCursor& cursor) {
+  std::vector<std::pair<Ident, UnnamedField>> out;
+  for (;;) {
+    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
+    WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
+    const TokenTree* next = cursor.peek();
+    if (next == nullptr) return out;
+    std::optional<Ident> name = consume_ident(cursor);
+    if (!name)
+      return unexpected(
+          Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
+    if (!next_is_punct(cursor, ':')) return unexpected(Error::wrong_token(cursor.peek(), ":"));
+    cursor.skip();
+    WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ",="));
+    std::vector<TokenTree> default_value;
+    if (next_is_punct(cursor, '=')) {
+      cursor.skip();
+      default_value = take_expression(cursor);
+    }
+    if (next_is_punct(cursor, ',')) cursor.skip();
+    out.emplace_back(std::move(*name), UnnamedField{visibility, std::move(type_tokens), std::move(default_value),
+                                                    std::move(attributes)});
+  }
+}
+
+Result<std::vector<UnnamedField>> UnnamedField::parse(TokenCursor& cursor) {
+  std::vector<UnnamedField> out;
+  while (!cursor.at_end()) {
+    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
+    WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
+    WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ","));
+    if (next_is_punct(cursor, ',')) cursor.skip();
+    out.push_back(UnnamedField{visibility, std::move(type_tokens), {}, std::move(attributes)});
+  }
+  return out;
+}
+
+IdentOrIndex IdentOrIndex::ident(Ident ident, std::vector<Attribute> attributes) {
+  const Span span = ident.span();
+  return IdentOrIndex(Kind::Ident, std::move(ident), 0, span, std::move(attributes));
+}
+
+IdentOrIndex IdentOrIndex::index(size_t index, Span span, std::vector<Attribute> attributes) {
+  return IdentOrIndex(Kind::Index, std::nullopt, index, span, std::move(attributes));
+}
+
+const Ident& IdentOrIndex::unwrap_ident() const {
+  if (!ident_) internal_abort("Expected ident, found " + debug_string());
+  return *ident_;
+}
+
+std::string IdentOrIndex::to_string_with_prefix(std::string_view prefix) const {
+  if (ident_) return ident_->to_string();
+  return std::string(prefix) + std::to_string(index_);
+}
+
+TokenTree IdentOrIndex::to_token_tree_with_prefix(std::string_view prefix) const {
+  if (ident_) return *ident_;
+  return Ident(std::string(prefix) + std::to_string(index_), span_);
+}
+
+std::string IdentOrIndex::to_string() const { return ident_ ? ident_->to_string() : std::to_string(index_); }
+
+std::string IdentOrIndex::debug_string() const {
+  return ident_ ? "Ident(" + ident_->to_string() + ")" : "Index(" + std::to_string(index_) + ")";
+}
+
+Fields Fields::named(std::vector<std::pair<Ident, UnnamedField>> fields) {
+  Fields f(Kind::Named);
+  f.named_ = std::move(fields);
+  return f;
+}
+
+Fields Fields::unnamed(std::vector<UnnamedField> fields) {
+  Fields f(Kind::Unnamed);
+  f.unnamed_ = std::move(fields);
+  return f;
+}
+
+std::vector<IdentOrIndex> Fields::names() const {
+  std::vector<IdentOrIndex> out;
+  out.reserve(len());
+  if (kind_ == Kind::Named) {
+    for (const auto& [name, field] : named_) out.push_back(IdentOrIndex::ident(name, field.attributes));
+  } else {
+    for (size_t i = 0; i < unnamed_.size(); ++i) {
+      const UnnamedField& field = unnamed_[i];
+      const Span span = field.type_tokens.empty() ? Span::call_site() : field.type_tokens.front().span();
+      out.push_back(IdentOrIndex::index(i, span, field.attributes));
+    }
+  }
+  return out;
+}
+
+Result<StructBody> StructBody::take(TokenCursor& cursor) {
+  const TokenTree* next = cursor.peek();
+  if (next != nullptr && next->is_punct(';')) return StructBody{std::nullopt};
+  if (next == nullptr || !next->is_group()) return unexpected(Error::wrong_token(next, "group or punct"));
+  const Delimiter delimiter = next->as_group().delimiter();
+  if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
+    return unexpected(
+        Error::invalid_rust_syntax(next->span(), std::string("brace or parenthesis, found ") + debug_name(delimiter)));
+  TokenCursor inner(std::move(cursor.take().as_group().stream()));
+  if (delimiter == Delimiter::Brace) {
+    WEXEL_TRY_ASSIGN(auto named, UnnamedField::parse_with_name(inner));
+    return StructBody{Fields::named(std::move(named))};
+  }
+  WEXEL_TRY_ASSIGN(auto unnamed, UnnamedField::parse(inner));
+  return StructBody{Fields::unnamed(std::move(unnamed))};
+}
+
+namespace {
+
+Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
+  std::vector<EnumVariant> out;
+  while (!cursor.at_end()) {
+    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Variant, cursor));
+    // Variants take no visibility, but a declarative macro may place an
+    // empty `vis` fragment before one.
+    WEXEL_TRY(visibility_try_take(cursor));
+    std::optional<Ident> name = consume_ident(cursor);
+    if (!name) return unexpected(Error::wrong_token(cursor.peek(), "ident"));
+
+    std::optional<Fields> fields;
+    if (const TokenTree* next = cursor.peek(); next != nullptr && next->is_group()) {
+      const Delimiter delimiter = next->as_group().delimiter();
+      if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
+        return unexpected(Error::invalid_rust_syntax(
+            next->span(), std::string("Brace or parenthesis, found ") + debug_name(delimiter)));
+      TokenCursor inner(std::move(cursor.take().as_group().stream()));
+      if (delimiter == Delimiter::Brace) {
+        WEXEL_TRY_ASSIGN(auto named, UnnamedField::parse_with_name(inner));
+        fields = Fields::named(std::move(named));
+      } else {
+        WEXEL_TRY_ASSIGN(auto unnamed, UnnamedField::parse(inner));
+        fields = Fields::unnamed(std::move(unnamed));
+      }
+    }
+
+    std::optional<Discriminant> discriminant;
+    if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',')) {
+      if (!next->is_punct('=')) return unexpected(Error::wrong_token(next, "group, comma or ="));
+      cursor.skip();
+      WEXEL_TRY_ASSIGN(discriminant, take_discriminant(cursor));
+    }
+    if (next_is_punct(cursor, ',')) cursor.skip();
+    out.push_back(EnumVariant{std::move(*name), std::move(fields), std::move(discriminant), std::move(attributes)});
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<EnumBody> EnumBody::take(TokenCursor& cursor) {
+  const TokenTree* next = cursor.peek();
+  if (next != nullptr && next->is_punct(';')) return EnumBody{};
+  if (next == nullptr || !next->is_group()) return unexpected(Error::wrong_token(next, "group or ;"));
+  TokenCursor inner(std::move(cursor.take().as_group().stream()));
+  WEXEL_TRY_ASSIGN(std::vector<EnumVariant> variants, take_variants(inner));
+  return EnumBody{std::move(variants)};
+}
+
+}  // namespace wexel

@@ -1,0 +1,299 @@
+// The C entry points: token records in, the core's token model in between,
+// token records out. Every entry catches every exception, so that nothing
+// thrown by the core ever reaches the (Rust) caller.
+#include "host/abi.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/abort.h"
+#include "host/lexer.h"
+#include "host/token.h"
+#include "src/lib.h"
+
+namespace wexel {
+namespace {
+
+// What an output points into; owned through WexelOutput::storage.
+struct Storage {
+  std::vector<WexelToken> tokens;
+  std::string text;
+  std::string message;
+};
+
+constexpr char kOutOfMemory[] = "the derive core ran out of memory";
+constexpr char kUnknownException[] = "the derive core failed with an unknown exception";
+
+void clear(WexelOutput* output) { std::memset(output, 0, sizeof *output); }
+
+void publish(WexelOutput* output, Storage* storage, int32_t status) {
+  output->status = status;
+  output->tokens = storage->tokens.data();
+  output->token_count = storage->tokens.size();
+  output->text = storage->text.data();
+  output->text_len = storage->text.size();
+  output->message = storage->message.data();
+  output->message_len = storage->message.size();
+  output->storage = storage;
+}
+
+// An abort whose message needs no allocation (the out-of-memory case).
+int32_t fail_static(WexelOutput* output, const char* message) {
+  clear(output);
+  output->status = WEXEL_STATUS_ABORT;
+  output->message = message;
+  output->message_len = std::strlen(message);
+  return WEXEL_STATUS_ABORT;
+}
+
+int32_t fail(WexelOutput* output, std::string_view message) noexcept {
+  try {
+    auto storage = std::make_unique<Storage>();
+    storage->message.assign(message);
+    clear(output);
+    publish(output, storage.release(), WEXEL_STATUS_ABORT);
+    return WEXEL_STATUS_ABORT;
+  } catch (...) {
+    return fail_static(output, kOutOfMemory);
+  }
+}
+
+// Runs `body(storage, output)`, which fills the storage and returns the
+// status, and turns whatever it throws into an abort.
+template <class Body>
+int32_t guarded(WexelOutput* output, Body&& body) noexcept {
+  if (output == nullptr) return WEXEL_STATUS_ABORT;
+  clear(output);
+  try {
+    auto storage = std::make_unique<Storage>();
+    int32_t status = body(*storage, *output);
+    publish(output, storage.release(), status);
+    return status;
+  } catch (const InternalAbort& abort) {
+    return fail(output, abort.message);
+  } catch (const std::bad_alloc&) {
+    return fail_static(output, kOutOfMemory);
+  } catch (const std::exception& e) {
+    std::string_view what = e.what();
+    try {
+      return fail(output, "the derive core failed: " + std::string(what));
+    } catch (...) {
+      return fail_static(output, kOutOfMemory);
+    }
+  } catch (...) {
+    return fail_static(output, kUnknownException);
+  }
+}
+
+[[noreturn]] void malformed(const char* what) {
+  internal_abort(std::string("malformed token records: ") + what);
+}
+
+std::string record_text(const WexelInput& input, const WexelToken& record) {
+  uint64_t end = uint64_t{record.text_offset} + record.text_len;
+  if (end > input.text_len) malformed("text out of bounds");
+  return std::string(input.text + record.text_offset, record.text_len);
+}
+
+// Pre-order records to trees, with an explicit stack of the open groups.
+TokenStream records_to_stream(const WexelInput* input) {
+  if (input == nullptr) malformed("no input");
+  const WexelInput& in = *input;
+  if ((in.token_count != 0 && in.tokens == nullptr) || (in.text_len != 0 && in.text == nullptr)) {
+    malformed("null buffer");
+  }
+
+  struct Frame {
+    size_t end;  // index one past the group's last record
+    Delimiter delimiter;
+    Span span;
+    TokenStream stream;
+  };
+  std::vector<Frame> open;
+  open.push_back(Frame{in.token_count, Delimiter::None, Span::call_site(), TokenStream()});
+
+  auto close_groups_ending_at = [&open](size_t index) {
+    while (open.size() > 1 && open.back().end == index) {
+      Frame frame = std::move(open.back());
+      open.pop_back();
+      Group group(frame.delimiter, std::move(frame.stream));
+      group.set_span(frame.span);
+      open.back().stream.push(TokenTree(std::move(group)));
+    }
+  };
+
+  for (size_t i = 0; i < in.token_count; ++i) {
+    close_groups_ending_at(i);
+    const WexelToken& record = in.tokens[i];
+    Span span{record.span};
+    TokenStream& stream = open.back().stream;
+    switch (record.kind) {
+      case WEXEL_TOKEN_GROUP: {
+        if (record.detail > WEXEL_DELIMITER_NONE) malformed("unknown delimiter");
+        if (record.group_len > open.back().end - (i + 1)) malformed("group overruns its parent");
+        open.push_back(Frame{i + 1 + record.group_len, static_cast<Delimiter>(record.detail), span, TokenStream()});
+        break;
+      }
+      case WEXEL_TOKEN_IDENT:
+        if (record.text_len == 0) malformed("empty identifier");
+        stream.push(TokenTree(Ident::unchecked(record_text(in, record), span)));
+        break;
+      case WEXEL_TOKEN_PUNCT: {
+        if (record.detail > WEXEL_SPACING_JOINT) malformed("unknown spacing");
+        if (!Punct::is_valid(static_cast<char>(record.punct))) malformed("not a punctuation character");
+        Punct punct(static_cast<char>(record.punct), record.detail == WEXEL_SPACING_JOINT ? Spacing::Joint : Spacing::Alone);
+        punct.set_span(span);
+        stream.push(TokenTree(punct));
+        break;
+      }
+      case WEXEL_TOKEN_LITERAL:
+        if (record.text_len == 0) malformed("empty literal");
+        stream.push(TokenTree(Literal::unchecked(record_text(in, record), span)));
+        break;
+      default:
+        malformed("unknown token kind");
+    }
+  }
+  close_groups_ending_at(in.token_count);
+  return std::move(open.front().stream);
+}
+
+uint32_t to_u32(size_t n) {
+  if (n > UINT32_MAX) internal_abort("derive output too large for the token records");
+  return static_cast<uint32_t>(n);
+}
+
+WexelToken text_record(uint8_t kind, Span span, std::string_view text, std::string& buffer) {
+  WexelToken record{};
+  record.kind = kind;
+  record.span = span.id;
+  record.text_offset = to_u32(buffer.size());
+  record.text_len = to_u32(text.size());
+  buffer.append(text);
+  to_u32(buffer.size());
+  return record;
+}
+
+// Trees to pre-order records; a group's record gets its length once its
+// contents are written.
+void stream_to_records(const TokenStream& root, Storage& out) {
+  constexpr size_t kNoGroup = SIZE_MAX;
+  struct Frame {
+    const TokenStream* stream;
+    size_t next;
+    size_t group_record;
+  };
+  std::vector<Frame> pending;
+  pending.push_back(Frame{&root, 0, kNoGroup});
+  while (!pending.empty()) {
+    Frame& frame = pending.back();
+    if (frame.next == frame.stream->size()) {
+      if (frame.group_record != kNoGroup) {
+        out.tokens[frame.group_record].group_len = to_u32(out.tokens.size() - frame.group_record - 1);
+      }
+      pending.pop_back();
+      continue;
+    }
+    const TokenTree& tree = (*frame.stream)[frame.next++];
+    switch (tree.kind()) {
+      case TokenTree::Kind::Group: {
+        const Group& group = tree.as_group();
+        WexelToken record{};
+        record.kind = WEXEL_TOKEN_GROUP;
+        record.detail = static_cast<uint8_t>(group.delimiter());
+        record.span = group.span().id;
+        out.tokens.push_back(record);
+        pending.push_back(Frame{&group.stream(), 0, out.tokens.size() - 1});  // `frame` is dangling now
+        break;
+      }
+      case TokenTree::Kind::Ident:
+        out.tokens.push_back(text_record(WEXEL_TOKEN_IDENT, tree.span(), tree.as_ident().to_string(), out.text));
+        break;
+      case TokenTree::Kind::Punct: {
+        const Punct& punct = tree.as_punct();
+        WexelToken record{};
+        record.kind = WEXEL_TOKEN_PUNCT;
+        record.detail = punct.spacing() == Spacing::Joint ? WEXEL_SPACING_JOINT : WEXEL_SPACING_ALONE;
+        record.punct = static_cast<uint8_t>(punct.as_char());
+        record.span = punct.span().id;
+        out.tokens.push_back(record);
+        break;
+      }
+      case TokenTree::Kind::Literal:
+        out.tokens.push_back(text_record(WEXEL_TOKEN_LITERAL, tree.span(), tree.as_literal().to_string(), out.text));
+        break;
+    }
+  }
+}
+
+TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
+  switch (kind) {
+    case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
+    case WEXEL_DERIVE_DECODE: return derive_decode(std::move(input));
+    case WEXEL_DERIVE_BORROW_DECODE: return derive_borrow_decode(std::move(input));
+    default: internal_abort("unknown derive kind " + std::to_string(kind));
+  }
+}
+
+struct ForeignException {};
+
+}  // namespace
+}  // namespace wexel
+
+extern "C" {
+
+int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
+  return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
+    wexel::TokenStream result = wexel::derive_of_kind(kind, wexel::records_to_stream(input));
+    wexel::stream_to_records(result, storage);
+    return int32_t{WEXEL_STATUS_OK};
+  });
+}
+
+void wexel_output_free(WexelOutput* output) {
+  if (output == nullptr) return;
+  delete static_cast<wexel::Storage*>(output->storage);
+  wexel::clear(output);
+}
+
+int32_t wexel_test_roundtrip(const WexelInput* input, WexelOutput* output) {
+  return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
+    wexel::stream_to_records(wexel::records_to_stream(input), storage);
+    return int32_t{WEXEL_STATUS_OK};
+  });
+}
+
+int32_t wexel_test_lex(const char* text, size_t text_len, WexelOutput* output) {
+  return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput& out) {
+    if (text == nullptr && text_len != 0) wexel::internal_abort("wexel_test_lex: null text");
+    auto lexed = wexel::lex(std::string_view(text == nullptr ? "" : text, text_len));
+    if (!lexed) {
+      storage.message = std::move(lexed.error().message);
+      out.line = lexed.error().line;
+      out.column = lexed.error().column;
+      return int32_t{WEXEL_STATUS_LEX_ERROR};
+    }
+    wexel::stream_to_records(*lexed, storage);
+    return int32_t{WEXEL_STATUS_OK};
+  });
+}
+
+int32_t wexel_test_abort(uint32_t failure, const char* message, size_t message_len, WexelOutput* output) {
+  return wexel::guarded(output, [&](wexel::Storage&, WexelOutput&) -> int32_t {
+    std::string text(message == nullptr ? "" : message, message == nullptr ? 0 : message_len);
+    switch (failure) {
+      case WEXEL_TEST_INTERNAL_ABORT: wexel::internal_abort(std::move(text));
+      case WEXEL_TEST_BAD_ALLOC: throw std::bad_alloc();
+      case WEXEL_TEST_FOREIGN: throw wexel::ForeignException{};
+      default: wexel::internal_abort("unknown test failure " + std::to_string(failure));
+    }
+  });
+}
+
+}  // extern "C"

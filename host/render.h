@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/lexer.h"
 #include "host/token.h"
@@ -21,6 +22,10 @@ const char* debug_name(Delimiter delimiter);
 // or delimiter, without span internals.
 std::string debug_string(const TokenTree& tree);
 std::string debug_string(const TokenStream& stream);
+
+// Escapes `text` as the inside of a double-quoted string: double quotes,
+// backslashes and control characters get backslash escapes.
+std::string escape_debug(std::string_view text);
 
 // Rendering of a lex error for error messages.
 std::string debug_string(const LexError& error);

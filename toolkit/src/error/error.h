@@ -68,10 +68,6 @@ class Error {
 template <class T>
 using Result = Expected<T, Error>;
 
-// Escapes `text` as the inside of a double-quoted string: double quotes,
-// backslashes and control characters get backslash escapes.
-std::string escape_debug(std::string_view text);
-
 }  // namespace wexel
 
 // Propagates the error of a Result-returning expression out of the enclosing

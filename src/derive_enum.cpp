@@ -1,0 +1,258 @@
+#include "src/derive_enum.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "host/abort.h"
+#include "src/trait_impl.h"
+#include "toolkit/src/generate/template_text.h"
+
+namespace wexel {
+
+namespace {
+
+// The value texts of a decoded field, plain and through the serde wrappers
+// (library path, which "{0}" repeats).
+struct FieldDecodeForms {
+  const char* plain;
+  const char* serde;
+};
+
+constexpr FieldDecodeForms kDecodeForms{
+    "{}::Decode::<__D::Context>::decode(decoder)?,",
+    "<{}::serde::Compat<_> as {0}::Decode::<__D::Context>>::decode(decoder)?.0,",
+};
+
+constexpr FieldDecodeForms kBorrowDecodeForms{
+    "{}::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,",
+    "<{}::serde::BorrowCompat<_> as {0}::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,",
+};
+
+// Identifiers that the body of an encode arm uses as values. A pattern
+// binding of the same name would shadow them there.
+constexpr std::string_view kArmBodyValues[] = {"encoder"};
+
+// A field's name as a binding: a raw identifier binds the same name as the
+// plain one.
+std::string_view binding_name(const Ident& ident) {
+  std::string_view text = ident.to_string();
+  return ident.is_raw() ? text.substr(2) : text;
+}
+
+bool shadows_arm_body_value(const Ident& ident) {
+  for (std::string_view name : kArmBodyValues) {
+    if (binding_name(ident) == name) return true;
+  }
+  return false;
+}
+
+// A name for the binding of the field `ident`, which is one of
+// kArmBodyValues: "__binding_" and the name, lengthened with underscores
+// until no other field of the variant binds it.
+std::string renamed_binding(const Ident& ident, const std::vector<IdentOrIndex>& fields) {
+  std::unordered_set<std::string_view> taken;
+  for (const IdentOrIndex& field : fields) taken.insert(binding_name(field.unwrap_ident()));
+  std::string name = "__binding_" + std::string(binding_name(ident));
+  while (taken.count(name) != 0) name.push_back('_');
+  return name;
+}
+
+// How an encode arm binds one field: the pattern tokens and the name the
+// field's statement uses.
+struct FieldBinding {
+  StreamBuilder pattern;
+  std::string name;
+};
+
+// Positional fields bind field_0, field_1, ...; named fields bind their own
+// name with the shorthand pattern, except a name the arm body uses as a
+// value, which is bound as `name: __binding_name` instead.
+std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& fields) {
+  std::vector<FieldBinding> bindings;
+  bindings.reserve(fields.size());
+  for (const IdentOrIndex& field : fields) {
+    FieldBinding binding;
+    if (field.is_ident() && shadows_arm_body_value(field.unwrap_ident())) {
+      binding.name = renamed_binding(field.unwrap_ident(), fields);
+      binding.pattern.ident(field.unwrap_ident()).punct(':').ident_str(binding.name);
+    } else {
+      binding.name = field.to_string_with_prefix("field_");
+      binding.pattern.push(field.to_token_tree_with_prefix("field_"));
+    }
+    bindings.push_back(std::move(binding));
+  }
+  return bindings;
+}
+
+// One `Self::V(..) => { .. },` arm of the encode match.
+Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::string& crate_path,
+                        StreamBuilder& arms) {
+  const EnumVariant& variant = *entry.variant;
+  std::vector<IdentOrIndex> fields = variant.fields ? variant.fields->names() : std::vector<IdentOrIndex>{};
+  std::vector<FieldBinding> bindings = encode_bindings(fields);
+
+  arms.ident_str("Self").puncts("::").ident(variant.name);
+  if (variant.fields) {
+    WEXEL_TRY(arms.group(variant.fields->is_named() ? Delimiter::Brace : Delimiter::Parenthesis,
+                         [&](StreamBuilder& pattern) -> Result<Unit> {
+                           for (size_t i = 0; i < bindings.size(); ++i) {
+                             if (i > 0) pattern.punct(',');
+                             pattern.append(std::move(bindings[i].pattern));
+                           }
+                           return Unit{};
+                         }));
+  }
+  arms.puncts("=>");
+  WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& body) -> Result<Unit> {
+    WEXEL_TRY(body.push_parsed(fill_template("<u32 as {}::Encode>::encode", {crate_path})));
+    WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
+      args.punct('&');
+      WEXEL_TRY(args.group(Delimiter::Parenthesis, [&](StreamBuilder& index) -> Result<Unit> {
+        index.push(entry.index);
+        return Unit{};
+      }));
+      args.punct(',');
+      return args.push_parsed("encoder");
+    }));
+    body.punct('?').punct(';');
+    for (size_t i = 0; i < fields.size(); ++i) {
+      WEXEL_TRY_ASSIGN(FieldAttributes settings, field_settings(fields[i].attributes()));
+      const std::string& binding = bindings[i].name;
+      WEXEL_TRY(body.push_parsed(
+          settings.with_serde
+              ? fill_template("{}::Encode::encode(&{0}::serde::Compat({}), encoder)?;", {crate_path, binding})
+              : fill_template("{}::Encode::encode({}, encoder)?;", {crate_path, binding})));
+    }
+    return body.push_parsed("core::result::Result::Ok(())");
+  }));
+  arms.punct(',');
+  return Unit{};
+}
+
+// One `Nu32 => core::result::Result::Ok(Self::V { .. }),` arm of the decode
+// match. Every variant is built with braces; positional fields are labelled
+// 0, 1, ...
+Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::string& crate_path,
+                        const FieldDecodeForms& forms, StreamBuilder& arms) {
+  const EnumVariant& variant = *entry.variant;
+  arms.push(entry.index);
+  arms.puncts("=>");
+  WEXEL_TRY(arms.push_parsed("core::result::Result::Ok"));
+  WEXEL_TRY(arms.group(Delimiter::Parenthesis, [&](StreamBuilder& value) -> Result<Unit> {
+    value.ident_str("Self").puncts("::").ident(variant.name);
+    return value.group(Delimiter::Brace, [&](StreamBuilder& initializers) -> Result<Unit> {
+      if (!variant.fields) return Unit{};
+      for (const IdentOrIndex& field : variant.fields->names()) {
+        WEXEL_TRY_ASSIGN(FieldAttributes settings, field_settings(field.attributes()));
+        if (field.is_ident()) initializers.ident(field.unwrap_ident());
+        else initializers.lit_usize(field.index());
+        initializers.punct(':');
+        WEXEL_TRY(initializers.push_parsed(fill_template(settings.with_serde ? forms.serde : forms.plain, {crate_path})));
+      }
+      return Unit{};
+    });
+  }));
+  arms.punct(',');
+  return Unit{};
+}
+
+// The body of decode or borrow_decode: read the index, then match it.
+Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, const FieldDecodeForms& forms,
+                         StreamBuilder& body) {
+  const std::string& crate_path = input.attributes.crate_;
+  if (input.variants.empty()) {
+    // Spelled out rather than filled: the braces belong to the error variant.
+    return body.push_parsed("core::result::Result::Err(" + crate_path +
+                            "::error::DecodeError::EmptyEnum { type_name: core::any::type_name::<Self>() })");
+  }
+  WEXEL_TRY(body.push_parsed(
+      fill_template("let variant_index = <u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
+  WEXEL_TRY(body.push_parsed("match variant_index"));
+  return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
+    for (const DeriveEnum::IndexedVariant& entry : input.indexed_variants()) {
+      WEXEL_TRY(decode_arm(entry, crate_path, forms, arms));
+    }
+    return input.invalid_variant_case(enum_name, arms);
+  });
+}
+
+}  // namespace
+
+std::vector<DeriveEnum::IndexedVariant> DeriveEnum::indexed_variants() const {
+  std::vector<IndexedVariant> out;
+  out.reserve(variants.size());
+  for (size_t i = 0; i < variants.size(); ++i) {
+    if (i > UINT32_MAX) internal_abort("an enum has more variants than a u32 index can number");
+    out.push_back({Literal::u32_suffixed(static_cast<uint32_t>(i)), &variants[i]});
+  }
+  return out;
+}
+
+Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
+  return generate_encode_impl(generator, attributes, [&](StreamBuilder& body) -> Result<Unit> {
+    body.ident_str("match").ident_str("self");
+    return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
+      // No value of an enum without variants exists, so the match is never
+      // reached; the arm only makes it well-formed.
+      if (variants.empty()) return arms.push_parsed("_ => core::unreachable!()");
+      for (const IndexedVariant& entry : indexed_variants()) WEXEL_TRY(encode_arm(entry, attributes.crate_, arms));
+      return Unit{};
+    });
+  });
+}
+
+Result<Unit> DeriveEnum::generate_decode(Generator& generator) const {
+  const std::string enum_name = generator.target_name().to_string();
+  // The Decode impl is released (written) before the BorrowDecode impl starts.
+  WEXEL_TRY(generate_decode_impl(generator, attributes, DecodeTrait::Decode, [&](StreamBuilder& body) {
+    return decode_body(*this, enum_name, kDecodeForms, body);
+  }));
+  return generate_borrow_decode(generator);
+}
+
+Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
+  const std::string enum_name = generator.target_name().to_string();
+  return generate_decode_impl(generator, attributes, DecodeTrait::BorrowDecode, [&](StreamBuilder& body) {
+    return decode_body(*this, enum_name, kBorrowDecodeForms, body);
+  });
+}
+
+Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {
+  if (variants.empty()) internal_abort("invalid_variant_case called for an enum without variants");
+  const std::string& crate_path = attributes.crate_;
+  bool any_discriminant = false;
+  for (const EnumVariant& variant : variants) any_discriminant = any_discriminant || variant.discriminant.has_value();
+
+  match_body.ident_str("variant").puncts("=>");
+  WEXEL_TRY(match_body.push_parsed("core::result::Result::Err"));
+  return match_body.group(Delimiter::Parenthesis, [&](StreamBuilder& error) -> Result<Unit> {
+    WEXEL_TRY(error.push_parsed(fill_template("{}::error::DecodeError::UnexpectedVariant", {crate_path})));
+    return error.group(Delimiter::Brace, [&](StreamBuilder& fields) -> Result<Unit> {
+      fields.ident_str("found").punct(':').ident_str("variant").punct(',');
+      fields.ident_str("type_name").punct(':').push(Literal::string(enum_name)).punct(',');
+      fields.ident_str("allowed").punct(':');
+      if (!any_discriminant) {
+        // The braces of this text are the struct variant's, not placeholders.
+        return fields.push_parsed("&" + crate_path + "::error::AllowedEnumVariants::Range { min: 0, max: " +
+                                  std::to_string(variants.size() - 1) + " }");
+      }
+      WEXEL_TRY(fields.push_parsed(fill_template("&{}::error::AllowedEnumVariants::Allowed", {crate_path})));
+      return fields.group(Delimiter::Parenthesis, [&](StreamBuilder& list) -> Result<Unit> {
+        list.punct('&');
+        return list.group(Delimiter::Bracket, [&](StreamBuilder& indexes) -> Result<Unit> {
+          bool first = true;
+          for (const IndexedVariant& entry : indexed_variants()) {
+            if (!first) indexes.punct(',');
+            first = false;
+            indexes.push(entry.index);
+          }
+          return Unit{};
+        });
+      });
+    });
+  });
+}
+
+}  // namespace wexel

@@ -1,0 +1,86 @@
+// The impl header and method signature that the struct and the enum
+// derivation of one trait share. A derivation supplies only the method body.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "src/attribute.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/fn_builder.h"
+#include "toolkit/src/generate/generator.h"
+#include "toolkit/src/generate/impl_for.h"
+#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/generate/template_text.h"
+
+namespace wexel {
+
+// The two decoding traits, whose impls differ only in the texts below and in
+// the lifetime '__de of BorrowDecode.
+enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
+
+// Appends the Encode impl of the generator's type:
+//   impl<..> {crate}::Encode for Type<..> where .. {
+//     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
+//         -> core::result::Result<(), {crate}::error::EncodeError> { body }
+//   }
+// The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
+// for each type parameter. `fill` (callable as Result<Unit>(StreamBuilder&))
+// writes the body; its error, or a bound or signature error, is returned.
+template <class Fill>
+Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, Fill&& fill) {
+  const std::string& crate_path = settings.crate_;
+  ImplFor impl = generator.open_impl(fill_template("{}::Encode", {crate_path}));
+  WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
+    return apply_bounds(generics, constraints, pick_bounds(settings.encode_bounds, settings.bounds),
+                        fill_template("{}::Encode", {crate_path}), false);
+  }));
+  return impl.open_fn("encode")
+      .with_generic_deps("__E", {fill_template("{}::enc::Encoder", {crate_path})})
+      .set_self_arg(FnSelfArg::RefSelf)
+      .with_arg("encoder", "&mut __E")
+      .set_return_type(fill_template("core::result::Result<(), {}::error::EncodeError>", {crate_path}))
+      .body(std::forward<Fill>(fill));
+}
+
+// Appends the Decode or BorrowDecode impl of the generator's type, with the
+// context type C (`decode_context`, else the impl's own parameter __Context):
+//   impl<.., __Context> {crate}::Decode<C> for Type<..> where .. {
+//     fn decode<__D: {crate}::de::Decoder<Context = C>>(decoder: &mut __D)
+//         -> core::result::Result<Self, {crate}::error::DecodeError> { body }
+//   }
+// and for BorrowDecode the lifetime '__de first in both parameter lists, the
+// trait {crate}::BorrowDecode, the method borrow_decode and the bound
+// {crate}::de::BorrowDecoder<'__de, Context = C>. The predicates are the
+// trait's own setting, else `bounds`, else one per type parameter
+// (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
+// `'__de: 'a` for each lifetime parameter 'a). `fill` writes the body.
+template <class Fill>
+Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, DecodeTrait trait,
+                                  Fill&& fill) {
+  const bool borrow = trait == DecodeTrait::BorrowDecode;
+  const std::string& crate_path = settings.crate_;
+  const std::string context = settings.context_type();
+
+  ImplFor impl = generator.open_impl(fill_template(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
+  if (borrow) impl.with_lifetimes({"__de"});
+  if (!settings.decode_context) impl.with_impl_generics({"__Context"});
+  impl.with_trait_generics({context});
+  WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
+    return apply_bounds(generics, constraints,
+                        pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
+                        fill_template(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>",
+                                      {crate_path, context}),
+                        borrow);
+  }));
+  return impl.open_fn(borrow ? "borrow_decode" : "decode")
+      .with_generic_deps("__D", {fill_template(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"
+                                                      : "{}::de::Decoder<Context = {}>",
+                                               {crate_path, context})})
+      .with_arg("decoder", "&mut __D")
+      .set_return_type(fill_template("core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
+      .body(std::forward<Fill>(fill));
+}
+
+}  // namespace wexel

@@ -1,0 +1,324 @@
+//! Token streams to the core's records and back.
+//!
+//! `flatten` writes a stream as pre-order records plus one text buffer and
+//! keeps every input tree, so a record's span is an index the core carries
+//! around without knowing what it means: span `k` is the span of input tree
+//! `k - 1`, span 0 the call site. `rebuild` turns records into compiler
+//! tokens again. A token or group the core hands back unchanged from the
+//! input is returned as the input's own tree: that keeps what the records
+//! cannot carry (a group's separate open and close spans) and saves calls
+//! into the compiler. Both walk the trees with explicit stacks.
+#![allow(dead_code)]
+
+use std::ffi::c_char;
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+use crate::abi::{self, WexelInput, WexelOutput, WexelToken};
+
+/// A stream as records, with the trees they were made from.
+pub struct Flattened {
+    pub tokens: Vec<WexelToken>,
+    pub text: String,
+    /// The input tree of each record, in record order.
+    pub trees: Vec<TokenTree>,
+}
+
+impl Flattened {
+    /// The ABI view; valid while `self` is.
+    pub fn input(&self) -> WexelInput {
+        WexelInput {
+            tokens: self.tokens.as_ptr(),
+            token_count: self.tokens.len(),
+            text: self.text.as_ptr() as *const c_char,
+            text_len: self.text.len(),
+        }
+    }
+
+    /// The compiler span behind a record's span index.
+    fn span(&self, index: u32) -> Span {
+        match index.checked_sub(1).and_then(|i| self.trees.get(i as usize)) {
+            Some(tree) => tree.span(),
+            None => Span::call_site(),
+        }
+    }
+
+    /// The input record behind a span index, with its index.
+    fn source_of(&self, span: u32) -> Option<(usize, &WexelToken)> {
+        let i = span.checked_sub(1)? as usize;
+        self.tokens.get(i).map(|t| (i, t))
+    }
+}
+
+pub fn flatten(stream: TokenStream) -> Flattened {
+    let mut flat = Flattened { tokens: Vec::new(), text: String::new(), trees: Vec::new() };
+    // Each open group: its trees still to visit and the index of its record.
+    let mut open: Vec<(proc_macro::token_stream::IntoIter, Option<usize>)> = vec![(stream.into_iter(), None)];
+    while let Some((trees, group_record)) = open.last_mut() {
+        let Some(tree) = trees.next() else {
+            if let Some(g) = *group_record {
+                flat.tokens[g].group_len = to_u32(flat.tokens.len() - g - 1);
+            }
+            open.pop();
+            continue;
+        };
+        let mut record = WexelToken { span: to_u32(flat.tokens.len() + 1), ..WexelToken::default() };
+        match &tree {
+            TokenTree::Group(group) => {
+                record.kind = abi::TOKEN_GROUP;
+                record.detail = match group.delimiter() {
+                    Delimiter::Parenthesis => abi::DELIMITER_PARENTHESIS,
+                    Delimiter::Brace => abi::DELIMITER_BRACE,
+                    Delimiter::Bracket => abi::DELIMITER_BRACKET,
+                    Delimiter::None => abi::DELIMITER_NONE,
+                };
+                open.push((group.stream().into_iter(), Some(flat.tokens.len())));
+            }
+            TokenTree::Ident(ident) => {
+                record.kind = abi::TOKEN_IDENT;
+                push_text(&mut flat.text, &mut record, &ident.to_string());
+            }
+            TokenTree::Punct(punct) => {
+                record.kind = abi::TOKEN_PUNCT;
+                record.detail = match punct.spacing() {
+                    Spacing::Joint => abi::SPACING_JOINT,
+                    _ => abi::SPACING_ALONE,
+                };
+                record.punct = punct.as_char() as u8;
+            }
+            TokenTree::Literal(literal) => {
+                record.kind = abi::TOKEN_LITERAL;
+                push_text(&mut flat.text, &mut record, &literal.to_string());
+            }
+        }
+        flat.tokens.push(record);
+        flat.trees.push(tree);
+    }
+    flat
+}
+
+fn push_text(buffer: &mut String, record: &mut WexelToken, text: &str) {
+    record.text_offset = to_u32(buffer.len());
+    record.text_len = to_u32(text.len());
+    buffer.push_str(text);
+    to_u32(buffer.len());
+}
+
+fn to_u32(n: usize) -> u32 {
+    u32::try_from(n).expect("token stream too large for the core's records")
+}
+
+/// Whether two records (each with its text buffer) describe the same tree
+/// head: kind, delimiter or spacing, character, text and group length.
+fn same_record(a: &WexelToken, a_text: &str, b: &WexelToken, b_text: &str) -> bool {
+    a.kind == b.kind
+        && a.detail == b.detail
+        && a.punct == b.punct
+        && a.group_len == b.group_len
+        && text_of(a_text, a) == text_of(b_text, b)
+}
+
+fn text_of<'a>(text: &'a str, record: &WexelToken) -> Option<&'a str> {
+    let start = record.text_offset as usize;
+    text.get(start..start + record.text_len as usize)
+}
+
+/// Rebuilds compiler tokens from the core's records, given the input the
+/// call was made with. With `reuse_input`, unchanged input trees are handed
+/// back as they came; without, every tree is made anew (for tests).
+pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input: bool) -> Result<TokenStream, String> {
+    struct Open {
+        /// Index of the group's record, and one past its last record.
+        start: usize,
+        end: usize,
+        delimiter: Delimiter,
+        span: Span,
+        trees: Vec<TokenTree>,
+        /// The input group this one may be a copy of, while it still is.
+        copy_of: Option<usize>,
+    }
+    fn close(open: &mut Vec<Open>, index: usize, input: &Flattened) {
+        while open.len() > 1 && open.last().map(|g| g.end) == Some(index) {
+            let g = open.pop().unwrap();
+            let parent = open.last_mut().unwrap();
+            match g.copy_of {
+                Some(i) => parent.trees.push(input.trees[i].clone()),
+                None => {
+                    let mut group = Group::new(g.delimiter, g.trees.into_iter().collect());
+                    group.set_span(g.span);
+                    parent.trees.push(TokenTree::Group(group));
+                    parent.copy_of = None;
+                }
+            }
+        }
+    }
+
+    let mut open = vec![Open {
+        start: 0,
+        end: tokens.len(),
+        delimiter: Delimiter::None,
+        span: Span::call_site(),
+        trees: Vec::new(),
+        copy_of: None,
+    }];
+    for (i, record) in tokens.iter().enumerate() {
+        close(&mut open, i, input);
+        // A record unchanged from the input tree its span names.
+        let source = input
+            .source_of(record.span)
+            .filter(|(_, s)| reuse_input && same_record(record, text, s, &input.text))
+            .map(|(k, _)| k);
+        let parent = open.last_mut().unwrap();
+        // The parent stays a copy only if this record is the input record
+        // at the same position inside the parent's input group.
+        if let Some(p) = parent.copy_of {
+            if source != Some(p + (i - parent.start)) {
+                parent.copy_of = None;
+            }
+        }
+        let span = input.span(record.span);
+        let tree = match record.kind {
+            abi::TOKEN_GROUP => {
+                let delimiter = match record.detail {
+                    abi::DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
+                    abi::DELIMITER_BRACE => Delimiter::Brace,
+                    abi::DELIMITER_BRACKET => Delimiter::Bracket,
+                    abi::DELIMITER_NONE => Delimiter::None,
+                    d => return Err(format!("the derive core returned an unknown delimiter {d}")),
+                };
+                if record.group_len as usize > parent.end - (i + 1) {
+                    return Err("the derive core returned a group that overruns its parent".into());
+                }
+                let end = i + 1 + record.group_len as usize;
+                open.push(Open { start: i, end, delimiter, span, trees: Vec::new(), copy_of: source });
+                continue;
+            }
+            _ if source.is_some() => input.trees[source.unwrap()].clone(),
+            abi::TOKEN_IDENT => {
+                let name = record_text(text, record)?;
+                let ident = match name.strip_prefix("r#") {
+                    Some(raw) => Ident::new_raw(raw, span),
+                    None => Ident::new(name, span),
+                };
+                TokenTree::Ident(ident)
+            }
+            abi::TOKEN_PUNCT => {
+                let ch = record.punct as char;
+                if !ch.is_ascii() || !"!#$%&'*+,-./:;<=>?@^|~".contains(ch) {
+                    return Err(format!("the derive core returned an invalid punct {ch:?}"));
+                }
+                let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span);
+                TokenTree::Punct(punct)
+            }
+            abi::TOKEN_LITERAL => {
+                let source = record_text(text, record)?;
+                let mut literal: Literal = source
+                    .parse()
+                    .map_err(|_| format!("the derive core returned an invalid literal `{source}`"))?;
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            k => return Err(format!("the derive core returned an unknown token kind {k}")),
+        };
+        open.last_mut().unwrap().trees.push(tree);
+    }
+    close(&mut open, tokens.len(), input);
+    Ok(open.pop().unwrap().trees.into_iter().collect())
+}
+
+fn record_text<'a>(text: &'a str, record: &WexelToken) -> Result<&'a str, String> {
+    let start = record.text_offset as usize;
+    let end = start + record.text_len as usize;
+    text.get(start..end).ok_or_else(|| "the derive core returned a text outside its buffer".to_string())
+}
+
+/// The result of one call into the core; released on drop.
+pub struct Output {
+    pub raw: WexelOutput,
+}
+
+impl Output {
+    pub fn new() -> Output {
+        Output {
+            raw: WexelOutput {
+                status: abi::STATUS_OK,
+                tokens: std::ptr::null(),
+                token_count: 0,
+                text: std::ptr::null(),
+                text_len: 0,
+                message: std::ptr::null(),
+                message_len: 0,
+                line: 0,
+                column: 0,
+                storage: std::ptr::null_mut(),
+            },
+        }
+    }
+
+    pub fn status(&self) -> i32 {
+        self.raw.status
+    }
+
+    pub fn tokens(&self) -> &[WexelToken] {
+        if self.raw.token_count == 0 {
+            return &[];
+        }
+        // SAFETY: the core keeps `token_count` records alive until the free.
+        unsafe { std::slice::from_raw_parts(self.raw.tokens, self.raw.token_count) }
+    }
+
+    pub fn text(&self) -> Result<&str, String> {
+        std::str::from_utf8(bytes(self.raw.text, self.raw.text_len))
+            .map_err(|_| "the derive core returned text that is not UTF-8".to_string())
+    }
+
+    pub fn message(&self) -> String {
+        String::from_utf8_lossy(bytes(self.raw.message, self.raw.message_len)).into_owned()
+    }
+
+    /// The tokens of a successful call; the abort message otherwise.
+    pub fn to_stream(&self, input: &Flattened, reuse_input: bool) -> Result<TokenStream, String> {
+        match self.status() {
+            abi::STATUS_OK => rebuild(self.tokens(), self.text()?, input, reuse_input),
+            _ => Err(self.message()),
+        }
+    }
+}
+
+fn bytes<'a>(ptr: *const c_char, len: usize) -> &'a [u8] {
+    if len == 0 {
+        return &[];
+    }
+    // SAFETY: the core keeps `len` bytes alive at `ptr` until the free.
+    unsafe { std::slice::from_raw_parts(ptr as *const u8, len) }
+}
+
+impl Drop for Output {
+    fn drop(&mut self) {
+        // SAFETY: `raw` was filled by the core, or is still empty.
+        unsafe { abi::wexel_output_free(&mut self.raw) }
+    }
+}
+
+/// Runs one derive of the core on `input`.
+pub fn derive(kind: u32, input: TokenStream) -> TokenStream {
+    call(input, |input, output| {
+        // SAFETY: both point at live values for the length of the call.
+        unsafe { abi::wexel_derive(kind, input, output) };
+    })
+}
+
+/// Hands `input` as records to `entry`, which fills the output, and rebuilds
+/// the tokens it returns. An abort of the core becomes a panic with its
+/// message, which the compiler reports as the macro's error.
+pub fn call(input: TokenStream, entry: impl FnOnce(&WexelInput, &mut WexelOutput)) -> TokenStream {
+    let flat = flatten(input);
+    let mut output = Output::new();
+    entry(&flat.input(), &mut output.raw);
+    match output.to_stream(&flat, true) {
+        Ok(stream) => stream,
+        Err(message) => panic!("{message}"),
+    }
+}

@@ -1,0 +1,1 @@
+//! The bridge's tests live in tests/; this crate only carries them.

@@ -32,10 +32,10 @@ class TokenStream {
  public:
   TokenStream() = default;
 
-  bool is_empty() const { return trees_.empty(); }
-  size_t size() const { return trees_.size(); }
-  const TokenTree& operator[](size_t i) const { return trees_[i]; }
-  TokenTree& operator[](size_t i) { return trees_[i]; }
+  bool is_empty() const;
+  size_t size() const;
+  const TokenTree& operator[](size_t i) const;
+  TokenTree& operator[](size_t i);
 
   using const_iterator = std::vector<TokenTree>::const_iterator;
   using iterator = std::vector<TokenTree>::iterator;
@@ -47,8 +47,8 @@ class TokenStream {
   void push(TokenTree tree);
   void extend(const TokenStream& other);
   void extend(TokenStream&& other);
-  void clear() { trees_.clear(); }
-  void reserve(size_t n) { trees_.reserve(n); }
+  void clear();
+  void reserve(size_t n);
 
   const std::vector<TokenTree>& trees() const { return trees_; }
   std::vector<TokenTree>& trees() { return trees_; }
@@ -61,8 +61,7 @@ class TokenStream {
 class Group {
  public:
   // Call-site span, like the compiler's Group::new.
-  Group(Delimiter delimiter, TokenStream stream)
-      : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
+  Group(Delimiter delimiter, TokenStream stream);
 
   Delimiter delimiter() const { return delimiter_; }
   const TokenStream& stream() const { return stream_; }
@@ -194,6 +193,15 @@ class TokenTree {
   };
 };
 
+// Defined here, where TokenTree is complete (clang rejects them earlier).
+inline bool TokenStream::is_empty() const { return trees_.empty(); }
+inline size_t TokenStream::size() const { return trees_.size(); }
+inline const TokenTree& TokenStream::operator[](size_t i) const { return trees_[i]; }
+inline TokenTree& TokenStream::operator[](size_t i) { return trees_[i]; }
+inline void TokenStream::clear() { trees_.clear(); }
+inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
+inline Group::Group(Delimiter delimiter, TokenStream stream)
+    : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
 inline void TokenStream::push(TokenTree tree) { trees_.push_back(static_cast<TokenTree&&>(tree)); }
 
 }  // namespace wexel

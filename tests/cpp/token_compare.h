@@ -16,6 +16,22 @@ namespace wexel::testing_support {
 
 namespace detail {
 
+// True when the punct at `i` and the next tree are two puncts that fuse
+// into an operator the compiler never splits again, so that their spacing
+// decides what the code means (`::` against `: :`, `->` against `- >`).
+// Pairs such as `>>` or `&&`, which the parser splits where a type needs
+// it, and pairs that form no operator (`?;`, `<'`) read the same either way.
+inline bool glues(const std::vector<TokenTree>& trees, size_t i) {
+  if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
+  static const char* const kFused[] = {"::", "->", "=>", "..", "==", "!=", "<=", "+=", "-=",
+                                       "*=", "/=", "%=", "^=", "|=", "&="};
+  char pair[3] = {trees[i].as_punct().as_char(), trees[i + 1].as_punct().as_char(), 0};
+  for (const char* op : kFused) {
+    if (pair[0] == op[0] && pair[1] == op[1]) return true;
+  }
+  return false;
+}
+
 inline std::string describe(const TokenTree& tree) {
   switch (tree.kind()) {
     case TokenTree::Kind::Group: return std::string("group ") + debug_name(tree.as_group().delimiter());
@@ -30,9 +46,7 @@ inline std::string describe(const TokenTree& tree) {
 
 // Walks both streams with an explicit stack; returns the first difference,
 // or an empty text when they agree. The spacing of a punct is compared only
-// when a punct follows it in the same stream: that is the only place where
-// spacing changes what the compiler reads, and where it survives a
-// round-trip through source text.
+// where it changes what the compiler reads (see `glues`).
 inline std::string first_difference(const TokenStream& actual, const TokenStream& expected) {
   struct Frame {
     const TokenStream* a;
@@ -66,7 +80,7 @@ inline std::string first_difference(const TokenStream& actual, const TokenStream
         case TokenTree::Kind::Literal: same = x.as_literal().to_string() == y.as_literal().to_string(); break;
         case TokenTree::Kind::Punct: {
           same = x.as_punct().as_char() == y.as_punct().as_char();
-          bool spacing_matters = i + 1 < a.size() && a[i + 1].is_punct() && i + 1 < e.size() && e[i + 1].is_punct();
+          bool spacing_matters = glues(a, i) && glues(e, i);
           if (same && spacing_matters) same = x.as_punct().spacing() == y.as_punct().spacing();
           break;
         }

@@ -1,0 +1,274 @@
+#include "src/attribute.h"
+
+#include <gtest/gtest.h>
+
+#include "host/lexer.h"
+#include "tests/cpp/token_compare.h"
+
+namespace wexel {
+namespace {
+
+using testing_support::tokens_match;
+
+// Lexes the inside of an attribute's brackets with spans recorded in `map`.
+Group bracket(std::string_view inner, SourceMap& map) {
+  auto lexed = lex(inner, map);
+  EXPECT_TRUE(lexed.has_value()) << inner;
+  return Group(Delimiter::Bracket, lexed ? std::move(lexed).value() : TokenStream());
+}
+
+Attribute attribute(std::string_view inner, SourceMap& map) {
+  return Attribute{AttributeLocation::Field, Punct('#', Spacing::Alone), bracket(inner, map)};
+}
+
+// The 1-based column where an error points, or 0 for none / call site.
+uint32_t column_of(const Error& error, const SourceMap& map) {
+  if (!error.span()) return 0;
+  const SourceLocation* at = map.find(*error.span());
+  return at ? at->column : 0;
+}
+
+constexpr const char* kItem = "Expected `key` or `key = \"val\"`";
+
+TEST(ParseTaggedAttribute, ItemsAndShapes) {
+  SourceMap map;
+  auto items = parse_tagged_attribute(bracket("wexel(a, b = 1, c = \"x\",)", map), "wexel");
+  ASSERT_TRUE(items.has_value());
+  ASSERT_TRUE(items->has_value());
+  const std::vector<ParsedAttribute>& list = **items;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].kind, ParsedAttribute::Kind::Flag);
+  EXPECT_EQ(list[0].key.to_string(), "a");
+  EXPECT_EQ(list[1].kind, ParsedAttribute::Kind::KeyValue);
+  EXPECT_EQ(list[1].value->to_string(), "1");
+  EXPECT_EQ(list[2].key.to_string(), "c");
+  EXPECT_EQ(list[2].value->to_string(), "\"x\"");
+  EXPECT_EQ(column_of(Error::custom_at("", list[2].value->span()), map), 21u);
+
+  // Any delimiter is accepted; other shapes and other tags are not ours.
+  for (const char* text : {"wexel[a]", "wexel{a}"}) {
+    auto r = parse_tagged_attribute(bracket(text, map), "wexel");
+    ASSERT_TRUE(r.has_value()) << text;
+    EXPECT_TRUE(r->has_value()) << text;
+  }
+  for (const char* text : {"wexel", "wexel = \"x\"", "doc = \" hi\"", "repr(u8)", "Wexel(a)", "r#wexel(a)"}) {
+    auto r = parse_tagged_attribute(bracket(text, map), "wexel");
+    ASSERT_TRUE(r.has_value()) << text;
+    EXPECT_FALSE(r->has_value()) << text;
+  }
+}
+
+TEST(ContainerAttributes, Values) {
+  SourceMap map;
+  struct Case {
+    const char* text;
+    const char* crate_path;
+    const char* bounds;
+    const char* decode_context;
+  };
+  const Case cases[] = {
+      {"wexel()", "::wexel", nullptr, nullptr},
+      {"wexel(crate = \"crate::path\")", "crate::path", nullptr, nullptr},
+      {"wexel(bounds = \"T: Clone\", bounds = \"T: Copy\")", "::wexel", "T: Copy", nullptr},
+      {"wexel(decode_context = \"MyCtx\",)", "::wexel", nullptr, "MyCtx"},
+      // Escapes are kept as written.
+      {"wexel(bounds = \"T: A<\\\"x\\\">\")", "::wexel", "T: A<\\\"x\\\">", nullptr},
+      {"wexel{crate = \"a\", bounds = \"\"}", "a", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = ContainerAttributes::parse(bracket(c.text, map));
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().to_string();
+    ASSERT_TRUE(parsed->has_value());
+    const ContainerAttributes& s = **parsed;
+    EXPECT_EQ(s.crate_, c.crate_path);
+    EXPECT_EQ(s.bounds.has_value(), c.bounds != nullptr);
+    if (c.bounds && s.bounds) {
+      EXPECT_EQ(s.bounds->text, c.bounds);
+    }
+    EXPECT_EQ(s.decode_context.has_value(), c.decode_context != nullptr);
+    if (c.decode_context && s.decode_context) {
+      EXPECT_EQ(s.decode_context->text, c.decode_context);
+    }
+  }
+
+  auto all = ContainerAttributes::parse(bracket(
+      "wexel(encode_bounds = \"E\", decode_bounds = \"D\", borrow_decode_bounds = \"B\", decode_context = \"C\")", map));
+  ASSERT_TRUE(all.has_value());
+  ASSERT_TRUE(all->has_value());
+  const ContainerAttributes& s = **all;
+  ASSERT_TRUE(s.encode_bounds && s.decode_bounds && s.borrow_decode_bounds && s.decode_context);
+  EXPECT_EQ(s.encode_bounds->text, "E");
+  EXPECT_EQ(s.decode_bounds->text, "D");
+  EXPECT_EQ(s.borrow_decode_bounds->text, "B");
+  EXPECT_EQ(s.context_type(), "C");
+  EXPECT_EQ(column_of(Error::custom_at("", s.decode_bounds->literal.span()), map), 44u);
+  EXPECT_EQ(ContainerAttributes{}.context_type(), "__Context");
+}
+
+TEST(ContainerAttributes, Errors) {
+  SourceMap map;
+  struct Case {
+    const char* text;
+    const char* message;
+    uint32_t column;  // where the error points; 0 for no span
+  };
+  const Case cases[] = {
+      {"wexel(bounds = 5)", "Should be a literal str", 16},
+      {"wexel(bounds = r\"T: Clone\")", "Should be a literal str", 16},
+      {"wexel(crate = b\"x\")", "Should be a literal str", 15},
+      {"wexel(crate = 'x')", "Should be a literal str", 15},
+      {"wexel(crate)", "Unknown field attribute", 7},
+      {"wexel(other = \"x\")", "Unknown field attribute", 7},
+      {"wexel(with_serde)", "Unknown field attribute", 7},
+      {"wexel(crate = \"a\" bounds = \"b\")", "Expected `,`", 19},
+      {"wexel(\"crate\")", kItem, 7},
+      {"wexel(crate + \"x\")", kItem, 7},
+      {"wexel(crate = \"a\", , bounds = \"b\")", kItem, 20},
+      // A value that is not a literal is rejected where it stands.
+      {"wexel(crate = my::path)", kItem, 15},
+      {"wexel(crate = (\"x\"))", kItem, 15},
+      {"wexel(crate =)", kItem, 13},
+      {"wexel(crate = , bounds = \"b\")", kItem, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = ContainerAttributes::parse(bracket(c.text, map));
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().kind(), ErrorKind::Custom);
+    EXPECT_EQ(parsed.error().to_string(), c.message);
+    EXPECT_EQ(column_of(parsed.error(), map), c.column);
+  }
+  EXPECT_EQ(std::string_view(kItem).size(), 31u);
+}
+
+TEST(FieldAttributes, ValuesAndErrors) {
+  SourceMap map;
+  struct Case {
+    const char* text;
+    bool ours;
+    bool with_serde;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wexel(with_serde)", true, true, nullptr},
+      {"wexel(with_serde, with_serde,)", true, true, nullptr},
+      {"wexel()", true, false, nullptr},
+      {"doc = \" text\"", false, false, nullptr},
+      {"wexel", false, false, nullptr},
+      {"wexel(with_serde = \"yes\")", true, false, "Unknown field attribute"},
+      {"wexel(crate = \"x\")", true, false, "Unknown field attribute"},
+      {"wexel(skip)", true, false, "Unknown field attribute"},
+      {"wexel(with_serde = path)", true, false, kItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = FieldAttributes::parse(bracket(c.text, map));
+    if (c.error) {
+      ASSERT_FALSE(parsed.has_value());
+      EXPECT_EQ(parsed.error().to_string(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().to_string();
+    ASSERT_EQ(parsed->has_value(), c.ours);
+    if (c.ours) {
+      EXPECT_EQ((*parsed)->with_serde, c.with_serde);
+    }
+  }
+}
+
+TEST(SettingsLookup, FirstWexelAttributeDecides) {
+  SourceMap map;
+  struct Case {
+    std::vector<const char*> attributes;
+    bool with_serde;
+    bool fails;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{"doc = \" x\"", "wexel(with_serde)"}, true, false},
+      {{"wexel()", "wexel(with_serde)"}, false, false},
+      {{"wexel(with_serde)", "wexel(nonsense = 1 2)"}, true, false},
+      {{"wexel(nonsense)", "wexel(with_serde)"}, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Attribute> attrs;
+    for (const char* a : c.attributes) attrs.push_back(attribute(a, map));
+    auto settings = field_settings(attrs);
+    ASSERT_EQ(settings.has_value(), !c.fails);
+    if (settings) {
+      EXPECT_EQ(settings->with_serde, c.with_serde);
+    }
+  }
+
+  std::vector<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
+                                   attribute("wexel(crate = 5)", map)};
+  auto settings = container_settings(container);
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->crate_, "my::path");
+  auto defaults = container_settings({});
+  ASSERT_TRUE(defaults.has_value());
+  EXPECT_EQ(defaults->crate_, "::wexel");
+  EXPECT_FALSE(defaults->bounds || defaults->decode_bounds || defaults->decode_context || defaults->encode_bounds ||
+               defaults->borrow_decode_bounds);
+}
+
+TEST(ApplyBounds, OverrideOrDefaults) {
+  SourceMap map;
+  auto lexed = lex("T: Copy", map);
+  ASSERT_TRUE(lexed.has_value());
+  Generics generics({Generic::lifetime(Ident("a", Span{}), {}), Generic::type(Ident("T", Span{}), {}, {}),
+                     Generic::lifetime(Ident("b", Span{}), {}), Generic::type(Ident("U", Span{}), {}, {})});
+  auto own = [&] { return GenericConstraints(lexed->trees()); };
+  auto setting = [&](const char* text) {
+    auto lit = lex("\"x\"", map);
+    return std::optional<TextSetting>(TextSetting{text, lit->trees()[0].as_literal()});
+  };
+
+  GenericConstraints c = own();
+  ASSERT_TRUE(apply_bounds(generics, c, std::nullopt, "X", false));
+  EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: X, U: X"));
+
+  c = own();
+  ASSERT_TRUE(apply_bounds(generics, c, std::nullopt, "Y<'__de>", true));
+  EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: Y<'__de>, U: Y<'__de>, '__de: 'a, '__de: 'b"));
+
+  c = own();
+  ASSERT_TRUE(apply_bounds(generics, c, setting("T: Clone + 'a"), "X", true));
+  EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Clone + 'a"));
+
+  c = own();
+  ASSERT_TRUE(apply_bounds(generics, c, setting(""), "X", true));
+  EXPECT_TRUE(tokens_match(c.where_clause(), "where"));
+
+  c = own();
+  std::optional<TextSetting> bad = setting("T: A<(>");
+  auto r = apply_bounds(generics, c, bad, "X", false);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
+  EXPECT_EQ(r.error().push_parse_error().code, "T: A<(>");
+  ASSERT_TRUE(r.error().span().has_value());
+  EXPECT_EQ(*r.error().span(), bad->literal.span());
+
+  // A default bound that does not lex is an ordinary error without span.
+  c = own();
+  r = apply_bounds(generics, c, std::nullopt, "]", false);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
+  EXPECT_FALSE(r.error().span().has_value());
+}
+
+TEST(PickBounds, SpecificWins) {
+  SourceMap map;
+  auto lit = lex("\"x\"", map);
+  ASSERT_TRUE(lit.has_value());
+  std::optional<TextSetting> specific = TextSetting{"S", lit->trees()[0].as_literal()};
+  std::optional<TextSetting> general = TextSetting{"G", lit->trees()[0].as_literal()};
+  std::optional<TextSetting> none;
+  EXPECT_EQ(pick_bounds(specific, general)->text, "S");
+  EXPECT_EQ(pick_bounds(none, general)->text, "G");
+  EXPECT_FALSE(pick_bounds(none, none).has_value());
+}
+
+}  // namespace
+}  // namespace wexel

@@ -1,0 +1,29 @@
+// The impl blocks generated for a struct: Encode, Decode and BorrowDecode.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "src/attribute.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/generator.h"
+#include "toolkit/src/parse/body.h"
+
+namespace wexel {
+
+struct DeriveStruct {
+  // The struct's fields; absent for a unit struct.
+  std::optional<Fields> fields;
+  // The container settings.
+  ContainerAttributes attributes;
+
+  // Appends the Encode impl: every field encoded in declaration order.
+  Result<Unit> generate_encode(Generator& generator) const;
+  // Appends the Decode impl and then, through generate_borrow_decode, the
+  // BorrowDecode impl.
+  Result<Unit> generate_decode(Generator& generator) const;
+  // Appends the BorrowDecode impl.
+  Result<Unit> generate_borrow_decode(Generator& generator) const;
+};
+
+}  // namespace wexel

@@ -1,0 +1,169 @@
+#include "toolkit/src/generate/export.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/render.h"
+#include "toolkit/src/generate/generator.h"
+
+namespace wexel {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
+std::vector<std::string> list_dir(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+// A scratch directory tree and CARGO_MANIFEST_DIR, both undone afterwards.
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wexel_export_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    const char* old = std::getenv("CARGO_MANIFEST_DIR");
+    if (old) saved_ = old;
+  }
+  void TearDown() override {
+    if (saved_) ::setenv("CARGO_MANIFEST_DIR", saved_->c_str(), 1);
+    else ::unsetenv("CARGO_MANIFEST_DIR");
+    std::string cmd = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void mkdir(const std::string& rel) { ASSERT_TRUE(create_dir_all(root_ + "/" + rel)); }
+  void manifest(const std::string& rel) { ::setenv("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str(), 1); }
+
+  // A generator for Foo holding one impl block.
+  static Generator foo(const char* marker = "A") {
+    Generator g(Ident("Foo", Span{1}), std::nullopt, std::nullopt);
+    StreamBuilder b;
+    b.ident_str("impl").ident_str(marker).ident_str("for").ident_str("Foo");
+    g.append(std::move(b));
+    return g;
+  }
+  static void finish(Generator& g) { (void)g.finish(); }
+
+  std::string root_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(Export, WithoutManifestDirNothingHappens) {
+  ::unsetenv("CARGO_MANIFEST_DIR");
+  Generator g = foo();
+  EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
+  finish(g);
+}
+
+TEST_F(Export, WritesBelowTheNearestTargetAndReplacesEarlierFiles) {
+  mkdir("ws/target");
+  mkdir("ws/crate/src");
+  manifest("ws/crate");
+  std::string file = root_ + "/ws/target/generated/wexel/Foo_Encode.rs";
+
+  Generator g = foo("A");
+  EXPECT_TRUE(g.export_to_file("wexel", "Encode"));
+  EXPECT_EQ(read_file(file), to_source(g.stream()));
+  finish(g);
+
+  Generator h = foo("B");
+  ASSERT_NE(to_source(g.stream()), to_source(h.stream()));
+  EXPECT_TRUE(h.export_to_file("wexel", "Encode"));
+  EXPECT_EQ(read_file(file), to_source(h.stream()));
+  // Nothing but the file itself is left in the directory.
+  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), std::vector<std::string>{"Foo_Encode.rs"});
+  // The generator is left as it was.
+  EXPECT_FALSE(h.stream().is_empty());
+  finish(h);
+}
+
+TEST_F(Export, TargetAsPlainFileStopsTheSearch) {
+  mkdir("ws/target");
+  mkdir("ws/crate");
+  write_file(root_ + "/ws/crate/target", "not a directory");
+  manifest("ws/crate");
+  Generator g = foo();
+  EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
+  EXPECT_FALSE(exists(root_ + "/ws/target/generated"));
+  finish(g);
+}
+
+TEST_F(Export, UncreatableFileMovesTheSearchUpward) {
+  mkdir("ws/target");
+  // The file's place in the inner target is taken by a directory.
+  mkdir("ws/crate/target/generated/wexel/Foo_Decode.rs");
+  manifest("ws/crate");
+  Generator g = foo();
+  EXPECT_TRUE(g.export_to_file("wexel", "Decode"));
+  EXPECT_TRUE(exists(root_ + "/ws/target/generated/wexel/Foo_Decode.rs"));
+  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), std::vector<std::string>{"Foo_Decode.rs"});
+  finish(g);
+}
+
+TEST_F(Export, NoTargetAnywhereCreatesNothing) {
+  // Only meaningful when no ancestor of the scratch directory has a target.
+  for (std::optional<std::string> dir = root_; dir; dir = parent_path(*dir)) {
+    if (exists(join_path(*dir, "target"))) GTEST_SKIP() << "an ancestor has a target entry";
+  }
+  mkdir("crate");
+  manifest("crate");
+  Generator g = foo();
+  EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
+  EXPECT_EQ(list_dir(root_ + "/crate"), std::vector<std::string>{});
+  finish(g);
+}
+
+TEST(ExportPaths, ParentAndJoin) {
+  struct Case {
+    const char* path;
+    std::optional<std::string> parent;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", std::nullopt}, {"", std::nullopt},
+      {"a", ""},      {"a/b", "a"},    {"/a//b", "/a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parent_path(c.path), c.parent) << c.path;
+  EXPECT_EQ(join_path("", "target"), "target");
+  EXPECT_EQ(join_path("/", "target"), "/target");
+  EXPECT_EQ(join_path("/a", "target"), "/a/target");
+}
+
+}  // namespace
+}  // namespace wexel

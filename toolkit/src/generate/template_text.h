@@ -1,0 +1,43 @@
+// Filling of template texts such as "{}::Encode" or
+// "{}::Encode::encode(&{0}::serde::Compat(&self.{}), encoder)?;": each "{}"
+// takes the next value in order, "{N}" takes value N without moving on.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/abort.h"
+
+namespace wexel {
+
+inline std::string fill_template(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(text.size() + 32);
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '{') {
+      out.push_back(text[i]);
+      continue;
+    }
+    size_t close = text.find('}', i);
+    if (close == std::string_view::npos) internal_abort("unclosed placeholder in template " + std::string(text));
+    size_t index = next;
+    if (close == i + 1) {
+      ++next;
+    } else {
+      index = 0;
+      for (size_t j = i + 1; j < close; ++j) {
+        if (text[j] < '0' || text[j] > '9') internal_abort("bad placeholder in template " + std::string(text));
+        index = index * 10 + static_cast<size_t>(text[j] - '0');
+      }
+    }
+    if (index >= values.size()) internal_abort("missing value for template " + std::string(text));
+    out.append(values.begin()[index]);
+    i = close;
+  }
+  return out;
+}
+
+}  // namespace wexel

@@ -1,5 +1,7 @@
 #include "src/attribute.h"
 
+#include "toolkit/src/parse/utils.h"
+
 namespace wexel {
 
 namespace {
@@ -12,7 +14,13 @@ constexpr std::string_view kNotString = "Should be a literal str";
 }  // namespace
 
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
-  const std::vector<TokenTree>& outer = group.stream().trees();
+  // A declarative macro hands a `meta` fragment over inside an invisible
+  // group: #[$meta] then holds that one group.
+  const TokenStream* content = &group.stream();
+  if (content->size() == 1) {
+    if (const TokenStream* inner = none_group_stream((*content)[0])) content = inner;
+  }
+  const std::vector<TokenTree>& outer = content->trees();
   if (outer.size() < 2 || !outer[0].is_ident(tag) || !outer[1].is_group()) {
     return std::optional<std::vector<ParsedAttribute>>();
   }
@@ -35,8 +43,12 @@ Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const
       // A value must be a literal; anything else (a path, a group, nothing)
       // is rejected at the value, or at the `=` when the list ends there.
       if (i == items.size()) return unexpected(Error::custom_at(kItemError, next.span()));
-      const TokenTree& value = items[i++];
-      if (!value.is_literal()) return unexpected(Error::custom_at(kItemError, value.span()));
+      const TokenTree& written = items[i++];
+      // A `literal` fragment of a declarative macro arrives wrapped in an
+      // invisible group.
+      const TokenTree* sole = sole_tree_in_none_group(written);
+      const TokenTree& value = sole ? *sole : written;
+      if (!value.is_literal()) return unexpected(Error::custom_at(kItemError, written.span()));
       list.push_back(ParsedAttribute::key_value(key.as_ident(), value.as_literal()));
       if (i < items.size()) {
         const TokenTree& after = items[i++];

@@ -58,6 +58,42 @@ TEST(ParseTaggedAttribute, ItemsAndShapes) {
   }
 }
 
+// What a declarative macro hands over: `literal` and `meta` fragments
+// wrapped in invisible groups.
+TEST(ParseTaggedAttribute, MacroFragmentsReadLikeWrittenOut) {
+  SourceMap map;
+  auto value = lex("\"my::path\"", map);
+  ASSERT_TRUE(value.has_value());
+  TokenStream list;
+  list.push(Ident("crate", Span{}));
+  list.push(Punct('=', Spacing::Alone));
+  list.push(Group(Delimiter::None, *value));
+  TokenStream content;
+  content.push(Ident("wexel", Span{}));
+  content.push(Group(Delimiter::Parenthesis, list));
+  for (bool as_meta : {false, true}) {
+    TokenStream inside;
+    if (as_meta) inside.push(Group(Delimiter::None, content));
+    else inside = content;
+    auto parsed = ContainerAttributes::parse(Group(Delimiter::Bracket, inside));
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().to_string();
+    ASSERT_TRUE(parsed->has_value()) << as_meta;
+    EXPECT_EQ((*parsed)->crate_, "my::path");
+  }
+  // An invisible group holding something else is still no literal.
+  TokenStream path = testing_support::lex_ok("a::b");
+  TokenStream bad;
+  bad.push(Ident("wexel", Span{}));
+  TokenStream bad_list;
+  bad_list.push(Ident("crate", Span{}));
+  bad_list.push(Punct('=', Spacing::Alone));
+  bad_list.push(Group(Delimiter::None, path));
+  bad.push(Group(Delimiter::Parenthesis, bad_list));
+  auto parsed = ContainerAttributes::parse(Group(Delimiter::Bracket, bad));
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error().to_string(), kItem);
+}
+
 TEST(ContainerAttributes, Values) {
   SourceMap map;
   struct Case {

@@ -145,12 +145,20 @@ class Layout {
                                  : g.delimiter() == Delimiter::Parenthesis ? "()"
                                  : g.delimiter() == Delimiter::Bracket     ? "[]"
                                                                            : "";
-        bool block = g.delimiter() == Delimiter::Brace && !inner.is_empty() && depth < kMaxDepth;
+        if (nesting_ >= kMaxDepth) {
+          // Deeper than any generated code goes: the rest on one line.
+          out_ += delimiters[0] ? std::string(1, delimiters[0]) + to_source(inner) + delimiters[1] : to_source(inner);
+          emit(tree);
+          continue;
+        }
+        bool block = g.delimiter() == Delimiter::Brace && !inner.is_empty();
         if (*delimiters) out_ += delimiters[0];
         prev_ = prev_prev_ = nullptr;
         fresh_ = true;
         if (block) newline(depth + 1);
+        ++nesting_;
         put(inner, block ? depth + 1 : depth, block);
+        --nesting_;
         if (block) newline(depth);
         fresh_ = false;
         if (*delimiters) out_ += delimiters[1];
@@ -177,6 +185,8 @@ class Layout {
   const TokenTree* prev_ = nullptr;
   const TokenTree* prev_prev_ = nullptr;
   bool fresh_ = true;
+  // Groups entered so far; bounds the recursion.
+  size_t nesting_ = 0;
 };
 
 // The tool's output laid out for a golden file: the `// Name: Trait` lines

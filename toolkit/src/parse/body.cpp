@@ -337,7 +337,9 @@ Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
     }
 
     std::optional<Discriminant> discriminant;
-    if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',')) {
+    // An identifier right after a variant starts the next one: a missing
+    // comma is tolerated.
+    if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',') && !next->is_ident()) {
       if (!next->is_punct('=')) return unexpected(Error::wrong_token(next, "group, comma or ="));
       cursor.skip();
       WEXEL_TRY_ASSIGN(discriminant, take_discriminant(cursor));

@@ -82,6 +82,19 @@ const Ident* lifetime_fragment(const TokenTree& tree) {
   return &(*inner)[1].as_ident();
 }
 
+// A parameter's name: an identifier, or one in an invisible group as a
+// declarative macro may hand it over.
+std::optional<Ident> take_param_name(TokenCursor& cursor) {
+  const TokenTree* next = cursor.peek();
+  if (next == nullptr) return std::nullopt;
+  if (next->is_ident()) return std::move(cursor.take().as_ident());
+  const TokenTree* inner = sole_tree_in_none_group(*next);
+  if (inner == nullptr || !inner->is_ident()) return std::nullopt;
+  Ident ident = inner->as_ident();
+  cursor.skip();
+  return ident;
+}
+
 // After `:` or `=` of a type or const parameter: bounds (or type) and an
 // optional default, which may follow bounds (`T: Clone = u8`,
 // `const N: usize = 3`).
@@ -141,11 +154,11 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
         WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, ",>"));
       }
       params.push_back(Generic::lifetime(std::move(ident), std::move(constraints)));
-    } else if (std::optional<Ident> ident = consume_ident(cursor)) {
+    } else if (std::optional<Ident> ident = take_param_name(cursor)) {
       std::vector<TokenTree> constraints;
       std::vector<TokenTree> default_value;
       if (ident_eq(*ident, "const")) {
-        std::optional<Ident> name = consume_ident(cursor);
+        std::optional<Ident> name = take_param_name(cursor);
         if (!name) {
           const TokenTree* found = cursor.peek();
           return unexpected(Error::expected_ident(found != nullptr ? found->span() : ident->span()));

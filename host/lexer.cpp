@@ -262,6 +262,7 @@ class Lexer {
   }
 
   // --- token kinds --------------------------------------------------------
+  const char* after_shebang() const;
   bool skip_trivia_and_docs();
   bool line_comment(const char* start);
   bool block_comment(const char* start);
@@ -340,6 +341,7 @@ Expected<TokenStream, LexError> Lexer::run() {
     q += n;
   }
 
+  p_ = after_shebang();
   stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), TokenStream()});
   while (true) {
     if (!skip_trivia_and_docs()) break;
@@ -377,6 +379,51 @@ Expected<TokenStream, LexError> Lexer::run() {
   }
   if (failed_) return unexpected(std::move(error_));
   return std::move(stack_[0].stream);
+}
+
+// Where lexing starts: after a first line that starts with `#!`, unless the
+// first token after the `#!` (comments aside) is a `[`, as in `#![attr]`.
+const char* Lexer::after_shebang() const {
+  if (end_ - begin_ < 2 || begin_[0] != '#' || begin_[1] != '!') return begin_;
+  const char* q = begin_ + 2;
+  while (q < end_) {
+    const char* next;
+    char32_t c = char_at(q, &next);
+    if (is_pattern_whitespace(c)) {
+      q = next;
+      continue;
+    }
+    if (c == '/' && q + 1 < end_ && q[1] == '/') {
+      bool doc = (q + 2 < end_ && q[2] == '!') || (q + 2 < end_ && q[2] == '/' && !(q + 3 < end_ && q[3] == '/'));
+      if (doc) break;
+      const void* nl = std::memchr(q, '\n', static_cast<size_t>(end_ - q));
+      q = nl ? static_cast<const char*>(nl) : end_;
+      continue;
+    }
+    if (c == '/' && q + 1 < end_ && q[1] == '*') {
+      bool doc = (q + 2 < end_ && q[2] == '!') ||
+                 (q + 2 < end_ && q[2] == '*' && !(q + 3 < end_ && (q[3] == '*' || q[3] == '/')));
+      if (doc) break;
+      size_t depth = 1;
+      q += 2;
+      while (q < end_ && depth > 0) {
+        if (*q == '/' && q + 1 < end_ && q[1] == '*') {
+          q += 2;
+          ++depth;
+        } else if (*q == '*' && q + 1 < end_ && q[1] == '/') {
+          q += 2;
+          --depth;
+        } else {
+          ++q;
+        }
+      }
+      continue;
+    }
+    break;
+  }
+  if (q < end_ && *q == '[') return begin_;
+  const void* nl = std::memchr(begin_, '\n', static_cast<size_t>(end_ - begin_));
+  return nl ? static_cast<const char*>(nl) : end_;
 }
 
 // Skips whitespace and comments, emitting doc comments as they come. False
@@ -558,7 +605,8 @@ bool Lexer::ident_rest(const char* start) {
   if (next == '#' || next == '"' || next == '\'') {
     return fail(start, "prefix `" + std::string(start, p_) + "` is unknown");
   }
-  emit(TokenTree(Ident::unchecked(std::string(start, p_), span_at(start))));
+  emit(TokenTree(Ident::unchecked(nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start))),
+                                  span_at(start))));
   return true;
 }
 
@@ -568,8 +616,9 @@ bool Lexer::raw_ident(const char* start) {
   const char* name = p_;
   eat_identifier();
   std::string_view text(name, static_cast<size_t>(p_ - name));
-  if (!can_be_raw(text)) return fail(start, "`" + std::string(text) + "` cannot be a raw identifier");
-  emit(TokenTree(Ident::unchecked(std::string(start, p_), span_at(start))));
+  std::string name_nfc = nfc_normalize(text);
+  if (!can_be_raw(name_nfc)) return fail(start, "`" + name_nfc + "` cannot be a raw identifier");
+  emit(TokenTree(Ident::unchecked("r#" + name_nfc, span_at(start))));
   return true;
 }
 
@@ -926,10 +975,28 @@ bool Lexer::number(const char* start) {
 
 }  // namespace
 
-Expected<TokenStream, LexError> lex(std::string_view text) { return Lexer(text, nullptr, 1).run(); }
+namespace {
+
+// The compiler drops a leading byte order mark and reads every CR LF as LF
+// before lexing; literal texts then hold plain line feeds.
+Expected<TokenStream, LexError> lex_text(std::string_view text, SourceMap* map, uint32_t first_line) {
+  if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
+  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, map, first_line).run();
+  std::string normalized;
+  normalized.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    normalized.push_back(text[i]);
+  }
+  return Lexer(normalized, map, first_line).run();
+}
+
+}  // namespace
+
+Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, nullptr, 1); }
 
 Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line) {
-  return Lexer(text, &map, first_line).run();
+  return lex_text(text, &map, first_line);
 }
 
 }  // namespace wexel

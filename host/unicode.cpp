@@ -1,14 +1,208 @@
-// NOTE FROM THE LEAD (temporary, remove when you commit): see /work/main/LEXER-OWNERSHIP-NOTE.txt before editing this file.
-// Unicode identifier classes and UTF-8 decoding.
+// Unicode classes for Rust identifiers and for char::escape_debug, NFC
+// normalization of identifiers, and UTF-8 decoding. The tables come from
+// host/tools/gen_unicode_tables.mjs.
 #include "host/unicode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace wexel {
 
-bool is_xid_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_xid_continue(char32_t c) { return is_xid_start(c) || (c >= '0' && c <= '9') || c == '_'; }
-bool is_grapheme_extended(char32_t) { return false; }
-bool is_printable(char32_t c) { return c >= 0xA0; }
-std::string nfc_normalize(std::string_view text) { return std::string(text); }
+namespace {
+
+struct CodeRange {
+  char32_t lo;
+  char32_t hi;
+};
+
+struct CombiningClassRange {
+  char32_t lo;
+  char32_t hi;
+  uint8_t cls;
+};
+
+struct Decomposition {
+  char32_t composite;
+  char32_t first;
+  char32_t second;  // 0 for a singleton
+};
+
+struct Composition {
+  char32_t first;
+  char32_t second;
+  char32_t composite;
+};
+
+#include "host/unicode_tables.inc"
+
+template <size_t N>
+bool in_ranges(const CodeRange (&table)[N], char32_t c) {
+  const CodeRange* end = table + N;
+  const CodeRange* it = std::upper_bound(table, end, c, [](char32_t v, const CodeRange& r) { return v < r.lo; });
+  return it != table && c <= (it - 1)->hi;
+}
+
+uint8_t combining_class(char32_t c) {
+  if (c < 0x300) return 0;
+  const CombiningClassRange* begin = kCombiningClass;
+  const CombiningClassRange* end = begin + sizeof kCombiningClass / sizeof kCombiningClass[0];
+  const CombiningClassRange* it =
+      std::upper_bound(begin, end, c, [](char32_t v, const CombiningClassRange& r) { return v < r.lo; });
+  if (it == begin || c > (it - 1)->hi) return 0;
+  return (it - 1)->cls;
+}
+
+const Decomposition* find_decomposition(char32_t c) {
+  const Decomposition* begin = kDecompositions;
+  const Decomposition* end = begin + sizeof kDecompositions / sizeof kDecompositions[0];
+  const Decomposition* it =
+      std::lower_bound(begin, end, c, [](const Decomposition& d, char32_t v) { return d.composite < v; });
+  return it != end && it->composite == c ? it : nullptr;
+}
+
+// Hangul syllables decompose and compose by arithmetic.
+constexpr char32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
+constexpr char32_t kLCount = 19, kVCount = 21, kTCount = 28, kNCount = kVCount * kTCount, kSCount = kLCount * kNCount;
+
+char32_t compose_pair(char32_t a, char32_t b) {
+  if (a >= kLBase && a < kLBase + kLCount && b >= kVBase && b < kVBase + kVCount) {
+    return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
+  }
+  if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount) {
+    return a + (b - kTBase);
+  }
+  const Composition* begin = kCompositions;
+  const Composition* end = begin + sizeof kCompositions / sizeof kCompositions[0];
+  const Composition* it = std::lower_bound(begin, end, Composition{a, b, 0}, [](const Composition& x, const Composition& y) {
+    return x.first < y.first || (x.first == y.first && x.second < y.second);
+  });
+  return it != end && it->first == a && it->second == b ? it->composite : 0;
+}
+
+// Appends the full canonical decomposition of `c`.
+void decompose(char32_t c, std::vector<char32_t>& out) {
+  if (c >= kSBase && c < kSBase + kSCount) {
+    char32_t s = c - kSBase;
+    out.push_back(kLBase + s / kNCount);
+    out.push_back(kVBase + (s % kNCount) / kTCount);
+    if (s % kTCount != 0) out.push_back(kTBase + s % kTCount);
+    return;
+  }
+  // Mappings nest only a few levels deep; a small explicit stack suffices.
+  char32_t stack[32];
+  size_t n = 0;
+  stack[n++] = c;
+  while (n > 0) {
+    char32_t x = stack[--n];
+    const Decomposition* d = find_decomposition(x);
+    if (d == nullptr || n + 2 > sizeof stack / sizeof stack[0]) {
+      out.push_back(x);
+      continue;
+    }
+    if (d->second != 0) stack[n++] = d->second;
+    stack[n++] = d->first;
+  }
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+bool is_xid_start(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return in_ranges(kXidStart, c);
+}
+
+bool is_xid_continue(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return in_ranges(kXidContinue, c);
+}
+
+bool is_grapheme_extended(char32_t c) { return c >= 0x300 && in_ranges(kGraphemeExtend, c); }
+
+bool is_printable(char32_t c) {
+  if (c < 0x80) return c >= 0x20 && c < 0x7F;
+  return !in_ranges(kNotPrintable, c);
+}
+
+std::string nfc_normalize(std::string_view text) {
+  bool ascii = true;
+  for (unsigned char b : text) {
+    if (b >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(text);
+
+  std::vector<char32_t> chars;
+  chars.reserve(text.size());
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    char32_t c;
+    unsigned n = decode_utf8(p, end, &c);
+    if (n == 0) return std::string(text);  // not UTF-8: left alone
+    decompose(c, chars);
+    p += n;
+  }
+  // Canonical order: each run of non-starters sorted by combining class.
+  for (size_t i = 0; i < chars.size();) {
+    if (combining_class(chars[i]) == 0) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < chars.size() && combining_class(chars[j]) != 0) ++j;
+    std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(j),
+                     [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+    i = j;
+  }
+  // Canonical composition: each character joins the last starter unless a
+  // character in between blocks it.
+  std::vector<char32_t> out;
+  out.reserve(chars.size());
+  size_t starter = SIZE_MAX;
+  int last_class = -1;  // class of the last character after the starter, -1 for none
+  for (char32_t c : chars) {
+    int cls = combining_class(c);
+    if (starter != SIZE_MAX && (last_class == -1 || (last_class != 0 && last_class < cls))) {
+      char32_t composite = compose_pair(out[starter], c);
+      if (composite != 0) {
+        out[starter] = composite;
+        continue;
+      }
+    }
+    if (cls == 0) {
+      starter = out.size();
+      last_class = -1;
+    } else {
+      last_class = cls;
+    }
+    out.push_back(c);
+  }
+  std::string result;
+  result.reserve(text.size());
+  for (char32_t c : out) append_utf8(result, c);
+  return result;
+}
 
 unsigned decode_utf8(const char* p, const char* end, char32_t* out) {
   if (p >= end) return 0;
@@ -29,7 +223,7 @@ unsigned decode_utf8(const char* p, const char* end, char32_t* out) {
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     len = 4, c = b0 & 0x07, min = 0x10000;
   } else {
-    return 0;  // continuation byte, overlong two-byte lead, or beyond U+10FFFF
+    return 0;  // a continuation byte, an overlong two-byte lead, or past U+10FFFF
   }
   if (avail < len) return 0;
   for (unsigned i = 1; i < len; ++i) {

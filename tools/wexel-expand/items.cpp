@@ -84,9 +84,11 @@ class Scanner {
   // End of the non-derivable item whose keyword is at `i`.
   size_t end_of_other_item(size_t i) const {
     if (size_t end = end_of_macro(i); end != 0) return end;
-    if (is_ident(i, "use") || is_ident(i, "static") || is_ident(i, "type")) return end_of_semicolon(i);
-    if (is_ident(i, "const") && !is_ident(i + 1, "fn") && !is_ident(i + 1, "unsafe") && !is_ident(i + 1, "async") &&
-        !is_ident(i + 1, "extern"))
+    if (is_ident(i, "use") || is_ident(i, "type")) return end_of_semicolon(i);
+    // `const NAME:`, `const _:`, `static NAME:`, `static mut NAME:`; not
+    // `const fn`, `const trait` and the like.
+    if ((is_ident(i, "const") || is_ident(i, "static")) &&
+        ((is_ident(i + 1) && is_punct(i + 2, ':')) || (is_ident(i + 1, "mut") && is_ident(i + 2) && is_punct(i + 3, ':'))))
       return end_of_semicolon(i);
     size_t end = end_of_braced_or_semicolon(i);
     return end > i ? end : i + 1;
@@ -145,6 +147,15 @@ std::string strip_file_prefix(std::string text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
+  // CR LF becomes LF; a lone CR stays.
+  if (text.find('\r') != std::string::npos) {
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      text[out++] = text[i];
+    }
+    text.resize(out);
+  }
   if (text.size() >= 2 && text[0] == '#' && text[1] == '!') {
     // `#![attr]` is an inner attribute, anything else on the first line a
     // shebang.

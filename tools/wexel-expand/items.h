@@ -38,8 +38,8 @@ struct Item {
 std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map);
 
 // Prepares a file's text for lexing the way the compiler reads a source
-// file: drops a leading byte order mark and blanks a shebang line (keeping
-// the line break so locations stay right).
+// file: drops a leading byte order mark, turns CR LF line ends into LF and
+// blanks a shebang line (keeping its line break so locations stay right).
 std::string strip_file_prefix(std::string text);
 
 }  // namespace wexel::cli

@@ -238,8 +238,8 @@ TEST(ParseCommand, ReportsEveryTopLevelDefinition) {
   RunResult r = run_expand("parse '" + fixture + "'");
   const std::string expected = "ok struct Plain\n"
                                "ok enum Shape\n" +
-                               fixture + ":41:1: error: Unknown data type, only enum and struct are supported\n" +
-                               fixture + ":47:7: error: Invalid rust syntax, expected :, got Some(" +
+                               fixture + ":45:1: error: Unknown data type, only enum and struct are supported\n" +
+                               fixture + ":51:7: error: Invalid rust syntax, expected :, got Some(" +
                                debug_string(lex_ok("u8")[0]) + ")\n" + "ok struct Tuple\n";
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.exit_code, 1);
@@ -264,8 +264,8 @@ TEST(ParseCommand, ExitsZeroWhenEverythingParsesAndReportsLexErrors) {
   const std::string good = dir + "/wexel_parse_good.rs";
   const std::string bad = dir + "/wexel_parse_bad.rs";
   const std::string bad_text = "struct S { a: u8 }\nstruct T { b: \"open }\n";
-  std::ofstream(good) << "\xEF\xBB\xBF#!/usr/bin/env run\n"
-                         "struct S<T>(T) where T: Copy;\nenum E { A = 1 << 2, B }\n";
+  std::ofstream(good) << "\xEF\xBB\xBF#!/usr/bin/env run\r\n"
+                         "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n";
   std::ofstream(bad) << bad_text;
 
   RunResult ok = run_expand("parse '" + good + "'");

@@ -33,7 +33,11 @@ pub(crate) enum Shape<T> where T: Copy {
 }
 
 const LIMIT: usize = { 3 };
+const _: () = ();
 static NAMES: [&str; 2] = ["a", "b"];
+static mut COUNTER: u32 = 0;
+pub const unsafe fn danger() {}
+pub const trait Nightly {}
 type Alias<T> = Vec<T>;
 trait Marker {}
 extern "C" {}

@@ -1,0 +1,17 @@
+// A field of a variant takes only `with_serde`; another key is refused at
+// the key, in tuple and in struct variants.
+#[derive(wexel::Encode)]
+enum Tuple {
+    A(u8, #[wexel(skip)] u8),
+}
+
+#[derive(wexel::Decode)]
+enum Named {
+    A,
+    B {
+        #[wexel(with_serde = "yes")]
+        b: u8,
+    },
+}
+
+fn main() {}

@@ -34,10 +34,25 @@ pub enum Discriminated {
     C = b'c',
 }
 
+type Literals = (
+    u8,
+    &'static [u8],
+    &'static [u8],
+    char,
+    char,
+    &'static str,
+    &'static str,
+    &'static core::ffi::CStr,
+    &'static core::ffi::CStr,
+    (u8, i64, u16, u32, u8, usize),
+    (f32, f64, f64, f64),
+    bool,
+);
+
 /// Every kind of literal, with and without suffixes.
 #[passthrough_item]
 #[allow(clippy::approx_constant, clippy::excessive_precision)]
-fn literals() -> (u8, &'static [u8], &'static [u8], char, char, &'static str, &'static str, &'static core::ffi::CStr, &'static core::ffi::CStr, (u8, i64, u16, u32, u8, usize), (f32, f64, f64, f64), bool) {
+fn literals() -> Literals {
     (
         b'\'',
         b"bytes\x00\xff",
@@ -54,6 +69,29 @@ fn literals() -> (u8, &'static [u8], &'static [u8], char, char, &'static str, &'
     )
 }
 
+// An item made by macro_rules!: its fragments (the attributes, the type,
+// the expression) reach the attribute macro as invisible groups.
+macro_rules! make_item {
+    ($(#[$attr:meta])* $name:ident, $t:ty, $e:expr) => {
+        #[passthrough_item]
+        $(#[$attr])*
+        pub struct $name(pub $t);
+
+        #[passthrough_item]
+        impl $name {
+            pub const VALUE: $t = $e;
+        }
+    };
+}
+
+make_item!(
+    /// Generated.
+    #[derive(Debug, PartialEq)]
+    Wrapped,
+    u16,
+    (1 << 4) + 2
+);
+
 #[test]
 fn items_compile_and_behave_as_written() {
     let value = 7i32;
@@ -62,6 +100,7 @@ fn items_compile_and_behave_as_written() {
     assert_eq!(b.clone(), b);
     assert_eq!(Discriminated::C as u8, 99);
     assert_eq!(Discriminated::B as u8, 16);
+    assert_eq!(Wrapped(Wrapped::VALUE), Wrapped(18));
 
     let l = literals();
     assert_eq!(l.0, 39);

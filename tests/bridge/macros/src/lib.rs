@@ -50,14 +50,15 @@ pub fn shape(input: TokenStream) -> TokenStream {
     TokenTree::Literal(Literal::string(&describe(roundtrip(input)))).into()
 }
 
-/// After the round trip, emits `compile_error!("marker NAME")` at every
+/// After the round trip (every tree made anew, its span looked up in the
+/// span table), emits `compile_error!("marker NAME")` at every
 /// identifier whose name begins with `here` (raw ones too), at every literal
 /// whose text contains `here`, and at every group whose first token is an
 /// identifier beginning with `here_group` (then at the group's own span).
 #[proc_macro]
 pub fn error_at_markers(input: TokenStream) -> TokenStream {
     let mut errors = TokenStream::new();
-    let mut pending = vec![roundtrip(input).into_iter()];
+    let mut pending = vec![roundtrip_fresh(input).into_iter()];
     while let Some(trees) = pending.last_mut() {
         let Some(tree) = trees.next() else {
             pending.pop();
@@ -191,6 +192,15 @@ pub fn lex_rejects(input: TokenStream) -> TokenStream {
         Err(_) => out.extend(compile_error("compiler lexer rejected it fatally", literal.span())),
     }
     out
+}
+
+/// The round trip with no input tree reused.
+fn roundtrip_fresh(input: TokenStream) -> TokenStream {
+    let flat = bridge::flatten(input);
+    let mut output = bridge::Output::new();
+    // SAFETY: `flat` and `output` outlive the call.
+    unsafe { abi::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
+    output.to_stream(&flat, false).unwrap_or_else(|message| panic!("{message}"))
 }
 
 fn roundtrip(input: TokenStream) -> TokenStream {

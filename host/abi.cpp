@@ -17,6 +17,9 @@
 #include "host/token.h"
 #include "src/lib.h"
 
+// The Rust side declares the same layout and checks the same size.
+static_assert(sizeof(WexelToken) == 20);
+
 namespace wexel {
 namespace {
 

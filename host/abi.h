@@ -74,7 +74,9 @@ enum {
 };
 
 /* Filled by every call, whatever its outcome; release it with
- * wexel_output_free. The records and text are valid until then. */
+ * wexel_output_free. The records and text are valid until then. A call
+ * overwrites every field: pass an output that is empty (zero-initialised
+ * or freed), or its earlier contents leak. */
 typedef struct WexelOutput {
   int32_t status; /* WEXEL_STATUS_... */
   const WexelToken* tokens;

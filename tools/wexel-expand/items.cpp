@@ -156,16 +156,6 @@ std::string strip_file_prefix(std::string text) {
     }
     text.resize(out);
   }
-  if (text.size() >= 2 && text[0] == '#' && text[1] == '!') {
-    // `#![attr]` is an inner attribute, anything else on the first line a
-    // shebang.
-    size_t k = 2;
-    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n' || text[k] == '\r')) ++k;
-    if (k >= text.size() || text[k] != '[') {
-      const size_t line_end = text.find('\n');
-      text.replace(0, line_end == std::string::npos ? text.size() : line_end, "");
-    }
-  }
   return text;
 }
 

@@ -37,9 +37,10 @@ struct Item {
 // are skipped one by one.
 std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map);
 
-// Prepares a file's text for lexing the way the compiler reads a source
-// file: drops a leading byte order mark, turns CR LF line ends into LF and
-// blanks a shebang line (keeping its line break so locations stay right).
+// A file's text as the compiler reads it: without a leading byte order
+// mark, CR LF line ends read as LF. The lexer does the same (and skips a
+// shebang line); this gives a caller the text exactly as lexed, e.g. to
+// quote source lines at a token's location.
 std::string strip_file_prefix(std::string text);
 
 }  // namespace wexel::cli

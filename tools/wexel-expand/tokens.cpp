@@ -48,9 +48,10 @@ bool read_input(const char* path, std::string& out, std::string& why) {
   }
   char chunk[1 << 16];
   size_t n;
+  errno = 0;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
   const bool ok = !std::ferror(f);
-  if (!ok) why = "read error";
+  if (!ok) why = errno != 0 ? std::strerror(errno) : "read error";  // a directory gives EISDIR
   if (!is_stdin) std::fclose(f);
   return ok;
 }

@@ -177,6 +177,24 @@ TEST(Abi, MalformedRecordsAbortWithoutReadingOutOfBounds) {
   EXPECT_EQ(out.message(), "malformed token records: null buffer");
 }
 
+TEST(Abi, NestingBeyondTheLimitAbortsCleanly) {
+  for (uint32_t depth : {10000u, 10001u, 1000000u}) {
+    SCOPED_TRACE(depth);
+    Records r;
+    for (uint32_t i = 0; i < depth; ++i) r.group(WEXEL_DELIMITER_BRACKET, 0, depth - i - 1);
+    WexelInput input = r.input();
+    Output out;
+    int32_t status = wexel_test_roundtrip(&input, &out.raw);
+    if (depth <= 10000) {
+      EXPECT_EQ(status, WEXEL_STATUS_OK) << out.message();
+      EXPECT_EQ(out.raw.token_count, depth);
+    } else {
+      EXPECT_EQ(status, WEXEL_STATUS_ABORT);
+      EXPECT_EQ(out.message(), "the token stream nests groups more than 10000 levels deep");
+    }
+  }
+}
+
 TEST(Abi, UnknownDeriveKindAborts) {
   Records r;
   r.ident("struct", 1).ident("A", 2).punct(';', WEXEL_SPACING_ALONE, 3);

@@ -630,15 +630,16 @@ bool Lexer::lifetime_or_char(const char* start) {
   if (!can_be_lifetime) return single_quoted(start, Mode::Char, p_);
 
   const char* name = p_;
-  if (first() == 'r' && second() == '#' && is_id_start(third())) {
+  const bool raw_lifetime = first() == 'r' && second() == '#' && is_id_start(third());
+  if (raw_lifetime) {
     bump();
     bump();
     const char* raw_name = p_;
     bump();
     eat_while(is_id_continue);
     if (first() == '\'') return fail(start, "character literal may only contain one codepoint");
-    std::string_view text(raw_name, static_cast<size_t>(p_ - raw_name));
-    if (!can_be_raw(text)) return fail(start, "`" + std::string(text) + "` cannot be a raw lifetime");
+    std::string text = nfc_normalize(std::string_view(raw_name, static_cast<size_t>(p_ - raw_name)));
+    if (!can_be_raw(text)) return fail(start, "`" + text + "` cannot be a raw lifetime");
   } else {
     bool starts_with_number = is_dec_digit(first());
     bump();
@@ -657,7 +658,9 @@ bool Lexer::lifetime_or_char(const char* start) {
   Punct quote('\'', Spacing::Joint);
   quote.set_span(span);
   emit(TokenTree(quote));
-  emit(TokenTree(Ident::unchecked(std::string(name, p_), map_ ? span_at(name) : span)));
+  std::string text = raw_lifetime ? "r#" + nfc_normalize(std::string_view(name + 2, static_cast<size_t>(p_ - name - 2)))
+                                  : nfc_normalize(std::string_view(name, static_cast<size_t>(p_ - name)));
+  emit(TokenTree(Ident::unchecked(std::move(text), map_ ? span_at(name) : span)));
   return true;
 }
 

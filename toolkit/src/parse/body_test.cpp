@@ -290,6 +290,16 @@ TEST(EnumBodyTake, DiscriminantsAreAnyExpression) {
   }
 }
 
+TEST(EnumBodyTake, AnOpenerLeftUnclosedDoesNotSwallowTheNextVariants) {
+  // Not valid Rust, but a `<` taken for an opener and never closed must not
+  // carry the rest of the list into the discriminant.
+  EnumBody body = take_enum(lex_ok("{ A = 1 + < 2, B = <u8 as X<u8, u16>>::C, C }"));
+  ASSERT_EQ(body.variants.size(), 3u);
+  EXPECT_TRUE(trees_match(body.variants[0].discriminant->tokens, "1 + < 2"));
+  EXPECT_TRUE(trees_match(body.variants[1].discriminant->tokens, "<u8 as X<u8, u16>>::C"));
+  EXPECT_EQ(body.variants[2].name.to_string(), "C");
+}
+
 TEST(EnumBodyTake, LiteralDiscriminantKeepsItsSpanNegatedOneIsNew) {
   Located src("{ A = 1, B = -2, }");
   TokenCursor cursor(src.tokens);

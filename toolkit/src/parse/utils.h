@@ -58,11 +58,12 @@ const Punct& assume_punct(const TokenTree& tree);
 // is returned with its own span. Absent, and nothing taken, otherwise.
 std::optional<Ident> consume_ident(TokenCursor& cursor);
 
-// Collects tokens up to, not including, the first punctuation character of
-// `stops` (or a group whose delimiter one of `(`, `{`, `[` in `stops` names)
-// outside angle brackets, or up to the end of the stream. Angle brackets
-// nest; `->` is an arrow, not a closer. A stray closer that is not a stop
-// fails with InvalidRustSyntax "one of [<stops>], got '<c>'".
+// Collects tokens up to, not including, the first stop outside angle
+// brackets, or up to the end of the stream. A stop is a punctuation
+// character of `stops`, or a group whose delimiter a `(`, `{` or `[` of
+// `stops` names. Angle brackets nest (`<` is never a stop); the `>` of `->`
+// is no closer. A stray `>` that is not a stop fails with InvalidRustSyntax
+// "one of [<stops>], got '>'".
 Result<std::vector<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
 
 // True when the identifier's printed text equals `text` exactly (a raw

@@ -3,12 +3,19 @@
 // events of the fixture are what the compiler's own lexer gives for it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+// ctest runs each test as its own process, in parallel: every file a test
+// writes carries the process id so that runs never share one.
+std::string temp_path(const char* name) {
+  return ::testing::TempDir() + name + "." + std::to_string(getpid());
+}
 
 struct ToolRun {
   int exit_code = -1;
@@ -36,10 +43,9 @@ void write_file(const std::string& path, const std::string& text) {
 
 // Runs the tool on `argument` (a path, or "-" with `input` as standard input).
 ToolRun run_tokens(const std::string& argument, const std::string& input = "") {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "tokens_cli_stdin";
-  const std::string out = dir + "tokens_cli_stdout";
-  const std::string err = dir + "tokens_cli_stderr";
+  const std::string in = temp_path("tokens_cli_stdin");
+  const std::string out = temp_path("tokens_cli_stdout");
+  const std::string err = temp_path("tokens_cli_stderr");
   write_file(in, input);
   const std::string command = std::string("'") + WEXEL_EXPAND_PATH + "' tokens '" + argument + "' <'" + in + "' >'" +
                               out + "' 2>'" + err + "'";
@@ -52,7 +58,7 @@ ToolRun run_tokens(const std::string& argument, const std::string& input = "") {
 }
 
 TEST(TokensCli, PrintsOneLinePerEvent) {
-  const std::string path = ::testing::TempDir() + "tokens_cli_fixture.rs";
+  const std::string path = temp_path("tokens_cli_fixture.rs");
   write_file(path,
              "/// Doc.\n"
              "pub struct r#Foo<'a> { x: &'a [u8; 0x_ff_u8], y: (1.0e-3f32, b\"\\x00\", c\"hi\") }\n");
@@ -118,7 +124,7 @@ TEST(TokensCli, NestedGroupsOpenAndCloseInOrder) {
 }
 
 TEST(TokensCli, LexErrorGivesFileLineColumnAndExitOne) {
-  const std::string path = ::testing::TempDir() + "tokens_cli_unclosed.rs";
+  const std::string path = temp_path("tokens_cli_unclosed.rs");
   write_file(path, "fn f() {\n    let s = \"open;\n}\n");
   ToolRun run = run_tokens(path);
   EXPECT_EQ(run.exit_code, 1);
@@ -136,7 +142,7 @@ TEST(TokensCli, InvalidUtf8IsRejectedWithItsPosition) {
 }
 
 TEST(TokensCli, UnreadableFileIsAnError) {
-  const std::string missing = ::testing::TempDir() + "tokens_cli_no_such_file.rs";
+  const std::string missing = temp_path("tokens_cli_no_such_file.rs");
   ToolRun run = run_tokens(missing);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, missing + ": error: cannot read file: No such file or directory\n");

@@ -58,94 +58,159 @@ bool is_keyword(std::string_view s) {
   return false;
 }
 
-const TokenTree* token_at(const std::vector<Event>& events, size_t i) {
-  if (i >= events.size() || events[i].kind != Event::Kind::Token) return nullptr;
-  return events[i].tree;
+// An identifier that names something (a path segment, a variable, a type),
+// as opposed to a keyword that starts a construct.
+bool is_name(const TokenTree* t) {
+  if (t == nullptr || !t->is_ident()) return false;
+  const Ident& id = t->as_ident();
+  const std::string& s = id.to_string();
+  return id.is_raw() || !is_keyword(s) || s == "self" || s == "Self" || s == "super" || s == "crate";
 }
 
-// A punct for spacing purposes: the `'` that starts a lifetime counts as
-// part of that lifetime, not as punctuation.
-bool is_punct_event(const std::vector<Event>& events, size_t i) {
-  const TokenTree* t = token_at(events, i);
-  if (t == nullptr || !t->is_punct()) return false;
-  if (t->as_punct().as_char() == '\'' && t->as_punct().spacing() == Spacing::Joint) {
-    const TokenTree* next = token_at(events, i + 1);
-    if (next != nullptr && next->is_ident()) return false;
+// What a token does for the layout of the text around it.
+enum class Role : uint8_t { Other, GenericOpen, GenericClose, PathStart, PathEnd, Prefix, Colon };
+
+struct Layout {
+  const std::vector<Event>& events;
+  std::vector<Role> roles;
+
+  const TokenTree* token(size_t i) const {
+    if (i >= events.size() || events[i].kind != Event::Kind::Token) return nullptr;
+    return events[i].tree;
   }
-  return true;
-}
-
-bool is_punct_char(const std::vector<Event>& events, size_t i, char ch) {
-  const TokenTree* t = token_at(events, i);
-  return t != nullptr && t->is_punct(ch);
-}
-
-// A literal that starts with a digit: a `.` right after it could be read as
-// part of a float.
-bool is_numeric_literal(const TokenTree* t) {
-  if (t == nullptr || !t->is_literal()) return false;
-  const std::string& s = t->as_literal().to_string();
-  return !s.empty() && (s[0] >= '0' && s[0] <= '9');
-}
-
-// Whether a space goes between events a and a + 1. Joint puncts touch their
-// successor; elsewhere tokens are separated by a space except where the
-// compiler's own printer leaves it out and the text lexes back unchanged.
-bool space_between(const std::vector<Event>& events, size_t a) {
-  const Event& x = events[a];
-  const Event& y = events[a + 1];
-  const bool y_punct = is_punct_event(events, a + 1);
-
-  if (x.kind == Event::Kind::Open) {
-    return x.delimiter == Delimiter::Brace && !(y.kind == Event::Kind::Close);
+  bool is_char(size_t i, char ch) const {
+    const TokenTree* t = token(i);
+    return t != nullptr && t->is_punct(ch);
   }
-  if (y.kind == Event::Kind::Close) return y.delimiter == Delimiter::Brace;
+  bool is_joint(size_t i) const {
+    const TokenTree* t = token(i);
+    return t != nullptr && t->is_punct() && t->as_punct().spacing() == Spacing::Joint;
+  }
+  // A punct for spacing purposes: the `'` that starts a lifetime counts as
+  // part of that lifetime, not as punctuation.
+  bool is_punct(size_t i) const {
+    const TokenTree* t = token(i);
+    if (t == nullptr || !t->is_punct()) return false;
+    if (t->as_punct().as_char() == '\'' && t->as_punct().spacing() == Spacing::Joint) {
+      const TokenTree* next = token(i + 1);
+      if (next != nullptr && next->is_ident()) return false;
+    }
+    return true;
+  }
+  // An identifier, literal or lifetime.
+  bool is_word(size_t i) const {
+    const TokenTree* t = token(i);
+    return t != nullptr && !is_punct(i);
+  }
+  bool is_open(size_t i, Delimiter d) const {
+    return i < events.size() && events[i].kind == Event::Kind::Open && events[i].delimiter == d;
+  }
+  bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
+  bool is_close(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Close; }
 
-  if (x.kind == Event::Kind::Token && x.tree->is_punct()) {
-    const Punct& p = x.tree->as_punct();
-    if (p.spacing() == Spacing::Joint) {
-      // `//` and `/*` would start a comment; a `'` touches only the name of
-      // its lifetime.
-      if (p.as_char() == '/' && (is_punct_char(events, a + 1, '/') || is_punct_char(events, a + 1, '*'))) return true;
-      if (p.as_char() == '\'') {
-        const TokenTree* next = token_at(events, a + 1);
-        return next == nullptr || !next->is_ident();
+  explicit Layout(const std::vector<Event>& e) : events(e), roles(e.size(), Role::Other) {
+    // Angle brackets are matched within each group.
+    std::vector<int> depth{0};
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (is_open(i)) {
+        depth.push_back(0);
+        continue;
       }
+      if (is_close(i)) {
+        if (depth.size() > 1) depth.pop_back();
+        continue;
+      }
+      const bool after_joint = i > 0 && is_joint(i - 1);
+      if (is_char(i, ':') && is_joint(i) && is_char(i + 1, ':')) {
+        roles[i] = Role::PathStart;
+      } else if (is_char(i, ':') && after_joint && is_char(i - 1, ':')) {
+        roles[i] = Role::PathEnd;
+      } else if (is_char(i, ':')) {
+        roles[i] = Role::Colon;
+      } else if (is_char(i, '<') && (!after_joint || roles[i - 1] == Role::PathEnd)) {
+        const TokenTree* prev = token(i - 1);
+        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(prev) || (prev && (prev->is_ident("impl") || prev->is_ident("for"))));
+        bool operator_start = is_joint(i) && (is_char(i + 1, '=') || is_char(i + 1, '<') || is_char(i + 1, '-'));
+        if (opens && !operator_start) {
+          roles[i] = Role::GenericOpen;
+          ++depth.back();
+        }
+      } else if (is_char(i, '>') && depth.back() > 0) {
+        bool arrow = after_joint && (is_char(i - 1, '-') || is_char(i - 1, '='));
+        bool operator_start = is_joint(i) && is_char(i + 1, '=');
+        if (!arrow && !operator_start) {
+          roles[i] = Role::GenericClose;
+          --depth.back();
+        }
+      } else if ((is_char(i, '&') || is_char(i, '*') || is_char(i, '!') || is_char(i, '-')) && !after_joint) {
+        // Unary in prefix position: at the start, after an opening
+        // delimiter, an operator or a keyword.
+        const TokenTree* prev = token(i - 1);
+        bool prefix = i == 0 || is_open(i - 1) || (prev != nullptr && (is_punct(i - 1) || (prev->is_ident() && !is_name(prev))));
+        if (prefix && roles[i - (i > 0 ? 1 : 0)] != Role::GenericClose) roles[i] = Role::Prefix;
+      }
+    }
+  }
+
+  // Whether a space goes between events a and a + 1.
+  bool space_between(size_t a) const {
+    const size_t b = a + 1;
+    const Event& x = events[a];
+    const Event& y = events[b];
+
+    // Groups: `(a)`, `[a]`, `{ a }`, `{}`.
+    if (x.kind == Event::Kind::Open) return x.delimiter == Delimiter::Brace && y.kind != Event::Kind::Close;
+    if (y.kind == Event::Kind::Close) return y.delimiter == Delimiter::Brace;
+
+    // Joint puncts touch what follows, except where that would start a
+    // comment; a `'` touches only the name of its lifetime.
+    if (is_joint(a)) {
+      char c = x.tree->as_punct().as_char();
+      if (c == '/' && (is_char(b, '/') || is_char(b, '*'))) return true;
+      if (c == '\'') return !(token(b) != nullptr && token(b)->is_ident());
       return false;
     }
-  }
-  const bool x_punct = is_punct_event(events, a);
-
-  // `.` + non-punct: `x.y`, `t.0`.
-  if (is_punct_char(events, a, '.') && !y_punct) return false;
-  // Non-punct + `,` `;` `.`: `foo,`, `x;`, `x.y`, but `1 .x` stays apart.
-  if (!x_punct && y.kind == Event::Kind::Token && y_punct) {
-    char c = y.tree->as_punct().as_char();
-    if (c == ',' || c == ';') return false;
-    if (c == '.' && !is_numeric_literal(token_at(events, a))) return false;
-  }
-  // Identifier + `(`: `f(3)`, but `let (a, b)` keeps its space.
-  if (y.kind == Event::Kind::Open && y.delimiter == Delimiter::Parenthesis) {
-    const TokenTree* t = token_at(events, a);
-    if (t != nullptr && t->is_ident()) {
-      const Ident& id = t->as_ident();
-      const std::string& s = id.to_string();
-      if (!is_keyword(s) || id.is_raw() || s == "fn" || s == "Self" || s == "pub") return false;
+    // Texts that would lex differently if they touched: an alone punct
+    // before another punct would become joint; two words would merge; a `.`
+    // after a number would make a float.
+    if (is_punct(a) && is_punct(b)) return true;
+    if (is_word(a) && is_word(b)) return true;
+    if (is_char(a, '\'')) return true;
+    const TokenTree* tx = token(a);
+    const TokenTree* ty = token(b);
+    if (tx != nullptr && tx->is_literal() && is_char(b, '.')) {
+      const std::string& lit = tx->as_literal().to_string();
+      if (!lit.empty() && lit[0] >= '0' && lit[0] <= '9') return true;
     }
+
+    // Readability: the space is left out where Rust code is usually
+    // written without one.
+    const bool x_word_or_close = is_word(a) || is_close(a);
+    if (ty != nullptr && ty->is_punct()) {
+      char c = ty->as_punct().as_char();
+      if ((c == ',' || c == ';' || c == '.' || c == '?') && x_word_or_close) return false;
+    }
+    if (is_char(a, '.')) return false;
+    if (roles[b] == Role::PathStart && is_name(tx)) return false;
+    if (roles[a] == Role::PathEnd) return false;
+    if (roles[b] == Role::Colon && x_word_or_close) return false;
+    if (roles[b] == Role::GenericOpen) return false;
+    if (roles[a] == Role::GenericOpen) return false;
+    if (roles[b] == Role::GenericClose && x_word_or_close) return false;
+    if (roles[a] == Role::Prefix) return false;
+    if (is_open(b, Delimiter::Parenthesis) || is_open(b, Delimiter::Bracket)) {
+      const bool lifetime = a > 0 && is_char(a - 1, '\'') && is_joint(a - 1);
+      if ((is_name(tx) && !lifetime) || (tx != nullptr && (tx->is_ident("fn") || tx->is_ident("pub")))) return false;
+      if (is_char(a, '#') && is_open(b, Delimiter::Bracket)) return false;
+      if (is_char(a, '!')) return false;
+      if (roles[a] == Role::GenericClose) return false;
+    }
+    if (is_open(b, Delimiter::Brace) && is_char(a, '!')) return false;
+    // `m!(...)`: an identifier right before the `!` of a macro call.
+    if (tx != nullptr && tx->is_ident() && is_char(b, '!') && is_open(b + 1)) return false;
+    return true;
   }
-  // `#[attr]`, `m!(...)`, `m![...]`.
-  if (y.kind == Event::Kind::Open) {
-    if (is_punct_char(events, a, '#') && y.delimiter == Delimiter::Bracket) return false;
-    if (is_punct_char(events, a, '!')) return false;
-  }
-  // `m!(...)`: an identifier right before the `!` of a macro call.
-  if (x.kind == Event::Kind::Token && x.tree->is_ident() && is_punct_char(events, a + 1, '!') &&
-      events[a + 1].tree->as_punct().spacing() == Spacing::Alone && a + 2 < events.size() &&
-      events[a + 2].kind == Event::Kind::Open) {
-    return false;
-  }
-  return true;
-}
+};
 
 const char* open_text(Delimiter d) {
   switch (d) {
@@ -253,6 +318,7 @@ void debug_trees(std::string& out, const TokenStream& stream) {
 std::string to_source(const TokenStream& stream) {
   std::vector<Event> events;
   flatten(stream, events);
+  Layout layout(events);
   std::string out;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
@@ -268,7 +334,7 @@ std::string to_source(const TokenStream& stream) {
         }
         break;
     }
-    if (i + 1 < events.size() && space_between(events, i)) out.push_back(' ');
+    if (i + 1 < events.size() && layout.space_between(i)) out.push_back(' ');
   }
   return out;
 }

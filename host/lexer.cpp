@@ -505,6 +505,12 @@ bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin
   lit.reserve(static_cast<size_t>(content_end - content_begin) + 2);
   lit.push_back('"');
   for (const char* q = content_begin; q < content_end;) {
+    unsigned char byte = static_cast<unsigned char>(*q);
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' && byte != '\'') {
+      lit.push_back(static_cast<char>(byte));
+      ++q;
+      continue;
+    }
     const char* next;
     char32_t c = char_at(q, &next);
     if (c == '\r') return fail(q, block ? "bare CR not allowed in block doc-comment" : "bare CR not allowed in doc-comment");

@@ -1,0 +1,68 @@
+//! Names in the user's code that meet the names of the generated code:
+//! prelude items and the runtime's own names shadowed by the user's items,
+//! and fields named like the generated methods' arguments and paths.
+
+// The generated code must not depend on these names.
+#![allow(dead_code, non_camel_case_types, non_snake_case)]
+struct Result;
+struct Ok;
+struct Err;
+struct Option;
+struct Some;
+struct None;
+struct Encode;
+struct Decode;
+struct BorrowDecode;
+struct Encoder;
+struct Decoder;
+struct DecodeError;
+struct EncodeError;
+struct u32;
+/// A module named like the runtime: generated paths start with `::wexel`,
+/// which always means the crate.
+mod wexel {}
+
+use ::wexel::encode_to_vec;
+use wexel_contract_tests::check::{concat, round_trip};
+
+/// Field names that the generated methods also use: `encoder` and `decoder`
+/// are their arguments, the others name their generic parameters, paths and
+/// positional bindings.
+#[derive(::wexel::Encode, ::wexel::Decode, Debug, PartialEq)]
+struct Clash {
+    encoder: u8,
+    decoder: u8,
+    __E: u8,
+    __D: u8,
+    __Context: u8,
+    core: u8,
+    wexel: u8,
+    field_0: u8,
+    r#type: u8,
+}
+
+/// Positional fields, and type parameters named like the runtime's traits.
+#[derive(::wexel::Encode, ::wexel::Decode, Debug, PartialEq)]
+struct Positional<Encode, Decode>(Encode, Decode, std::option::Option<Decode>);
+
+/// A borrowing struct whose lifetime is named like the runtime's.
+#[derive(::wexel::Encode, ::wexel::BorrowDecode, Debug, PartialEq)]
+struct Lifetimes<'de, 'a> {
+    a: &'a str,
+    de: &'de [u8],
+}
+
+#[test]
+fn shadowed_names_and_clashing_fields() {
+    let value = Clash { encoder: 1, decoder: 2, __E: 3, __D: 4, __Context: 5, core: 6, wexel: 7, field_0: 8, r#type: 9 };
+    assert_eq!(round_trip(&value), vec![1, 2, 3, 4, 5, 6, 7, 8, 9]);
+    assert_eq!(
+        round_trip(&Positional(1u8, 2u16, std::option::Option::Some(3u16))),
+        vec![1, 2, 0, 1, 3, 0]
+    );
+
+    let value = Lifetimes { a: "a", de: &[1] };
+    let bytes = encode_to_vec(&value).unwrap();
+    assert_eq!(bytes, concat(&[&1u64.to_le_bytes(), b"a", &1u64.to_le_bytes(), &[1]]));
+    wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
+}

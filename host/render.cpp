@@ -97,6 +97,12 @@ struct Layout {
     }
     return true;
   }
+  // A literal made from a negative number: its text starts with a `-`.
+  bool is_negative_literal(size_t i) const {
+    const TokenTree* t = token(i);
+    return t != nullptr && t->is_literal() && !t->as_literal().to_string().empty() &&
+           t->as_literal().to_string()[0] == '-';
+  }
   // An identifier, literal or lifetime.
   bool is_word(size_t i) const {
     const TokenTree* t = token(i);
@@ -173,7 +179,7 @@ struct Layout {
     // Texts that would lex differently if they touched: an alone punct
     // before another punct would become joint; two words would merge; a `.`
     // after a number would make a float.
-    if (is_punct(a) && is_punct(b)) return true;
+    if (is_punct(a) && (is_punct(b) || is_negative_literal(b))) return true;
     if (is_word(a) && is_word(b)) return true;
     if (is_char(a, '\'')) return true;
     const TokenTree* tx = token(a);

@@ -164,6 +164,16 @@ TEST(ToSource, KeepsBuiltTokensApart) {
       {{punct('#', Spacing::Alone), punct('!', Spacing::Alone), TokenTree(Group(Delimiter::Bracket, TokenStream()))},
        "# ![]"},
   };
+  // A negative number's literal starts with `-`: an alone punct before it
+  // must not turn joint. (Its text lexes back as two tokens; no text can
+  // hold a negative literal.)
+  TokenStream negative;
+  negative.push(TokenTree(punct('&', Spacing::Alone)));
+  negative.push(TokenTree(Literal::i64_unsuffixed(-5)));
+  negative.push(TokenTree(punct('=', Spacing::Alone)));
+  negative.push(TokenTree(Literal::i64_unsuffixed(-6)));
+  EXPECT_EQ(to_source(negative), "& -5 = -6");
+
   for (Case& c : cases) {
     TokenStream stream;
     for (TokenTree& t : c.trees) stream.push(t);

@@ -1,0 +1,28 @@
+// A setting of the type takes a string literal in double quotes: other
+// literals, raw strings, byte and C strings and suffixed strings are
+// refused at the literal.
+#[derive(wexel::Encode)]
+#[wexel(bounds = 5)]
+struct Number<T>(T);
+
+#[derive(wexel::Encode)]
+#[wexel(crate = r"::wexel")]
+struct RawString;
+
+#[derive(wexel::Decode)]
+#[wexel(decode_context = b"Ctx")]
+struct ByteString;
+
+#[derive(wexel::Decode)]
+#[wexel(decode_bounds = 'T')]
+struct Character<T>(T);
+
+#[derive(wexel::BorrowDecode)]
+#[wexel(borrow_decode_bounds = "T: Copy"suffix)]
+struct Suffixed<T>(T);
+
+#[derive(wexel::Encode)]
+#[wexel(encode_bounds = c"T: Copy")]
+struct CString<T>(T);
+
+fn main() {}

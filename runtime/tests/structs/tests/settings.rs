@@ -246,6 +246,82 @@ fn bound_settings_replace_the_default_predicates() {
     assert_eq!(round_trip(&Borrowing { item: 9u8 }), vec![9]);
 }
 
+/// A field type whose serde form differs from its wexel form, to tell which
+/// one a field used: wexel writes 0xAA, serde 0x55.
+#[derive(Debug, PartialEq)]
+struct Dual;
+
+impl Encode for Dual {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        0xaau8.encode(encoder)
+    }
+}
+
+impl<Context> Decode<Context> for Dual {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        match u8::decode(decoder)? {
+            0xaa => Ok(Dual),
+            other => Err(DecodeError::Custom(format!("wexel Dual, found {other:#x}"))),
+        }
+    }
+}
+
+impl<'de, Context> BorrowDecode<'de, Context> for Dual {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        Dual::decode(decoder)
+    }
+}
+
+impl Serialize for Dual {
+    fn serialize<S: serde::Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.serialize_u8(0x55)
+    }
+}
+
+impl<'de> Deserialize<'de> for Dual {
+    fn deserialize<D: serde::Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
+        match u8::deserialize(deserializer)? {
+            0x55 => Ok(Dual),
+            other => Err(serde::de::Error::custom(format!("serde Dual, found {other:#x}"))),
+        }
+    }
+}
+
+/// Which `wexel` attribute counts: the first one that is a settings list.
+/// `#[wexel]` and `#[wexel = ...]` are not, and are passed over; an empty
+/// list is one, and hides the settings after it. The list may also be
+/// written in brackets or braces.
+#[derive(Encode, Decode, Debug, PartialEq)]
+#[wexel]
+#[wexel = "not a list"]
+#[wexel[decode_context = "Palette"]]
+#[wexel(decode_context = "NotAType")]
+struct FirstList {
+    #[wexel]
+    #[wexel = "not a list"]
+    #[wexel{with_serde}]
+    serde: Dual,
+    #[wexel()]
+    #[wexel(with_serde)]
+    native: Dual,
+    /// Doc comments are attributes too, and are passed over.
+    #[doc = "with_serde"]
+    #[wexel[with_serde]]
+    again: Dual,
+    color: Color,
+}
+
+#[test]
+fn the_first_settings_list_counts() {
+    let value = FirstList { serde: Dual, native: Dual, again: Dual, color: Color { index: 1, rgb: [255, 128, 0] } };
+    let bytes = wexel::encode_to_vec(&value).unwrap();
+    assert_eq!(bytes, vec![0x55, 0xaa, 0x55, 1]);
+    let (decoded, read) = wexel::decode_from_slice_with_context::<FirstList, _>(&bytes, palette()).unwrap();
+    assert_eq!((&decoded, read), (&value, bytes.len()));
+    let (decoded, _) = wexel::borrow_decode_from_slice_with_context::<FirstList, _>(&bytes, palette()).unwrap();
+    assert_eq!(decoded, value);
+}
+
 /// The runtime under other names: a re-export module, and the crate bound
 /// to another name with `extern crate`.
 mod rt {

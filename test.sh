@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
 # Runs every test of the project: the C++ unit tests (optimised and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the bridge's cargo tests and
-# the runtime workspace's end-to-end tests.
+# the runtime workspace's end-to-end and compile-fail tests. Ends with one
+# line counting every test that ran.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 step() { printf '\n==> %s\n' "$*"; }
+run() { "$@" 2>&1 | tee -a "$log"; }
 
 step "C++ unit tests (dev)"
-cmake --workflow --preset dev
+run cmake --workflow --preset dev
 
 step "C++ unit tests (asan)"
-cmake --workflow --preset asan
+run cmake --workflow --preset asan
 
-if [ -d tests/bridge ]; then
-  step "bridge tests (cargo)"
-  cargo test --offline --workspace
-fi
+step "bridge tests (cargo)"
+run cargo test --offline --workspace
 
-if [ -x runtime/test.sh ]; then
-  step "runtime and end-to-end tests (cargo)"
-  runtime/test.sh
-fi
+step "runtime, end-to-end and compile-fail tests (cargo)"
+run runtime/test.sh
+
+# ctest: "100% tests passed, 0 tests failed out of N"; cargo: "test result: ok. N passed; M failed; ..."
+awk '
+  /tests passed, [0-9]+ tests failed out of [0-9]+/ { f += $(NF-5); p += $NF - $(NF-5) }
+  /^test result: / { for (i = 1; i <= NF; i++) { if ($(i) ~ /^passed;/) p += $(i-1); if ($(i) ~ /^failed;/) f += $(i-1) } }
+  END { printf "\ntotal: %d passed, %d failed\n", p, f }
+' "$log"

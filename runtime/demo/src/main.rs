@@ -70,10 +70,8 @@ struct Event {
 /// Bytes as hex, 16 to a line, the lines after the first indented by
 /// `indent` spaces.
 fn hex(bytes: &[u8], indent: usize) -> String {
-    let lines: Vec<String> = bytes
-        .chunks(16)
-        .map(|chunk| chunk.iter().map(|b| format!("{b:02x}")).collect::<Vec<_>>().join(" "))
-        .collect();
+    let lines: Vec<String> =
+        bytes.chunks(16).map(|chunk| chunk.iter().map(|b| format!("{b:02x}")).collect::<Vec<_>>().join(" ")).collect();
     if lines.is_empty() {
         return "(none)".into();
     }
@@ -137,7 +135,10 @@ fn run() -> Result<bool, String> {
     all_equal &= report(title, &frame, &bytes, &decoded, read);
     let input = bytes.as_ptr_range();
     let borrowed = input.contains(&decoded.topic.as_ptr()) && input.contains(&decoded.payload.as_ptr());
-    println!("  borrowed: {} (the decoded topic and payload point into the bytes)", if borrowed { "yes" } else { "NO" });
+    println!(
+        "  borrowed: {} (the decoded topic and payload point into the bytes)",
+        if borrowed { "yes" } else { "NO" }
+    );
     println!();
     all_equal &= borrowed;
 

@@ -131,6 +131,7 @@ where
 
 /// An empty parameter list.
 #[derive(Encode, Decode, Debug, PartialEq)]
+#[rustfmt::skip]
 struct Empty<> {
     value: u8,
 }
@@ -142,10 +143,7 @@ fn type_parameters() {
         round_trip(&Pair { left: "ab".to_string(), right: Pair { left: true, right: () } }),
         concat(&[&len(2), b"ab", &[1]])
     );
-    assert_eq!(
-        round_trip(&Bounded::<u8, u16>(1, Box::new(0x0302))),
-        vec![1, 2, 3]
-    );
+    assert_eq!(round_trip(&Bounded::<u8, u16>(1, Box::new(0x0302))), vec![1, 2, 3]);
     assert_eq!(round_trip(&Empty { value: 4 }), vec![4]);
 }
 

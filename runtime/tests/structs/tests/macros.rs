@@ -20,9 +20,9 @@ macro_rules! record {
     };
 }
 
-record!(struct Private<'a> { value: u16 });
-record!(pub struct Public<'b> { pub value: Vec<u8> });
-record!(pub(crate) struct Restricted<'c> { pub(crate) value: Option<char> });
+record! { struct Private<'a> { value: u16 } }
+record! { pub struct Public<'b> { pub value: Vec<u8> } }
+record! { pub(crate) struct Restricted<'c> { pub(crate) value: Option<char> } }
 
 /// A tuple struct with a type parameter, its bound and a const length as
 /// fragments.
@@ -34,7 +34,7 @@ macro_rules! tuple {
 }
 
 tuple!(Quiet<T: Copy, const N: usize = { 2 }>(u8));
-tuple!(pub Loud<T: core::fmt::Debug, const N: usize = { 1 + 0 }>(pub u32));
+tuple!(pub Loud<T: core::fmt::Debug, const N: usize = { 3 - 2 }>(pub u32));
 
 #[derive(Serialize, Deserialize, Clone, Debug, PartialEq)]
 struct Stamp(u16);

@@ -69,15 +69,9 @@ fn serde_fields_take_the_bytes_of_their_native_twins() {
     // As (u64, Option<String>) written by the runtime's own impls.
     let stamp_bytes = wexel::encode_to_vec(&(9u64, Some("utc"))).unwrap();
     let event = Event { id: 1, at: stamp.clone(), tags: vec![Stamp { secs: 2, zone: None }] };
-    assert_eq!(
-        round_trip(&event),
-        concat(&[&1u32.to_le_bytes(), &stamp_bytes, &len(1), &2u64.to_le_bytes(), &[0]])
-    );
+    assert_eq!(round_trip(&event), concat(&[&1u32.to_le_bytes(), &stamp_bytes, &len(1), &2u64.to_le_bytes(), &[0]]));
     assert_eq!(round_trip(&Stamped(stamp.clone(), 3)), concat(&[&stamp_bytes, &[3]]));
-    assert_eq!(
-        round_trip(&Envelope { kind: 4, body: stamp.clone() }),
-        concat(&[&[4], &stamp_bytes])
-    );
+    assert_eq!(round_trip(&Envelope { kind: 4, body: stamp.clone() }), concat(&[&[4], &stamp_bytes]));
 
     let annotated = Annotated { note: Note { text: "hi" }, raw: "there" };
     let bytes = borrow_round_trip!(&annotated);
@@ -357,6 +351,7 @@ fn another_library_path() {
     let value = ThroughExternCrate { name: "n", color: Color { index: 0, rgb: [0, 0, 0] }, item: 'c' };
     let bytes = wexel::encode_to_vec(&value).unwrap();
     assert_eq!(bytes, concat(&[&len(1), b"n", &[0], &('c' as u32).to_le_bytes()]));
-    let (decoded, _) = wexel::borrow_decode_from_slice_with_context::<ThroughExternCrate<'_, char>, _>(&bytes, palette()).unwrap();
+    let (decoded, _) =
+        wexel::borrow_decode_from_slice_with_context::<ThroughExternCrate<'_, char>, _>(&bytes, palette()).unwrap();
     assert_eq!(decoded, value);
 }

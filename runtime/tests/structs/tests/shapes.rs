@@ -88,15 +88,8 @@ fn fields_are_written_in_declaration_order_without_framing() {
         pair: (Unit, EmptyParens(), -1),
     };
     let inner = concat(&[&[0; 7], &len(0), &len(0), &[0], &[0]]);
-    let expected = concat(&[
-        &header_bytes,
-        &len(2),
-        &[9, 0, 0, 0, 0, 0, 0],
-        &[0, 0, 0, 9, 0, 0, 0],
-        &[1],
-        &inner,
-        &[0xff],
-    ]);
+    let expected =
+        concat(&[&header_bytes, &len(2), &[9, 0, 0, 0, 0, 0, 0], &[0, 0, 0, 9, 0, 0, 0], &[1], &inner, &[0xff]]);
     assert_eq!(round_trip(&document), expected);
 }
 

@@ -170,3 +170,12 @@ fn main() -> ExitCode {
         }
     }
 }
+
+#[cfg(test)]
+mod tests {
+    /// The tour itself, so that the workspace's tests keep it working.
+    #[test]
+    fn every_value_comes_back_equal() {
+        assert_eq!(super::run(), Ok(true));
+    }
+}

@@ -99,6 +99,12 @@ struct Fixed<const N: usize>
 where
     [u8; N]: Copy;
 
+/// A unit struct without a parameter list, with a where-clause.
+#[derive(Encode, Decode, Debug, PartialEq)]
+struct Marker
+where
+    u8: Copy;
+
 /// A where-clause on a struct without a parameter list is kept as written.
 #[derive(Encode, Decode, Debug, PartialEq)]
 struct Plain
@@ -168,6 +174,7 @@ fn where_clauses_in_every_position() {
     assert_eq!(round_trip(&Wrapped('a', 1)), vec![b'a', 0, 0, 0, 1]);
     assert_eq!(round_trip(&Applied::<fn(u8) -> u8>(9, PhantomData)), vec![9]);
     assert_eq!(round_trip(&Fixed::<4>), Vec::<u8>::new());
+    assert_eq!(round_trip(&Marker), Vec::<u8>::new());
     assert_eq!(round_trip(&Plain { value: 5 }), vec![5]);
     assert_eq!(round_trip(&Keyed { items: vec![1u8, 2] }), concat(&[&len(2), &[1, 2]]));
 }

@@ -125,13 +125,13 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
               ? fill_template("{}::Encode::encode(&{0}::serde::Compat({}), encoder)?;", {crate_path, binding})
               : fill_template("{}::Encode::encode({}, encoder)?;", {crate_path, binding})));
     }
-    return body.push_parsed("core::result::Result::Ok(())");
+    return body.push_parsed("::core::result::Result::Ok(())");
   }));
   arms.punct(',');
   return Unit{};
 }
 
-// One `Nu32 => core::result::Result::Ok(Self::V { .. }),` arm of the decode
+// One `Nu32 => ::core::result::Result::Ok(Self::V { .. }),` arm of the decode
 // match. Every variant is built with braces; positional fields are labelled
 // 0, 1, ...
 Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::string& crate_path,
@@ -139,7 +139,7 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
   const EnumVariant& variant = *entry.variant;
   arms.push(entry.index);
   arms.puncts("=>");
-  WEXEL_TRY(arms.push_parsed("core::result::Result::Ok"));
+  WEXEL_TRY(arms.push_parsed("::core::result::Result::Ok"));
   WEXEL_TRY(arms.group(Delimiter::Parenthesis, [&](StreamBuilder& value) -> Result<Unit> {
     value.ident_str("Self").puncts("::").ident(variant.name);
     return value.group(Delimiter::Brace, [&](StreamBuilder& initializers) -> Result<Unit> {
@@ -164,8 +164,8 @@ Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, 
   const std::string& crate_path = input.attributes.crate_;
   if (input.variants.empty()) {
     // Spelled out rather than filled: the braces belong to the error variant.
-    return body.push_parsed("core::result::Result::Err(" + crate_path +
-                            "::error::DecodeError::EmptyEnum { type_name: core::any::type_name::<Self>() })");
+    return body.push_parsed("::core::result::Result::Err(" + crate_path +
+                            "::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })");
   }
   WEXEL_TRY(body.push_parsed(
       fill_template("let variant_index = <u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
@@ -196,7 +196,7 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
     return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
       // No value of an enum without variants exists, so the match is never
       // reached; the arm only makes it well-formed.
-      if (variants.empty()) return arms.push_parsed("_ => core::unreachable!()");
+      if (variants.empty()) return arms.push_parsed("_ => ::core::unreachable!()");
       for (const IndexedVariant& entry : indexed_variants()) WEXEL_TRY(encode_arm(entry, attributes.crate_, arms));
       return Unit{};
     });
@@ -226,7 +226,7 @@ Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, Stre
   for (const EnumVariant& variant : variants) any_discriminant = any_discriminant || variant.discriminant.has_value();
 
   match_body.ident_str("variant").puncts("=>");
-  WEXEL_TRY(match_body.push_parsed("core::result::Result::Err"));
+  WEXEL_TRY(match_body.push_parsed("::core::result::Result::Err"));
   return match_body.group(Delimiter::Parenthesis, [&](StreamBuilder& error) -> Result<Unit> {
     WEXEL_TRY(error.push_parsed(fill_template("{}::error::DecodeError::UnexpectedVariant", {crate_path})));
     return error.group(Delimiter::Brace, [&](StreamBuilder& fields) -> Result<Unit> {

@@ -59,18 +59,18 @@ TokenStream catch_all_arm(const TokenStream& arms) {
 // The pieces every generated method shares, with the default library path.
 const std::string kEncodeFn =
     "fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
-    " -> core::result::Result<(), ::wexel::error::EncodeError>";
+    " -> ::core::result::Result<(), ::wexel::error::EncodeError>";
 const std::string kDecodeFn =
     "fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D)"
-    " -> core::result::Result<Self, ::wexel::error::DecodeError>";
+    " -> ::core::result::Result<Self, ::wexel::error::DecodeError>";
 const std::string kBorrowDecodeFn =
     "fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
-    " -> core::result::Result<Self, ::wexel::error::DecodeError>";
+    " -> ::core::result::Result<Self, ::wexel::error::DecodeError>";
 const std::string kReadIndex = "let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;";
 
 // The catch-all arm of an enum without discriminants.
 std::string range_catch_all(const std::string& name, size_t max) {
-  return "variant => core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
+  return "variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
          " found: variant, type_name: \"" +
          name + "\", allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: " + std::to_string(max) +
          " } })";
@@ -83,37 +83,37 @@ TEST(EnumEncode, ShapeHeaderAndArms) {
       expand(DeriveKind::Encode, kShape),
       "impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {" + kEncodeFn +
           "{ match self {"
-          "  Self::Dot => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; core::result::Result::Ok(()) },"
+          "  Self::Dot => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
           "  Self::Line(field_0, field_1) => {"
           "    <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
           "    ::wexel::Encode::encode(field_1, encoder)?;"
-          "    core::result::Result::Ok(())"
+          "    ::core::result::Result::Ok(())"
           "  },"
           "  Self::Rect { w, h } => {"
           "    <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?;"
           "    ::wexel::Encode::encode(w, encoder)?;"
           "    ::wexel::Encode::encode(h, encoder)?;"
-          "    core::result::Result::Ok(())"
+          "    ::core::result::Result::Ok(())"
           "  },"
           "} } }"));
 }
 
 TEST(EnumDecode, ShapeDecodeIsFollowedByTheSameBorrowDecodeAsTheDirectDerive) {
   const std::string decode_arms =
-      "0u32 => core::result::Result::Ok(Self::Dot {}),"
-      "1u32 => core::result::Result::Ok(Self::Line {"
+      "0u32 => ::core::result::Result::Ok(Self::Dot {}),"
+      "1u32 => ::core::result::Result::Ok(Self::Line {"
       "  0: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
       "  1: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
-      "2u32 => core::result::Result::Ok(Self::Rect {"
+      "2u32 => ::core::result::Result::Ok(Self::Rect {"
       "  w: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
       "  h: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),";
   const std::string borrow_decode_arms =
-      "0u32 => core::result::Result::Ok(Self::Dot {}),"
-      "1u32 => core::result::Result::Ok(Self::Line {"
+      "0u32 => ::core::result::Result::Ok(Self::Dot {}),"
+      "1u32 => ::core::result::Result::Ok(Self::Line {"
       "  0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
       "  1: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),"
-      "2u32 => core::result::Result::Ok(Self::Rect {"
+      "2u32 => ::core::result::Result::Ok(Self::Rect {"
       "  w: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
       "  h: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),";
   const std::string decode =
@@ -137,8 +137,8 @@ TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
       "impl<'a, T, __Context> ::wexel::Decode<__Context> for Text<'a, T> where T: ::wexel::Decode<__Context> {" +
           kDecodeFn + "{" + kReadIndex +
           " match variant_index {"
-          "  0u32 => core::result::Result::Ok(Self::Borrowed { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
-          "  1u32 => core::result::Result::Ok(Self::Owned { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, })," +
+          "  0u32 => ::core::result::Result::Ok(Self::Borrowed { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
+          "  1u32 => ::core::result::Result::Ok(Self::Owned { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, })," +
           range_catch_all("Text", 1) + "} } }"));
   EXPECT_TRUE(tokens_match(
       blocks[1],
@@ -146,9 +146,9 @@ TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
       " where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {" +
           kBorrowDecodeFn + "{" + kReadIndex +
           " match variant_index {"
-          "  0u32 => core::result::Result::Ok(Self::Borrowed {"
+          "  0u32 => ::core::result::Result::Ok(Self::Borrowed {"
           "    0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),"
-          "  1u32 => core::result::Result::Ok(Self::Owned {"
+          "  1u32 => ::core::result::Result::Ok(Self::Owned {"
           "    0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, })," +
           range_catch_all("Text", 1) + "} } }"));
 }
@@ -173,7 +173,7 @@ TEST(EnumDecode, CatchAllListsPositionalIndexesWhenAnyVariantHasADiscriminant) {
     for (DeriveKind kind : {DeriveKind::Decode, DeriveKind::BorrowDecode}) {
       for (const TokenStream& block : impl_blocks(expand(kind, input))) {
         EXPECT_TRUE(tokens_match(catch_all_arm(decode_match_arms(block)),
-                                 "variant => core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
+                                 "variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
                                  " found: variant, type_name: \"" +
                                      std::string(c.name) + "\", allowed: " + c.allowed + " })"));
       }
@@ -186,18 +186,18 @@ TEST(EnumEncode, DiscriminantsDoNotMoveIndexes) {
       expand(DeriveKind::Encode, "enum E { A = 5, B = 1 }"),
       "impl ::wexel::Encode for E {" + kEncodeFn +
           "{ match self {"
-          "  Self::A => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; core::result::Result::Ok(()) },"
-          "  Self::B => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; core::result::Result::Ok(()) },"
+          "  Self::A => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::B => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
           "} } }"));
 }
 
 TEST(EnumDerives, EmptyEnum) {
   EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, "enum Never {}"),
                            "impl ::wexel::Encode for Never {" + kEncodeFn +
-                               "{ match self { _ => core::unreachable!() } } }"));
+                               "{ match self { _ => ::core::unreachable!() } } }"));
   const std::string empty_body =
-      "{ core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {"
-      " type_name: core::any::type_name::<Self>() }) }";
+      "{ ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {"
+      " type_name: ::core::any::type_name::<Self>() }) }";
   const std::string decode = "impl<__Context> ::wexel::Decode<__Context> for Never {" + kDecodeFn + empty_body + "}";
   const std::string borrow_decode =
       "impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Never {" + kBorrowDecodeFn + empty_body + "}";
@@ -215,42 +215,42 @@ TEST(EnumDerives, EmptyFieldListsAndSerdeFields) {
       expand(DeriveKind::Encode, input),
       "impl ::wexel::Encode for V {" + kEncodeFn +
           "{ match self {"
-          "  Self::P() => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; core::result::Result::Ok(()) },"
-          "  Self::B {} => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; core::result::Result::Ok(()) },"
-          "  Self::U => { <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; core::result::Result::Ok(()) },"
+          "  Self::P() => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::B {} => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::U => { <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; ::core::result::Result::Ok(()) },"
           "  Self::M(field_0, field_1) => { <u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
           "    ::wexel::Encode::encode(&::wexel::serde::Compat(field_1), encoder)?;"
-          "    core::result::Result::Ok(()) },"
+          "    ::core::result::Result::Ok(()) },"
           "  Self::N { s, t } => { <u32 as ::wexel::Encode>::encode(&(4u32), encoder)?;"
           "    ::wexel::Encode::encode(&::wexel::serde::Compat(s), encoder)?;"
           "    ::wexel::Encode::encode(t, encoder)?;"
-          "    core::result::Result::Ok(()) },"
+          "    ::core::result::Result::Ok(()) },"
           "} } }"));
 
   std::vector<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_TRUE(tokens_match(
       decode_match_arms(blocks[0]),
-      "0u32 => core::result::Result::Ok(Self::P {}),"
-      "1u32 => core::result::Result::Ok(Self::B {}),"
-      "2u32 => core::result::Result::Ok(Self::U {}),"
-      "3u32 => core::result::Result::Ok(Self::M {"
+      "0u32 => ::core::result::Result::Ok(Self::P {}),"
+      "1u32 => ::core::result::Result::Ok(Self::B {}),"
+      "2u32 => ::core::result::Result::Ok(Self::U {}),"
+      "3u32 => ::core::result::Result::Ok(Self::M {"
       "  0: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
       "  1: <::wexel::serde::Compat<_> as ::wexel::Decode::<__D::Context>>::decode(decoder)?.0, }),"
-      "4u32 => core::result::Result::Ok(Self::N {"
+      "4u32 => ::core::result::Result::Ok(Self::N {"
       "  s: <::wexel::serde::Compat<_> as ::wexel::Decode::<__D::Context>>::decode(decoder)?.0,"
       "  t: ::wexel::Decode::<__D::Context>::decode(decoder)?, })," +
           range_catch_all("V", 4)));
   EXPECT_TRUE(tokens_match(
       decode_match_arms(blocks[1]),
-      "0u32 => core::result::Result::Ok(Self::P {}),"
-      "1u32 => core::result::Result::Ok(Self::B {}),"
-      "2u32 => core::result::Result::Ok(Self::U {}),"
-      "3u32 => core::result::Result::Ok(Self::M {"
+      "0u32 => ::core::result::Result::Ok(Self::P {}),"
+      "1u32 => ::core::result::Result::Ok(Self::B {}),"
+      "2u32 => ::core::result::Result::Ok(Self::U {}),"
+      "3u32 => ::core::result::Result::Ok(Self::M {"
       "  0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
       "  1: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0, }),"
-      "4u32 => core::result::Result::Ok(Self::N {"
+      "4u32 => ::core::result::Result::Ok(Self::N {"
       "  s: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,"
       "  t: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, })," +
           range_catch_all("V", 4)));
@@ -287,7 +287,7 @@ TEST(EnumEncode, FieldNamedLikeTheEncoderIsBoundUnderAnotherName) {
     EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, std::string("enum E { ") + c.variant + " }"),
                              "impl ::wexel::Encode for E {" + kEncodeFn + "{ match self { " + c.pattern +
                                  " => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; " + c.statements +
-                                 " core::result::Result::Ok(()) }, } } }"));
+                                 " ::core::result::Result::Ok(()) }, } } }"));
   }
 }
 
@@ -351,27 +351,27 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
       expand(DeriveKind::Encode, input),
       "impl my::wx::Encode for E {"
       " fn encode<__E: my::wx::enc::Encoder>(&self, encoder: &mut __E)"
-      "   -> core::result::Result<(), my::wx::error::EncodeError> {"
+      "   -> ::core::result::Result<(), my::wx::error::EncodeError> {"
       "  match self { Self::A(field_0) => { <u32 as my::wx::Encode>::encode(&(0u32), encoder)?;"
-      "    my::wx::Encode::encode(&my::wx::serde::Compat(field_0), encoder)?; core::result::Result::Ok(()) }, } } }"));
+      "    my::wx::Encode::encode(&my::wx::serde::Compat(field_0), encoder)?; ::core::result::Result::Ok(()) }, } } }"));
   const std::string catch_all =
-      "variant => core::result::Result::Err(my::wx::error::DecodeError::UnexpectedVariant {"
+      "variant => ::core::result::Result::Err(my::wx::error::DecodeError::UnexpectedVariant {"
       " found: variant, type_name: \"E\", allowed: &my::wx::error::AllowedEnumVariants::Range { min: 0, max: 0 } })";
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Decode, input),
       "impl my::wx::Decode<Ctx> for E {"
       " fn decode<__D: my::wx::de::Decoder<Context = Ctx>>(decoder: &mut __D)"
-      "   -> core::result::Result<Self, my::wx::error::DecodeError> {"
+      "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
       "  let variant_index = <u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
-      "  match variant_index { 0u32 => core::result::Result::Ok(Self::A {"
+      "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
       "    0: <my::wx::serde::Compat<_> as my::wx::Decode::<__D::Context>>::decode(decoder)?.0, }), " +
           catch_all +
           " } } }"
           "impl<'__de> my::wx::BorrowDecode<'__de, Ctx> for E {"
           " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = Ctx>>(decoder: &mut __D)"
-          "   -> core::result::Result<Self, my::wx::error::DecodeError> {"
+          "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
           "  let variant_index = <u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
-          "  match variant_index { 0u32 => core::result::Result::Ok(Self::A {"
+          "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
           "    0: <my::wx::serde::BorrowCompat<_> as my::wx::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,"
           "    }), " +
           catch_all + " } } }"));
@@ -379,13 +379,13 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
       expand(DeriveKind::Decode, "#[wexel(crate = \"my::wx\")] enum Z {}"),
       "impl<__Context> my::wx::Decode<__Context> for Z {"
       " fn decode<__D: my::wx::de::Decoder<Context = __Context>>(decoder: &mut __D)"
-      "   -> core::result::Result<Self, my::wx::error::DecodeError> {"
-      "  core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: core::any::type_name::<Self>() })"
+      "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
+      "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"
       " } }"
       "impl<'__de, __Context> my::wx::BorrowDecode<'__de, __Context> for Z {"
       " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
-      "   -> core::result::Result<Self, my::wx::error::DecodeError> {"
-      "  core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: core::any::type_name::<Self>() })"
+      "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
+      "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"
       " } }"));
 }
 

@@ -27,12 +27,12 @@ constexpr Initializers kBorrowDecodeInitializers{
     "{}: (<{}::serde::BorrowCompat<_> as {1}::BorrowDecode::<'_, {}>>::borrow_decode(decoder)?).0,",
 };
 
-// core::result::Result::Ok(Self { field: .., .. }), every field decoded in
+// ::core::result::Result::Ok(Self { field: .., .. }), every field decoded in
 // declaration order; positional fields are named 0, 1, ...
 Result<Unit> write_decode_body(const DeriveStruct& input, const Initializers& forms, StreamBuilder& body) {
   const std::string& crate_path = input.attributes.crate_;
   const std::string context = input.attributes.context_type();
-  WEXEL_TRY(body.push_parsed("core::result::Result::Ok"));
+  WEXEL_TRY(body.push_parsed("::core::result::Result::Ok"));
   return body.group(Delimiter::Parenthesis, [&](StreamBuilder& value) -> Result<Unit> {
     value.ident_str("Self");
     return value.group(Delimiter::Brace, [&](StreamBuilder& initializers) -> Result<Unit> {
@@ -63,7 +63,7 @@ Result<Unit> DeriveStruct::generate_encode(Generator& generator) const {
         WEXEL_TRY(body.push_parsed(statement));
       }
     }
-    return body.push_parsed("core::result::Result::Ok(())");
+    return body.push_parsed("::core::result::Result::Ok(())");
   });
 }
 

@@ -21,18 +21,18 @@ const char kWarning[] =
 const char kPairEncode[] =
     "impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
     "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
-    "      -> core::result::Result<(), ::wexel::error::EncodeError> {"
+    "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
     "    ::wexel::Encode::encode(&self.a, encoder)?;"
     "    ::wexel::Encode::encode(&self.b, encoder)?;"
-    "    core::result::Result::Ok(())"
+    "    ::core::result::Result::Ok(())"
     "  }"
     "}";
 
 const char kPairDecode[] =
     "impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
     "  fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D)"
-    "      -> core::result::Result<Self, ::wexel::error::DecodeError> {"
-    "    core::result::Result::Ok(Self {"
+    "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
+    "    ::core::result::Result::Ok(Self {"
     "      a: ::wexel::Decode::decode(decoder)?,"
     "      b: ::wexel::Decode::decode(decoder)?,"
     "    })"
@@ -43,8 +43,8 @@ const char kPairBorrowDecode[] =
     "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
     "    where T: ::wexel::de::BorrowDecode<'__de, __Context> {"
     "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
-    "      -> core::result::Result<Self, ::wexel::error::DecodeError> {"
-    "    core::result::Result::Ok(Self {"
+    "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
+    "    ::core::result::Result::Ok(Self {"
     "      a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
     "      b: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
     "    })"
@@ -119,8 +119,8 @@ TEST(Pipeline, FirstWexelAttributeDecidesAndLaterOnesAreNotRead) {
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
                            "impl my::path::Encode for S {"
                            "  fn encode<__E: my::path::enc::Encoder>(&self, encoder: &mut __E)"
-                           "      -> core::result::Result<(), my::path::error::EncodeError> {"
-                           "    core::result::Result::Ok(())"
+                           "      -> ::core::result::Result<(), my::path::error::EncodeError> {"
+                           "    ::core::result::Result::Ok(())"
                            "  }"
                            "}"));
 }
@@ -168,9 +168,9 @@ TEST(Pipeline, BoundSettingsOfNonGenericTypesAreNotParsed) {
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
                            "impl ::wexel::Encode for S where u8: Copy {"
                            "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
-                           "      -> core::result::Result<(), ::wexel::error::EncodeError> {"
+                           "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
                            "    ::wexel::Encode::encode(&self.a, encoder)?;"
-                           "    core::result::Result::Ok(())"
+                           "    ::core::result::Result::Ok(())"
                            "  }"
                            "}"));
   TokenStream decoded = derive(DeriveKind::Decode, input);

@@ -23,7 +23,7 @@ enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 // Appends the Encode impl of the generator's type:
 //   impl<..> {crate}::Encode for Type<..> where .. {
 //     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
-//         -> core::result::Result<(), {crate}::error::EncodeError> { body }
+//         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
 // for each type parameter. `fill` (callable as Result<Unit>(StreamBuilder&))
@@ -40,7 +40,7 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
       .with_generic_deps("__E", {fill_template("{}::enc::Encoder", {crate_path})})
       .set_self_arg(FnSelfArg::RefSelf)
       .with_arg("encoder", "&mut __E")
-      .set_return_type(fill_template("core::result::Result<(), {}::error::EncodeError>", {crate_path}))
+      .set_return_type(fill_template("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 
@@ -48,7 +48,7 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // context type C (`decode_context`, else the impl's own parameter __Context):
 //   impl<.., __Context> {crate}::Decode<C> for Type<..> where .. {
 //     fn decode<__D: {crate}::de::Decoder<Context = C>>(decoder: &mut __D)
-//         -> core::result::Result<Self, {crate}::error::DecodeError> { body }
+//         -> ::core::result::Result<Self, {crate}::error::DecodeError> { body }
 //   }
 // and for BorrowDecode the lifetime '__de first in both parameter lists, the
 // trait {crate}::BorrowDecode, the method borrow_decode and the bound
@@ -79,7 +79,7 @@ Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttribute
                                                       : "{}::de::Decoder<Context = {}>",
                                                {crate_path, context})})
       .with_arg("decoder", "&mut __D")
-      .set_return_type(fill_template("core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
+      .set_return_type(fill_template("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 

@@ -28,16 +28,16 @@ pub struct Pair<T> {
 }
 
 impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.a, encoder)?;
         ::wexel::Encode::encode(&self.b, encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             a: ::wexel::Decode::decode(decoder)?,
             b: ::wexel::Decode::decode(decoder)?,
         })
@@ -45,8 +45,8 @@ impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Deco
 }
 
 impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T> where T: ::wexel::de::BorrowDecode<'__de, __Context> {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             b: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
         })
@@ -62,17 +62,17 @@ pub struct View<'a, T> {
 }
 
 impl<'a, T> ::wexel::Encode for View<'a, T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.a, encoder)?;
         ::wexel::Encode::encode(&self.name, encoder)?;
         ::wexel::Encode::encode(&self.bytes, encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for View<'a, T> where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             name: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             bytes: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
@@ -88,15 +88,15 @@ pub struct Label<'a> {
 }
 
 impl<'a> ::wexel::Encode for Label<'a> where {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.text, encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Label<'a> where '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             text: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
         })
     }
@@ -107,16 +107,16 @@ impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Label<'a>
 pub struct Tuple(pub u8, pub String);
 
 impl ::wexel::Encode for Tuple {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.0, encoder)?;
         ::wexel::Encode::encode(&self.1, encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Tuple {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             0: ::wexel::Decode::decode(decoder)?,
             1: ::wexel::Decode::decode(decoder)?,
         })
@@ -124,8 +124,8 @@ impl<__Context> ::wexel::Decode<__Context> for Tuple {
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Tuple {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             0: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             1: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
         })
@@ -137,20 +137,20 @@ impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Tuple {
 pub struct Marker;
 
 impl ::wexel::Encode for Marker {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
-        core::result::Result::Ok(())
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Marker {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {})
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {})
     }
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Marker {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {})
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {})
     }
 }
 
@@ -162,16 +162,16 @@ pub struct Record {
 }
 
 impl ::wexel::Encode for Record {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.id, encoder)?;
         ::wexel::Encode::encode(&::wexel::serde::Compat(&self.meta), encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Record {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             id: ::wexel::Decode::decode(decoder)?,
             meta: (<::wexel::serde::Compat<_> as ::wexel::Decode::<__Context>>::decode(decoder)?).0,
         })
@@ -179,8 +179,8 @@ impl<__Context> ::wexel::Decode<__Context> for Record {
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Record {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             id: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             meta: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0,
         })
@@ -194,15 +194,15 @@ pub struct Cited<'a> {
 }
 
 impl<'a> ::wexel::Encode for Cited<'a> where {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&::wexel::serde::Compat(&self.quote), encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Cited<'a> where '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             quote: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0,
         })
     }
@@ -217,16 +217,16 @@ pub struct Entry<T> {
 }
 
 impl<T> ::wexel::Encode for Entry<T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.symbol, encoder)?;
         ::wexel::Encode::encode(&self.value, encoder)?;
-        core::result::Result::Ok(())
+        ::core::result::Result::Ok(())
     }
 }
 
 impl<T> ::wexel::Decode<Interner> for Entry<T> where T: ::wexel::Decode<Interner> {
-    fn decode<__D: ::wexel::de::Decoder<Context = Interner>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn decode<__D: ::wexel::de::Decoder<Context = Interner>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             symbol: ::wexel::Decode::decode(decoder)?,
             value: ::wexel::Decode::decode(decoder)?,
         })
@@ -234,8 +234,8 @@ impl<T> ::wexel::Decode<Interner> for Entry<T> where T: ::wexel::Decode<Interner
 }
 
 impl<'__de, T> ::wexel::BorrowDecode<'__de, Interner> for Entry<T> where T: ::wexel::de::BorrowDecode<'__de, Interner> {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = Interner>>(decoder: &mut __D) -> core::result::Result<Self, ::wexel::error::DecodeError> {
-        core::result::Result::Ok(Self {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = Interner>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Ok(Self {
             symbol: ::wexel::BorrowDecode::<'_, Interner>::borrow_decode(decoder)?,
             value: ::wexel::BorrowDecode::<'_, Interner>::borrow_decode(decoder)?,
         })

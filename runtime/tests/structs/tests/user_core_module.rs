@@ -1,10 +1,6 @@
 //! A user module named `core` in the scope of the derives, as in a crate with
 //! its own `src/core.rs`: generated code must still reach the standard
-//! `core` crate. Built only with the feature `user-core-module`
-//! (`cargo test -p wexel-struct-tests --features user-core-module`), because
-//! the generated code names `core::result::Result` by a path that such a
-//! module shadows and so does not compile yet.
-#![cfg(feature = "user-core-module")]
+//! `core` crate, so it names it as `::core`.
 
 /// The user's own module, with nothing the generated code looks for.
 mod core {}
@@ -20,8 +16,24 @@ struct Plain {
 #[derive(Encode, Decode, Debug, PartialEq)]
 struct Generic<T>(T);
 
+// Enums also name `Result`, `type_name` and `unreachable!` from `core`.
+#[derive(Encode, Decode, Debug, PartialEq)]
+enum Choice {
+    Off,
+    On(u8),
+}
+
+#[derive(Encode, Decode, Debug, PartialEq)]
+enum Never {}
+
 #[test]
 fn a_user_module_named_core() {
     assert_eq!(round_trip(&Plain { value: 1 }), vec![1]);
     assert_eq!(round_trip(&Generic(2u8)), vec![2]);
+    assert_eq!(round_trip(&Choice::On(3)), vec![1, 0, 0, 0, 3]);
+    assert_eq!(round_trip(&Choice::Off), vec![0, 0, 0, 0]);
+    assert!(matches!(
+        wexel::decode_from_slice::<Never>(&[]),
+        Err(wexel::error::DecodeError::EmptyEnum { .. })
+    ));
 }

@@ -1,4 +1,3 @@
-// NOTE FROM THE LEAD (temporary, remove when you commit): see /work/main/LEXER-OWNERSHIP-NOTE.txt before editing this file.
 // Rust source text to token trees, following the compiler's own lexer for
 // edition 2021: the same token boundaries, the same rejections, the same
 // punct spacing, and doc comments turned into `#[doc = "..."]` tokens.

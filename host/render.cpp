@@ -326,6 +326,11 @@ std::string to_source(const TokenStream& stream) {
   flatten(stream, events);
   Layout layout(events);
   std::string out;
+  // Text that starts with `#!` not followed by `[` is read as a shebang
+  // line and skipped; a leading space keeps `#!=` and the like tokens.
+  if (layout.is_char(0, '#') && layout.is_joint(0) && layout.is_char(1, '!') && !layout.is_open(2, Delimiter::Bracket)) {
+    out.push_back(' ');
+  }
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     switch (e.kind) {

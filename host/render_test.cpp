@@ -80,6 +80,23 @@ TEST(ToSource, RoundTripsLexedText) {
   for (const char* text : cases) expect_round_trip(text);
 }
 
+// A text that starts with `#!` not followed by `[` reads as a shebang
+// line; streams that start with those tokens are rendered so that they do
+// not.
+TEST(ToSource, NeverStartsWithAShebang) {
+  auto lexed = lex("[#!=y] [#!y] [#![z]] [#! [w]] [#!//c\n[v]]");
+  ASSERT_TRUE(lexed);
+  for (const TokenTree& group : *lexed) {
+    const TokenStream& inner = group.as_group().stream();
+    std::string rendered = to_source(inner);
+    auto again = lex(rendered);
+    ASSERT_TRUE(again) << rendered;
+    EXPECT_EQ(difference(inner, *again), "") << "rendered: " << rendered;
+  }
+  EXPECT_EQ(to_source(lexed->trees()[0].as_group().stream()), " #!= y");
+  EXPECT_EQ(to_source(lexed->trees()[2].as_group().stream()), "#![z]");
+}
+
 TEST(ToSource, RoundTripsTypicalGeneratedCode) {
   expect_round_trip(
       "impl<__Context, T: ::wexel::Decode<__Context>> ::wexel::Decode<__Context> for Pair<T> {\n"

@@ -278,7 +278,7 @@ class Lexer {
   bool number(const char* start);
   bool literal_suffix(const char* start);
   bool check_escapes(const char* b, const char* e, Mode mode);
-  bool scan_escape(const char*& q, const char* e, Mode mode, const char* lit_start, uint32_t* value);
+  bool scan_escape(const char*& q, const char* e, Mode mode, const char* backslash, uint32_t* value);
 
   const char* begin_;
   const char* end_;
@@ -834,8 +834,9 @@ bool Lexer::check_escapes(const char* b, const char* e, Mode mode) {
   return true;
 }
 
-// Reads the escape after a backslash at `lit_start` - 0 (the backslash);
-// `q` is just past the backslash and is advanced past the escape.
+// Reads the escape that follows `backslash`, with `q` just past it and the
+// literal's contents ending at `e`; advances `q` past the escape and stores
+// the escaped value.
 bool Lexer::scan_escape(const char*& q, const char* e, Mode mode, const char* backslash, uint32_t* value) {
   if (q >= e) return fail(backslash, "invalid trailing slash in literal");
   const char* next;

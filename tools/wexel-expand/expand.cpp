@@ -187,7 +187,7 @@ int run_expand(int argc, char** argv) {
       continue;
     }
     SourceMap map;
-    auto lexed = lex(strip_file_prefix(std::move(*text)), map);
+    auto lexed = lex(*text, map);
     if (!lexed) {
       SourceLocation at{lexed.error().line, lexed.error().column};
       report(file, &at, lexed.error().message);

@@ -143,20 +143,4 @@ std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map) {
   return items;
 }
 
-std::string strip_file_prefix(std::string text) {
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-      static_cast<unsigned char>(text[2]) == 0xBF)
-    text.erase(0, 3);
-  // CR LF becomes LF; a lone CR stays.
-  if (text.find('\r') != std::string::npos) {
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      text[out++] = text[i];
-    }
-    text.resize(out);
-  }
-  return text;
-}
-
 }  // namespace wexel::cli

@@ -37,10 +37,4 @@ struct Item {
 // are skipped one by one.
 std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map);
 
-// A file's text as the compiler reads it: without a leading byte order
-// mark, CR LF line ends read as LF. The lexer does the same (and skips a
-// shebang line); this gives a caller the text exactly as lexed, e.g. to
-// quote source lines at a token's location.
-std::string strip_file_prefix(std::string text);
-
 }  // namespace wexel::cli

@@ -82,7 +82,6 @@ bool parse_file(const char* path, Output& out) {
     std::fprintf(stderr, "wexel-expand: cannot read %s: %s\n", path, std::strerror(errno));
     return false;
   }
-  text = strip_file_prefix(std::move(text));
   SourceMap map;
   auto lexed = lex(text, map);
   if (!lexed) {

@@ -97,7 +97,7 @@ int32_t guarded(WexelOutput* output, Body&& body) noexcept {
 // Deeper nesting is refused: the token model frees and copies trees
 // recursively, so unbounded depth could exhaust the stack. Real code nests a
 // few dozen levels.
-constexpr size_t kMaxDepth = 10000;
+constexpr size_t kMaxRecordDepth = 10000;
 
 [[noreturn]] void malformed(const char* what) {
   internal_abort(std::string("malformed token records: ") + what);
@@ -145,8 +145,8 @@ TokenStream records_to_stream(const WexelInput* input) {
       case WEXEL_TOKEN_GROUP: {
         if (record.detail > WEXEL_DELIMITER_NONE) malformed("unknown delimiter");
         if (record.group_len > open.back().end - (i + 1)) malformed("group overruns its parent");
-        if (open.size() > kMaxDepth) {
-          internal_abort("the token stream nests groups more than " + std::to_string(kMaxDepth) + " levels deep");
+        if (open.size() > kMaxRecordDepth) {
+          internal_abort("the token stream nests groups more than " + std::to_string(kMaxRecordDepth) + " levels deep");
         }
         open.push_back(Frame{i + 1 + record.group_len, static_cast<Delimiter>(record.detail), span, TokenStream()});
         break;

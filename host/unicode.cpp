@@ -105,7 +105,7 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
   }
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_scalar_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -200,7 +200,7 @@ std::string nfc_normalize(std::string_view text) {
   }
   std::string result;
   result.reserve(text.size());
-  for (char32_t c : out) append_utf8(result, c);
+  for (char32_t c : out) append_scalar_utf8(result, c);
   return result;
 }
 

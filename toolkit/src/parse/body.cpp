@@ -10,7 +10,7 @@ namespace wexel {
 
 namespace {
 
-bool next_is_punct(const TokenCursor& cursor, char c) {
+bool peek_is_punct(const TokenCursor& cursor, char c) {
   const TokenTree* next = cursor.peek();
   return next != nullptr && next->is_punct(c);
 }
@@ -208,15 +208,15 @@ Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_nam
     if (!name)
       return unexpected(
           Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
-    if (!next_is_punct(cursor, ':')) return unexpected(Error::wrong_token(cursor.peek(), ":"));
+    if (!peek_is_punct(cursor, ':')) return unexpected(Error::wrong_token(cursor.peek(), ":"));
     cursor.skip();
     WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ",="));
     std::vector<TokenTree> default_value;
-    if (next_is_punct(cursor, '=')) {
+    if (peek_is_punct(cursor, '=')) {
       cursor.skip();
       default_value = take_expression(cursor);
     }
-    if (next_is_punct(cursor, ',')) cursor.skip();
+    if (peek_is_punct(cursor, ',')) cursor.skip();
     out.emplace_back(std::move(*name), UnnamedField{visibility, std::move(type_tokens), std::move(default_value),
                                                     std::move(attributes)});
   }
@@ -228,7 +228,7 @@ Result<std::vector<UnnamedField>> UnnamedField::parse(TokenCursor& cursor) {
     WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
     WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
     WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ","));
-    if (next_is_punct(cursor, ',')) cursor.skip();
+    if (peek_is_punct(cursor, ',')) cursor.skip();
     out.push_back(UnnamedField{visibility, std::move(type_tokens), {}, std::move(attributes)});
   }
   return out;
@@ -344,7 +344,7 @@ Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
       cursor.skip();
       WEXEL_TRY_ASSIGN(discriminant, take_discriminant(cursor));
     }
-    if (next_is_punct(cursor, ',')) cursor.skip();
+    if (peek_is_punct(cursor, ',')) cursor.skip();
     out.push_back(EnumVariant{std::move(*name), std::move(fields), std::move(discriminant), std::move(attributes)});
   }
   return out;

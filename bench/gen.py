@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Generates benchmark crates: N mixed types, each deriving through one mode.
+
+The types are the same in every mode (one seed): structs with named fields,
+tuple structs, unit structs, generic structs with a lifetime, and enums of 3
+to 10 variants (unit, tuple and struct variants). Modes:
+
+  wexel  #[derive(wexel::Encode, wexel::Decode)]
+  serde  #[derive(serde::Serialize, serde::Deserialize)]
+  noop   #[derive(NoopEncode, NoopDecode)]: two derives that return nothing
+  hand   no derive; Encode, Decode and BorrowDecode impls written out in the
+         shape the wexel derives generate
+
+Usage: gen.py MODE N [--seed S] [-o FILE]   (prints the crate's lib.rs)
+"""
+
+import argparse
+import random
+import sys
+
+MODES = ("wexel", "serde", "noop", "hand")
+
+# Field types every mode can encode and decode, owned so that Decode applies.
+SCALARS = [
+    "u8", "u16", "u32", "u64", "i16", "i32", "i64", "bool", "char", "f32", "f64",
+    "String", "Vec<u8>", "Vec<u32>", "Option<u32>", "Option<String>", "(u8, u32)",
+    "[u8; 4]", "Box<u64>",
+]
+
+
+class Type:
+    """One generated type: its kind, name and fields or variants."""
+
+    def __init__(self, kind, name, fields=None, variants=None):
+        self.kind = kind  # "named", "tuple", "unit", "generic", "enum"
+        self.name = name
+        # named/generic: [(name, type)]; tuple: [type]
+        self.fields = fields or []
+        # enum: [(name, "unit" | "tuple" | "named", fields)]
+        self.variants = variants or []
+
+
+def field_type(rng, earlier):
+    """A scalar type, or now and then a type generated earlier."""
+    if earlier and rng.random() < 0.15:
+        target = rng.choice(earlier)
+        return rng.choice([target, f"Option<{target}>", f"Vec<{target}>"])
+    return rng.choice(SCALARS)
+
+
+def make_types(n, seed=1):
+    rng = random.Random(seed)
+    kinds = ["named"] * 4 + ["tuple"] * 2 + ["unit"] + ["generic"] + ["enum"] * 2
+    types = []
+    # Non-generic types later types may hold as fields.
+    earlier = []
+    for i in range(n):
+        kind = kinds[i % len(kinds)]
+        name = f"T{i}"
+        if kind == "named":
+            t = Type(kind, name, fields=[(f"f{k}", field_type(rng, earlier)) for k in range(rng.randint(2, 8))])
+        elif kind == "tuple":
+            t = Type(kind, name, fields=[field_type(rng, earlier) for _ in range(rng.randint(1, 4))])
+        elif kind == "unit":
+            t = Type(kind, name)
+        elif kind == "generic":
+            fields = [("value", "T")]
+            fields += [(f"f{k}", field_type(rng, earlier)) for k in range(rng.randint(1, 4))]
+            fields.append(("marker", "core::marker::PhantomData<&'a ()>"))
+            t = Type(kind, name, fields=fields)
+        else:
+            variants = []
+            for v in range(rng.randint(3, 10)):
+                shape = rng.choice(["unit", "tuple", "named"])
+                if shape == "unit":
+                    fields = []
+                elif shape == "tuple":
+                    fields = [field_type(rng, earlier) for _ in range(rng.randint(1, 3))]
+                else:
+                    fields = [(f"f{k}", field_type(rng, earlier)) for k in range(rng.randint(1, 3))]
+                variants.append((f"V{v}", shape, fields))
+            t = Type(kind, name, variants=variants)
+        types.append(t)
+        if kind != "generic":
+            earlier.append(name)
+    return types
+
+
+def declaration(t):
+    """The Rust item, without attributes."""
+    if t.kind == "unit":
+        return f"pub struct {t.name};\n"
+    if t.kind == "tuple":
+        return f"pub struct {t.name}({', '.join('pub ' + f for f in t.fields)});\n"
+    if t.kind in ("named", "generic"):
+        generics = "<'a, T>" if t.kind == "generic" else ""
+        body = "".join(f"    pub {n}: {ty},\n" for n, ty in t.fields)
+        return f"pub struct {t.name}{generics} {{\n{body}}}\n"
+    lines = [f"pub enum {t.name} {{\n"]
+    for vname, shape, fields in t.variants:
+        if shape == "unit":
+            lines.append(f"    {vname},\n")
+        elif shape == "tuple":
+            lines.append(f"    {vname}({', '.join(fields)}),\n")
+        else:
+            lines.append(f"    {vname} {{ {', '.join(f'{n}: {ty}' for n, ty in fields)} }},\n")
+    lines.append("}\n")
+    return "".join(lines)
+
+
+W = "::wexel"
+RESULT = "::core::result::Result"
+
+
+def hand_impls(t):
+    """Encode, Decode and BorrowDecode impls in the derives' shape."""
+    name = t.name
+    if t.kind == "generic":
+        enc_head = f"impl<'a, T> {W}::Encode for {name}<'a, T> where T: {W}::Encode"
+        dec_head = f"impl<'a, T, __Context> {W}::Decode<__Context> for {name}<'a, T> where T: {W}::Decode<__Context>"
+        bdec_head = (f"impl<'__de, 'a, T, __Context> {W}::BorrowDecode<'__de, __Context> for {name}<'a, T> "
+                     f"where T: {W}::de::BorrowDecode<'__de, __Context>, '__de: 'a")
+    else:
+        enc_head = f"impl {W}::Encode for {name}"
+        dec_head = f"impl<__Context> {W}::Decode<__Context> for {name}"
+        bdec_head = f"impl<'__de, __Context> {W}::BorrowDecode<'__de, __Context> for {name}"
+    enc_sig = (f"    fn encode<__E: {W}::enc::Encoder>(&self, encoder: &mut __E) -> "
+               f"{RESULT}<(), {W}::error::EncodeError> {{\n")
+    dec_sig = (f"    fn decode<__D: {W}::de::Decoder<Context = __Context>>(decoder: &mut __D) -> "
+               f"{RESULT}<Self, {W}::error::DecodeError> {{\n")
+    bdec_sig = (f"    fn borrow_decode<__D: {W}::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> "
+                f"{RESULT}<Self, {W}::error::DecodeError> {{\n")
+    dec_call = f"{W}::Decode::decode(decoder)?"
+    bdec_call = f"{W}::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?"
+
+    if t.kind != "enum":
+        if t.kind == "tuple":
+            members = [str(k) for k in range(len(t.fields))]
+        else:
+            members = [n for n, _ in t.fields]
+        enc_body = "".join(f"        {W}::Encode::encode(&self.{m}, encoder)?;\n" for m in members)
+        enc_body += f"        {RESULT}::Ok(())\n"
+
+        def dec_body(call):
+            inner = "".join(f"            {m}: {call},\n" for m in members)
+            return f"        {RESULT}::Ok(Self {{\n{inner}        }})\n" if members else f"        {RESULT}::Ok(Self {{}})\n"
+
+        return (f"{enc_head} {{\n{enc_sig}{enc_body}    }}\n}}\n\n"
+                f"{dec_head} {{\n{dec_sig}{dec_body(dec_call)}    }}\n}}\n\n"
+                f"{bdec_head} {{\n{bdec_sig}{dec_body(bdec_call)}    }}\n}}\n")
+
+    arms = []
+    for index, (vname, shape, fields) in enumerate(t.variants):
+        if shape == "unit":
+            pattern, names = f"Self::{vname}", []
+        elif shape == "tuple":
+            names = [f"field_{k}" for k in range(len(fields))]
+            pattern = f"Self::{vname}({', '.join(names)})"
+        else:
+            names = [n for n, _ in fields]
+            pattern = f"Self::{vname} {{ {', '.join(names)} }}"
+        body = f"                <u32 as {W}::Encode>::encode(&({index}u32), encoder)?;\n"
+        body += "".join(f"                {W}::Encode::encode({n}, encoder)?;\n" for n in names)
+        body += f"                {RESULT}::Ok(())\n"
+        arms.append(f"            {pattern} => {{\n{body}            }}\n")
+    enc_body = "        match self {\n" + "".join(arms) + "        }\n"
+
+    def dec_body(call):
+        lines = [f"        let variant_index = <u32 as {W}::Decode::<__D::Context>>::decode(decoder)?;\n",
+                 "        match variant_index {\n"]
+        for index, (vname, shape, fields) in enumerate(t.variants):
+            if shape == "unit":
+                members = []
+            elif shape == "tuple":
+                members = [str(k) for k in range(len(fields))]
+            else:
+                members = [n for n, _ in fields]
+            inner = "".join(f"                {m}: {call},\n" for m in members)
+            lines.append(f"            {index}u32 => {RESULT}::Ok(Self::{vname} {{\n{inner}            }}),\n")
+        last = len(t.variants) - 1
+        lines.append(f"            variant => {RESULT}::Err({W}::error::DecodeError::UnexpectedVariant {{\n"
+                     f"                found: variant,\n"
+                     f"                type_name: \"{name}\",\n"
+                     f"                allowed: &{W}::error::AllowedEnumVariants::Range {{ min: 0, max: {last} }},\n"
+                     f"            }}),\n")
+        lines.append("        }\n")
+        return "".join(lines)
+
+    enum_dec = f"{W}::Decode::<__D::Context>::decode(decoder)?"
+    enum_bdec = f"{W}::BorrowDecode::<__D::Context>::borrow_decode(decoder)?"
+    return (f"{enc_head} {{\n{enc_sig}{enc_body}    }}\n}}\n\n"
+            f"{dec_head} {{\n{dec_sig}{dec_body(enum_dec)}    }}\n}}\n\n"
+            f"{bdec_head} {{\n{bdec_sig}{dec_body(enum_bdec)}    }}\n}}\n")
+
+
+def crate_source(mode, n, seed=1):
+    if mode not in MODES:
+        raise ValueError(f"unknown mode {mode!r}")
+    out = [f"//! {n} generated types; mode `{mode}`.\n",
+           "#![allow(dead_code, non_camel_case_types, clippy::all)]\n\n"]
+    derive = {
+        "wexel": "#[derive(wexel::Encode, wexel::Decode)]\n",
+        "serde": "#[derive(serde::Serialize, serde::Deserialize)]\n",
+        "noop": "#[derive(wexel_bench_noop::NoopEncode, wexel_bench_noop::NoopDecode)]\n",
+        "hand": "",
+    }[mode]
+    for t in make_types(n, seed):
+        out.append(derive)
+        out.append(declaration(t))
+        if mode == "hand":
+            out.append("\n")
+            out.append(hand_impls(t))
+        out.append("\n")
+    return "".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mode", choices=MODES)
+    parser.add_argument("n", type=int)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("-o", "--output")
+    args = parser.parse_args()
+    text = crate_source(args.mode, args.n, args.seed)
+    if args.output:
+        with open(args.output, "w") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Compile-time benchmarks of the wexel derives, side by side in one run.
+
+For each size N it generates four crates of the same N types (see gen.py):
+deriving wexel's Encode + Decode, serde's Serialize + Deserialize, a no-op
+derive pair, and hand-written impls of the wexel traits. It then prints:
+
+  (a) macro expansion per type: the compiler's `expand_crate` pass
+      (-Z time-passes) of each crate, less that of the hand-written crate,
+      divided by N; wexel against serde and against the no-op floor;
+  (b) `cargo check` of the wexel crate against the hand-written one;
+  (c) cold `cargo build` of the derive crate (wexel_derive) against
+      serde_derive with proc-macro2, quote and syn, from an empty target
+      directory, at -j2 and with all cores.
+
+Every figure is the median of --reps runs. Crates come from Debian's
+packaged registry, offline. Nothing here asserts on time.
+
+    python3 bench/run.py                  # N = 100, 500, 2000
+    python3 bench/run.py --smoke          # tiny N, one run each
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import gen  # noqa: E402
+
+REGISTRY = "/usr/share/cargo/registry"
+CRATES = {mode: f"bench_{mode}" for mode in gen.MODES}
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+def cargo_env():
+    env = dict(os.environ)
+    # -Z time-passes needs it; set for every run so that fingerprints agree.
+    env["RUSTC_BOOTSTRAP"] = "1"
+    # Whole-crate checks: no incremental cache to reuse between runs.
+    env["CARGO_INCREMENTAL"] = "0"
+    for var in ("RUSTFLAGS", "CARGO_TARGET_DIR", "CARGO_BUILD_JOBS"):
+        env.pop(var, None)
+    return env
+
+
+def run(args, cwd, env, check=True):
+    """Runs a command; returns (seconds, combined output)."""
+    start = time.perf_counter()
+    proc = subprocess.run(args, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    elapsed = time.perf_counter() - start
+    if check and proc.returncode != 0:
+        sys.stderr.write(proc.stdout)
+        raise SystemExit(f"failed ({proc.returncode}): {' '.join(args)} in {cwd}")
+    return elapsed, proc.stdout
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path) as f:
+            if f.read() == text:
+                return
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def setup_workspace(work):
+    """The generated workspace: one member crate per mode."""
+    write(os.path.join(work, ".cargo", "config.toml"),
+          "[source.crates-io]\nreplace-with = \"debian\"\n\n"
+          f"[source.debian]\ndirectory = \"{REGISTRY}\"\n\n[net]\noffline = true\n")
+    members = ", ".join(f'"{CRATES[m]}"' for m in gen.MODES)
+    write(os.path.join(work, "Cargo.toml"), f"[workspace]\nresolver = \"2\"\nmembers = [{members}]\n")
+    wexel = os.path.join(REPO, "runtime", "wexel")
+    deps = {
+        "wexel": f'wexel = {{ path = "{wexel}", default-features = false, features = ["derive"] }}',
+        "serde": 'serde = { version = "1", features = ["derive"] }',
+        "noop": f'wexel_bench_noop = {{ path = "{os.path.join(HERE, "noop")}" }}',
+        "hand": f'wexel = {{ path = "{wexel}", default-features = false }}',
+    }
+    for mode in gen.MODES:
+        write(os.path.join(work, CRATES[mode], "Cargo.toml"),
+              f"[package]\nname = \"{CRATES[mode]}\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n"
+              f"[dependencies]\n{deps[mode]}\n")
+
+
+def lib_path(work, mode):
+    return os.path.join(work, CRATES[mode], "src", "lib.rs")
+
+
+def generate(work, n):
+    for mode in gen.MODES:
+        write(lib_path(work, mode), gen.crate_source(mode, n))
+
+
+def touch(path):
+    os.utime(path, None)
+
+
+EXPAND_PASS = re.compile(r"time:\s+([0-9.]+);.*\sexpand_crate\s*$", re.M)
+
+
+def expansion_seconds(work, mode, env):
+    """The `expand_crate` pass of one check of the mode's crate."""
+    touch(lib_path(work, mode))
+    _, out = run(["cargo", "rustc", "--offline", "-q", "-p", CRATES[mode], "--profile", "check", "--lib",
+                  "--", "-Z", "time-passes"], work, env)
+    found = EXPAND_PASS.findall(out)
+    if not found:
+        sys.stderr.write(out)
+        raise SystemExit("no expand_crate pass in the compiler's -Z time-passes output")
+    return float(found[-1])
+
+
+def check_seconds(work, mode, env):
+    touch(lib_path(work, mode))
+    seconds, _ = run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
+    return seconds
+
+
+def cold_build_seconds(work, package, jobs, env, scratch):
+    """`cargo build -p PACKAGE -jJOBS` from an empty target directory."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    seconds, _ = run(["cargo", "build", "--offline", "-q", "-p", package, "-j", str(jobs), "--target-dir", scratch],
+                     work, env)
+    shutil.rmtree(scratch, ignore_errors=True)
+    return seconds
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def fmt_us(seconds):
+    return f"{seconds * 1e6:.1f}"
+
+
+def ratio(a, b):
+    return f"{a / b:.3f}" if b > 0 else "n/a"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sizes", default="100,500,2000", help="comma-separated type counts (default 100,500,2000)")
+    parser.add_argument("--reps", type=int, default=3, help="runs per figure; the median is shown (default 3)")
+    parser.add_argument("--work", default=os.path.join(HERE, "target"), help="where the crates are generated")
+    parser.add_argument("--no-cold", action="store_true", help="skip the cold builds of the derive crates")
+    parser.add_argument("--smoke", action="store_true", help="N = 10, one run each: checks that everything runs")
+    args = parser.parse_args()
+    if args.smoke:
+        args.sizes, args.reps = "10", 1
+    sizes = [int(s) for s in args.sizes.split(",") if s.strip()]
+    reps = max(1, args.reps)
+    cores = os.cpu_count() or 1
+
+    for tool in ("cargo", "rustc"):
+        if shutil.which(tool) is None:
+            raise SystemExit(f"{tool} not found")
+    for crate in ("serde-1.", "serde_derive-1.", "syn-1.", "quote-1.", "proc-macro2-1."):
+        if not os.path.isdir(REGISTRY) or not any(d.startswith(crate) for d in os.listdir(REGISTRY)):
+            raise SystemExit(f"Debian's packaged {crate[:-3]} is missing: apt-get install librust-serde-derive-dev")
+
+    work = os.path.abspath(args.work)
+    env = cargo_env()
+    setup_workspace(work)
+    _, version = run(["rustc", "--version"], work, env)
+
+    rows = []
+    for n in sizes:
+        log(f"N = {n}: generating and building")
+        generate(work, n)
+        for mode in gen.MODES:
+            run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
+        expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in gen.MODES}
+        check = {m: median([check_seconds(work, m, env) for _ in range(reps)]) for m in ("wexel", "hand", "serde")}
+        per_type = {m: max(0.0, expand[m] - expand["hand"]) / n for m in ("wexel", "serde", "noop")}
+        rows.append((n, per_type, check))
+
+    cold = {}
+    if not args.no_cold:
+        scratch = os.path.join(work, "cold-target")
+        # One warm-up so that the figures do not include filling caches.
+        cold_build_seconds(work, "wexel_derive", cores, env, scratch)
+        for package in ("wexel_derive", "serde_derive"):
+            for jobs in (2, cores):
+                log(f"cold build of {package} at -j{jobs}")
+                cold[package, jobs] = median([cold_build_seconds(work, package, jobs, env, scratch)
+                                              for _ in range(reps)])
+
+    print(f"wexel-derive compile-time benchmarks ({version.strip()}, {cores} cores, median of {reps})")
+    print()
+    print("(a) macro expansion per type, microseconds (expand_crate less the hand-written crate's, / N)")
+    print("| N | wexel Encode+Decode | serde Serialize+Deserialize | no-op pair | wexel / serde | wexel / no-op |")
+    print("|---|---|---|---|---|---|")
+    for n, per_type, _ in rows:
+        print(f"| {n} | {fmt_us(per_type['wexel'])} | {fmt_us(per_type['serde'])} | {fmt_us(per_type['noop'])} "
+              f"| {ratio(per_type['wexel'], per_type['serde'])} | {ratio(per_type['wexel'], per_type['noop'])} |")
+    print()
+    print("(b) cargo check of the crate, seconds")
+    print("| N | wexel derives | hand-written impls | serde derives | wexel / hand-written |")
+    print("|---|---|---|---|---|")
+    for n, _, check in rows:
+        print(f"| {n} | {check['wexel']:.2f} | {check['hand']:.2f} | {check['serde']:.2f} "
+              f"| {ratio(check['wexel'], check['hand'])} |")
+    if cold:
+        print()
+        print("(c) cold build of the derive crate, seconds")
+        print("| jobs | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
+        print("|---|---|---|---|")
+        for jobs in (2, cores):
+            w, s = cold["wexel_derive", jobs], cold["serde_derive", jobs]
+            print(f"| {jobs} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -107,14 +107,14 @@ def touch(path):
     os.utime(path, None)
 
 
-EXPAND_PASS = re.compile(r"time:\s+([0-9.]+);.*\sexpand_crate\s*$", re.M)
+EXPAND_PASS = re.compile(r'"pass":"expand_crate","time":([0-9.eE+-]+)')
 
 
 def expansion_seconds(work, mode, env):
     """The `expand_crate` pass of one check of the mode's crate."""
     touch(lib_path(work, mode))
     _, out = run(["cargo", "rustc", "--offline", "-q", "-p", CRATES[mode], "--profile", "check", "--lib",
-                  "--", "-Z", "time-passes"], work, env)
+                  "--", "-Z", "time-passes", "-Z", "time-passes-format=json"], work, env)
     found = EXPAND_PASS.findall(out)
     if not found:
         sys.stderr.write(out)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/abi_records.h"
 #include "host/abort.h"
 #include "host/lexer.h"
 #include "host/token.h"
@@ -24,9 +25,7 @@ namespace wexel {
 namespace {
 
 // What an output points into; owned through WexelOutput::storage.
-struct Storage {
-  std::vector<WexelToken> tokens;
-  std::string text;
+struct Storage : TokenRecords {
   std::string message;
 };
 
@@ -109,6 +108,8 @@ std::string record_text(const WexelInput& input, const WexelToken& record) {
   return std::string(input.text + record.text_offset, record.text_len);
 }
 
+}  // namespace
+
 // Pre-order records to trees, with an explicit stack of the open groups.
 TokenStream records_to_stream(const WexelInput* input) {
   if (input == nullptr) malformed("no input");
@@ -175,6 +176,8 @@ TokenStream records_to_stream(const WexelInput* input) {
   return std::move(open.front().stream);
 }
 
+namespace {
+
 uint32_t to_u32(size_t n) {
   if (n > UINT32_MAX) internal_abort("derive output too large for the token records");
   return static_cast<uint32_t>(n);
@@ -191,9 +194,170 @@ WexelToken text_record(uint8_t kind, Span span, std::string_view text, std::stri
   return record;
 }
 
-// Trees to pre-order records; a group's record gets its length once its
-// contents are written.
-void stream_to_records(const TokenStream& root, Storage& out) {
+// The trees of a stream in pre-order, with what deciding on text runs needs.
+// Every call-site tree whose text form lexes back into exactly that tree
+// is "textual"; consecutive textual trees can cross the ABI as one text,
+// which the caller lexes in one step instead of building tree by tree.
+struct PreOrder {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<const TokenTree*> trees;
+  std::vector<uint32_t> descendants;   // of a group, at every depth; else 0
+  std::vector<uint32_t> next_sibling;  // in the same stream, or kNone
+  std::vector<uint8_t> textual;
+  std::vector<uint32_t> height;  // levels of groups in the tree, 0 for a token
+};
+
+// Deeper text stays records: lexing text nests by recursion in some hosts,
+// and real output nests a few levels.
+constexpr uint32_t kMaxTextHeight = 64;
+
+bool is_call_site_ident(const TokenTree& tree) {
+  return tree.is_ident() && tree.span().is_call_site();
+}
+
+PreOrder pre_order(const TokenStream& root) {
+  PreOrder order;
+  struct Frame {
+    const TokenStream* stream;
+    size_t next;
+    uint32_t group;  // its pre-order index, kNone for the root
+    uint32_t last_child;
+  };
+  std::vector<Frame> pending;
+  pending.push_back(Frame{&root, 0, PreOrder::kNone, PreOrder::kNone});
+  while (!pending.empty()) {
+    Frame& frame = pending.back();
+    if (frame.next == frame.stream->size()) {
+      if (frame.group != PreOrder::kNone) {
+        order.descendants[frame.group] = to_u32(order.trees.size() - frame.group - 1);
+      }
+      pending.pop_back();
+      continue;
+    }
+    const TokenTree& tree = (*frame.stream)[frame.next++];
+    uint32_t index = to_u32(order.trees.size());
+    if (frame.last_child != PreOrder::kNone) order.next_sibling[frame.last_child] = index;
+    frame.last_child = index;
+    order.trees.push_back(&tree);
+    order.descendants.push_back(0);
+    order.next_sibling.push_back(PreOrder::kNone);
+    if (tree.is_group()) pending.push_back(Frame{&tree.as_group().stream(), 0, index, PreOrder::kNone});  // `frame` is dangling now
+  }
+
+  // Backwards, so that a tree's children and later siblings are decided first.
+  size_t n = order.trees.size();
+  order.textual.assign(n, 0);
+  order.height.assign(n, 0);
+  for (size_t i = n; i-- > 0;) {
+    const TokenTree& tree = *order.trees[i];
+    uint32_t end = to_u32(i + 1 + order.descendants[i]);
+    for (uint32_t child = to_u32(i + 1); child < end; child = order.next_sibling[child]) {
+      if (order.height[child] + 1 > order.height[i]) order.height[i] = order.height[child] + 1;
+      if (order.next_sibling[child] == PreOrder::kNone) break;
+    }
+    if (tree.is_group() && order.height[i] == 0) order.height[i] = 1;
+    if (!tree.span().is_call_site()) continue;
+    uint32_t next = order.next_sibling[i];
+    const TokenTree* next_tree = next == PreOrder::kNone ? nullptr : order.trees[next];
+    bool next_textual = next_tree != nullptr && order.textual[next];
+    bool yes = false;
+    switch (tree.kind()) {
+      case TokenTree::Kind::Ident:
+        yes = true;
+        break;
+      case TokenTree::Kind::Literal:
+        // A negative number would come back as `-` and a literal.
+        yes = tree.as_literal().to_string()[0] != '-';
+        break;
+      case TokenTree::Kind::Punct: {
+        const Punct& punct = tree.as_punct();
+        if (punct.as_char() == '\'') {
+          // Only as the start of a lifetime: ' (Joint) and a plain name.
+          yes = punct.spacing() == Spacing::Joint && next_textual && is_call_site_ident(*next_tree) &&
+                !next_tree->as_ident().is_raw();
+        } else if (punct.spacing() == Spacing::Alone) {
+          // Written with a space after it, it lexes back alone.
+          yes = true;
+        } else {
+          // Joint only towards a punct written right after it; // and /*
+          // would open comments, and a ' after it a lifetime.
+          yes = next_textual && next_tree->is_punct() && !next_tree->is_punct('\'') &&
+                !(punct.as_char() == '/' && (next_tree->is_punct('/') || next_tree->is_punct('*')));
+        }
+        break;
+      }
+      case TokenTree::Kind::Group: {
+        if (tree.as_group().delimiter() == Delimiter::None) break;  // no text form
+        yes = order.height[i] <= kMaxTextHeight;
+        for (uint32_t child = to_u32(i + 1); yes && child < end; child = order.next_sibling[child]) {
+          yes = order.textual[child];
+          if (order.next_sibling[child] == PreOrder::kNone) break;
+        }
+        break;
+      }
+    }
+    order.textual[i] = yes;
+  }
+  return order;
+}
+
+// Appends the source text of the textual trees [first, end) of `order`:
+// tokens separated by one space, except after a Joint punct.
+void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out) {
+  static constexpr char kOpen[] = "({[";
+  static constexpr char kClose[] = ")}]";
+  struct Open {
+    uint32_t end;
+    char close;
+  };
+  std::vector<Open> open;
+  bool glued = true;  // no space before the first token
+  auto separate = [&] {
+    if (!glued) out.push_back(' ');
+    glued = false;
+  };
+  for (uint32_t i = first; i < end; ++i) {
+    while (!open.empty() && open.back().end == i) {
+      separate();
+      out.push_back(open.back().close);
+      open.pop_back();
+    }
+    const TokenTree& tree = *order.trees[i];
+    separate();
+    switch (tree.kind()) {
+      case TokenTree::Kind::Group: {
+        auto delimiter = static_cast<size_t>(tree.as_group().delimiter());
+        out.push_back(kOpen[delimiter]);
+        open.push_back(Open{i + 1 + order.descendants[i], kClose[delimiter]});
+        break;
+      }
+      case TokenTree::Kind::Ident:
+        out.append(tree.as_ident().to_string());
+        break;
+      case TokenTree::Kind::Literal:
+        out.append(tree.as_literal().to_string());
+        break;
+      case TokenTree::Kind::Punct:
+        out.push_back(tree.as_punct().as_char());
+        glued = tree.as_punct().spacing() == Spacing::Joint;
+        break;
+    }
+  }
+  while (!open.empty()) {
+    separate();
+    out.push_back(open.back().close);
+    open.pop_back();
+  }
+}
+
+}  // namespace
+
+// A group's record gets its length once its contents are written. A run
+// becomes a text record when it holds two trees or more, or one group.
+void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs) {
+  PreOrder order;
+  if (text_runs) order = pre_order(root);
+  uint32_t index = 0;  // pre-order index of the next tree
   constexpr size_t kNoGroup = SIZE_MAX;
   struct Frame {
     const TokenStream* stream;
@@ -211,7 +375,27 @@ void stream_to_records(const TokenStream& root, Storage& out) {
       pending.pop_back();
       continue;
     }
+    if (text_runs && order.textual[index]) {
+      uint32_t end = index;
+      size_t count = 0;
+      while (frame.next + count < frame.stream->size() && order.textual[end]) {
+        end += 1 + order.descendants[end];
+        ++count;
+      }
+      if (count >= 2 || order.trees[index]->is_group()) {
+        WexelToken record{};
+        record.kind = WEXEL_TOKEN_TEXT;
+        record.text_offset = to_u32(out.text.size());
+        append_text(order, index, end, out.text);
+        record.text_len = to_u32(out.text.size() - record.text_offset);
+        out.tokens.push_back(record);
+        frame.next += count;
+        index = end;
+        continue;
+      }
+    }
     const TokenTree& tree = (*frame.stream)[frame.next++];
+    ++index;
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         const Group& group = tree.as_group();
@@ -243,6 +427,8 @@ void stream_to_records(const TokenStream& root, Storage& out) {
   }
 }
 
+namespace {
+
 TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
   switch (kind) {
     case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
@@ -262,7 +448,7 @@ extern "C" {
 int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
   return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
     wexel::TokenStream result = wexel::derive_of_kind(kind, wexel::records_to_stream(input));
-    wexel::stream_to_records(result, storage);
+    wexel::stream_to_records(result, storage, /*text_runs=*/true);
     return int32_t{WEXEL_STATUS_OK};
   });
 }
@@ -275,7 +461,7 @@ void wexel_output_free(WexelOutput* output) {
 
 int32_t wexel_test_roundtrip(const WexelInput* input, WexelOutput* output) {
   return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
-    wexel::stream_to_records(wexel::records_to_stream(input), storage);
+    wexel::stream_to_records(wexel::records_to_stream(input), storage, /*text_runs=*/false);
     return int32_t{WEXEL_STATUS_OK};
   });
 }
@@ -290,7 +476,7 @@ int32_t wexel_test_lex(const char* text, size_t text_len, WexelOutput* output) {
       out.column = lexed.error().column;
       return int32_t{WEXEL_STATUS_LEX_ERROR};
     }
-    wexel::stream_to_records(*lexed, storage);
+    wexel::stream_to_records(*lexed, storage, /*text_runs=*/false);
     return int32_t{WEXEL_STATUS_OK};
   });
 }

@@ -7,6 +7,11 @@
  * keeps the table of the input's spans (index 0 is the call site) and the
  * core hands the indices back untouched; tokens the core makes carry 0.
  *
+ * In a derive's output, consecutive call-site trees whose source text lexes
+ * back into exactly those trees may come as one text record instead: the
+ * caller lexes its text (as the compiler lexes a string into a stream) and
+ * splices the trees in, which is far cheaper than building them one by one.
+ *
  * Every function here catches every exception of the core; none of them
  * ever throws, aborts the process or calls back into the caller.
  *
@@ -32,7 +37,8 @@ enum {
   WEXEL_TOKEN_GROUP = 0,
   WEXEL_TOKEN_IDENT = 1,
   WEXEL_TOKEN_PUNCT = 2,
-  WEXEL_TOKEN_LITERAL = 3
+  WEXEL_TOKEN_LITERAL = 3,
+  WEXEL_TOKEN_TEXT = 4 /* derive output only: source text of call-site trees */
 };
 
 /* WexelToken.detail of a group */
@@ -53,7 +59,7 @@ typedef struct WexelToken {
   uint8_t punct;        /* punct: its ASCII character; else 0 */
   uint8_t reserved;     /* 0 */
   uint32_t span;        /* index into the caller's span table; 0 = call site */
-  uint32_t text_offset; /* ident, literal: their text in the text buffer; else 0 */
+  uint32_t text_offset; /* ident, literal, text: their text in the text buffer; else 0 */
   uint32_t text_len;
   uint32_t group_len;   /* group: number of records inside it, at every depth; else 0 */
 } WexelToken;

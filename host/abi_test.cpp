@@ -7,8 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/abi_records.h"
 #include "host/lexer.h"
 #include "host/token.h"
+#include "src/lib.h"
+#include "toolkit/src/generate/stream_builder.h"
 
 namespace wexel {
 namespace {
@@ -272,6 +275,136 @@ void expect_records_of(const TokenStream& stream, const Output& out, size_t& ind
         ASSERT_EQ(t.kind, WEXEL_TOKEN_LITERAL);
         EXPECT_EQ(out.text_of(t), tree.as_literal().to_string());
         break;
+    }
+  }
+}
+
+// The trees records describe, one line per tree with kind, delimiter or
+// spacing, text and span; a text record is lexed and described in place, as
+// the Rust side splices it in.
+std::string describe(const TokenRecords& records) {
+  std::string out;
+  std::vector<size_t> ends;
+  for (size_t i = 0; i <= records.tokens.size(); ++i) {
+    while (!ends.empty() && ends.back() == i) {
+      out += std::string(ends.size() - 1, ' ') + "end\n";
+      ends.pop_back();
+    }
+    if (i == records.tokens.size()) break;
+    const WexelToken& t = records.tokens[i];
+    std::string_view text(records.text.data() + t.text_offset, t.text_len);
+    if (t.kind == WEXEL_TOKEN_TEXT) {
+      auto lexed = lex(text);
+      if (!lexed) return "text record that does not lex: " + std::string(text);
+      TokenRecords inner;
+      stream_to_records(*lexed, inner, /*text_runs=*/false);
+      std::string lines = describe(inner);
+      for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find('\n', start);
+        out += std::string(ends.size(), ' ') + lines.substr(start, end + 1 - start);
+        start = end + 1;
+      }
+      continue;
+    }
+    out += std::string(ends.size(), ' ') + "kind " + std::to_string(t.kind) + " detail " + std::to_string(t.detail) +
+           " punct " + std::to_string(t.punct) + " span " + std::to_string(t.span) + " " + std::string(text) + "\n";
+    if (t.kind == WEXEL_TOKEN_GROUP) ends.push_back(i + 1 + t.group_len);
+  }
+  return out;
+}
+
+// One letter per record: Group, Ident, Punct, Literal, Text.
+std::string kinds(const TokenRecords& records) {
+  std::string out;
+  for (const WexelToken& t : records.tokens) out.push_back("GIPLT"[t.kind]);
+  return out;
+}
+
+TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
+  struct Case {
+    const char* name;
+    TokenStream stream;
+    const char* kinds;  // of the records with text runs
+  };
+  std::vector<Case> cases;
+  auto built = [](auto fill) {
+    StreamBuilder b;
+    fill(b);
+    return b.take_stream();
+  };
+  cases.push_back({"plain text", *lex("impl < T > Foo for Bar { fn f ( & self ) -> u8 { 0 } }"), "T"});
+  cases.push_back({"lifetimes and joint puncts", *lex("'__de: 'a, x => y, a::b, ..=, &&x"), "T"});
+  // A Joint punct before a non-punct has no text form: `:` before `b`.
+  cases.push_back({"joint before an identifier", built([](StreamBuilder& b) { b.ident_str("a").puncts("::").ident_str("b"); }),
+                   "IPPI"});
+  cases.push_back({"joint at the end", built([](StreamBuilder& b) { b.ident_str("x").ident_str("y").puncts("=>"); }),
+                   "TPP"});
+  cases.push_back({"negative literal", built([](StreamBuilder& b) {
+                     b.ident_str("x").punct('=').push(TokenTree(Literal::i64_unsuffixed(-1))).punct(';');
+                   }),
+                   "TLP"});
+  cases.push_back({"comment openers", built([](StreamBuilder& b) {
+                     b.ident_str("a").puncts("/").punct('/').ident_str("b").puncts("/").punct('*').ident_str("c");
+                   }),
+                   "IPTPT"});
+  cases.push_back({"a lone quote", built([](StreamBuilder& b) { b.ident_str("a").punct('\'').ident_str("b").ident_str("c"); }),
+                   "IPT"});
+  cases.push_back({"lifetime before a raw identifier", *lex("x 'r#a y z"), "IPT"});
+  {
+    TokenStream s;
+    s.push(TokenTree(Ident("a", Span::call_site())));
+    s.push(TokenTree(Group(Delimiter::None, *lex("b c"))));
+    s.push(TokenTree(Ident("d", Span::call_site())));
+    cases.push_back({"invisible group", std::move(s), "IGTI"});
+  }
+  {
+    // An input token (span 7) keeps its record, and so does every group
+    // around it; call-site trees beside it still form runs.
+    TokenStream inner = *lex("x : u8 ,");
+    inner.push(TokenTree(Ident("y", Span{7})));
+    inner.extend(*lex(": u16 , { z }"));
+    TokenStream s = *lex("struct S");
+    s.push(TokenTree(Group(Delimiter::Brace, std::move(inner))));
+    cases.push_back({"input token inside", std::move(s), "TGTIT"});
+  }
+
+  {
+    // Groups nested more than 64 levels deep stay records, down to the
+    // level where the text's nesting fits.
+    std::string text = std::string(100, '(') + "x" + std::string(100, ')');
+    static std::string deep_kinds = std::string(36, 'G') + "T";
+    cases.push_back({"deep nesting", *lex(text), deep_kinds.c_str()});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenRecords plain, runs;
+    stream_to_records(c.stream, plain, false);
+    stream_to_records(c.stream, runs, true);
+    EXPECT_EQ(describe(runs), describe(plain));
+    EXPECT_EQ(kinds(runs), c.kinds);
+  }
+}
+
+TEST(Abi, DeriveOutputsCrossAsTextRunsThatLexBackUnchanged) {
+  const char* inputs[] = {
+      "#[doc = \"x\"] pub struct Pair<'a, T: Clone, const N: usize> where T: Copy { pub a: &'a [T; N], b: Option<T> }",
+      "enum E<T> { A, B(u8, T), C { x: T, y: i64 } = 3, D = -1 }",
+      "struct Unit;",
+  };
+  for (const char* text : inputs) {
+    SCOPED_TRACE(text);
+    SourceMap map;  // input tokens get spans of their own
+    auto input = lex(text, map);
+    ASSERT_TRUE(input);
+    for (auto derive : {derive_encode, derive_decode}) {
+      TokenStream output = derive(*input);
+      TokenRecords plain, runs;
+      stream_to_records(output, plain, false);
+      stream_to_records(output, runs, true);
+      EXPECT_EQ(describe(runs), describe(plain));
+      EXPECT_NE(kinds(runs).find('T'), std::string::npos);
+      EXPECT_LT(runs.tokens.size(), plain.tokens.size());
     }
   }
 }

@@ -7,6 +7,8 @@ pub const TOKEN_GROUP: u8 = 0;
 pub const TOKEN_IDENT: u8 = 1;
 pub const TOKEN_PUNCT: u8 = 2;
 pub const TOKEN_LITERAL: u8 = 3;
+/// Source text of call-site trees, to be lexed and spliced in (derive output).
+pub const TOKEN_TEXT: u8 = 4;
 
 pub const DELIMITER_PARENTHESIS: u8 = 0;
 pub const DELIMITER_BRACE: u8 = 1;

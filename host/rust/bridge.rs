@@ -7,7 +7,9 @@
 //! tokens again. A token or group the core hands back unchanged from the
 //! input is returned as the input's own tree: that keeps what the records
 //! cannot carry (a group's separate open and close spans) and saves calls
-//! into the compiler. Both walk the trees with explicit stacks.
+//! into the compiler. A text record (runs of call-site trees the core wrote
+//! as source text) is lexed by the compiler in one call. Both walk the trees
+//! with explicit stacks.
 #![allow(dead_code)]
 
 use std::ffi::c_char;
@@ -134,8 +136,21 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         delimiter: Delimiter,
         span: Span,
         trees: Vec<TokenTree>,
+        /// The group's contents before `trees`, when text records came.
+        parts: Vec<TokenStream>,
         /// The input group this one may be a copy of, while it still is.
         copy_of: Option<usize>,
+    }
+    impl Open {
+        fn into_stream(mut self) -> TokenStream {
+            if self.parts.is_empty() {
+                return self.trees.into_iter().collect();
+            }
+            if !self.trees.is_empty() {
+                self.parts.push(self.trees.into_iter().collect());
+            }
+            self.parts.into_iter().collect()
+        }
     }
     fn close(open: &mut Vec<Open>, index: usize, input: &Flattened) {
         while open.len() > 1 && open.last().map(|g| g.end) == Some(index) {
@@ -144,8 +159,9 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             match g.copy_of {
                 Some(i) => parent.trees.push(input.trees[i].clone()),
                 None => {
-                    let mut group = Group::new(g.delimiter, g.trees.into_iter().collect());
-                    group.set_span(g.span);
+                    let (delimiter, span) = (g.delimiter, g.span);
+                    let mut group = Group::new(delimiter, g.into_stream());
+                    group.set_span(span);
                     parent.trees.push(TokenTree::Group(group));
                     parent.copy_of = None;
                 }
@@ -159,6 +175,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         delimiter: Delimiter::None,
         span: Span::call_site(),
         trees: Vec::new(),
+        parts: Vec::new(),
         copy_of: None,
     }];
     for (i, record) in tokens.iter().enumerate() {
@@ -190,7 +207,20 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     return Err("the derive core returned a group that overruns its parent".into());
                 }
                 let end = i + 1 + record.group_len as usize;
-                open.push(Open { start: i, end, delimiter, span, trees: Vec::new(), copy_of: source });
+                open.push(Open { start: i, end, delimiter, span, trees: Vec::new(), parts: Vec::new(), copy_of: source });
+                continue;
+            }
+            abi::TOKEN_TEXT => {
+                let source = record_text(text, record)?;
+                let stream: TokenStream = source
+                    .parse()
+                    .map_err(|_| format!("the derive core returned text that does not lex: `{source}`"))?;
+                let parent = open.last_mut().unwrap();
+                if !parent.trees.is_empty() {
+                    let trees = std::mem::take(&mut parent.trees);
+                    parent.parts.push(trees.into_iter().collect());
+                }
+                parent.parts.push(stream);
                 continue;
             }
             _ if source.is_some() => input.trees[source.unwrap()].clone(),
@@ -225,7 +255,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         open.last_mut().unwrap().trees.push(tree);
     }
     close(&mut open, tokens.len(), input);
-    Ok(open.pop().unwrap().trees.into_iter().collect())
+    Ok(open.pop().unwrap().into_stream())
 }
 
 fn record_text<'a>(text: &'a str, record: &WexelToken) -> Result<&'a str, String> {

@@ -61,6 +61,9 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 bool create_dir_all(const std::string& path) {
   if (path.empty()) return false;
+  // The common case, every export after the first: one call instead of one
+  // per component.
+  if (is_directory(path)) return true;
   // Walks the path from its start, creating each component that is missing.
   size_t pos = 0;
   while (pos != std::string::npos) {
@@ -72,7 +75,20 @@ bool create_dir_all(const std::string& path) {
   return is_directory(path);
 }
 
+// True when the file at `path` holds exactly `contents`.
+bool holds(const std::string& path, std::string_view contents) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string buffer(contents.size() + 1, '\0');
+  size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+  std::fclose(file);
+  return n == contents.size() && std::string_view(buffer.data(), n) == contents;
+}
+
 WriteOutcome write_file_whole(const std::string& path, std::string_view contents) {
+  // Rebuilds export the same text again: leaving the file alone is the same
+  // outcome at a fraction of the cost of a new file and a rename.
+  if (holds(path, contents)) return WriteOutcome::Written;
   std::string temp = path + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." +
                      std::to_string(temp_counter.fetch_add(1, std::memory_order_relaxed));
   std::FILE* file = std::fopen(temp.c_str(), "wb");

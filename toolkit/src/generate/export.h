@@ -22,7 +22,8 @@ bool create_dir_all(const std::string& path);
 // Replaces the file at `path` with `contents` as a whole: the text goes to a
 // temporary file in the same directory, which is then renamed over `path`,
 // so a reader never sees a partial file. On any failure the temporary file is
-// removed and `path` is left as it was.
+// removed and `path` is left as it was. A file that already holds exactly
+// `contents` is left untouched.
 enum class WriteOutcome { Written, CreateFailed, WriteFailed };
 WriteOutcome write_file_whole(const std::string& path, std::string_view contents);
 

@@ -1,7 +1,9 @@
 #include "host/token.h"
 
+#include <iterator>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "host/abort.h"
 #include "host/unicode.h"
@@ -19,8 +21,11 @@ void TokenStream::extend(TokenStream&& other) {
     trees_ = std::move(other.trees_);
     return;
   }
-  trees_.reserve(trees_.size() + other.trees_.size());
-  for (TokenTree& t : other.trees_) trees_.push_back(std::move(t));
+  // A range insert grows the vector geometrically; reserving the exact new
+  // size here would reallocate on every call and make a stream built by
+  // repeated appends quadratic in its length.
+  trees_.insert(trees_.end(), std::make_move_iterator(other.trees_.begin()),
+                std::make_move_iterator(other.trees_.end()));
   other.trees_.clear();
 }
 
@@ -151,9 +156,80 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
 
 TokenTree::~TokenTree() { destroy(); }
 
+namespace {
+
+// Trees nest as deep as their input, and a destructor or copy that recursed
+// into each level would need stack in proportion. Both walk nested groups
+// with explicit stacks instead, so that the deepest tree costs no more
+// stack than a flat one.
+
+// Whether a group in `stream` holds a group itself. Without one, the plain
+// destructor and copy go two levels deep at most.
+bool nests_two_levels(const TokenStream& stream) {
+  for (const TokenTree& tree : stream) {
+    if (!tree.is_group()) continue;
+    for (const TokenTree& inner : tree.as_group().stream())
+      if (inner.is_group()) return true;
+  }
+  return false;
+}
+
+// Empties the groups inside `stream`, level by level, so that destroying it
+// afterwards only ever destroys groups with empty streams.
+void flatten_for_destruction(TokenStream& stream) {
+  if (!nests_two_levels(stream)) return;
+  std::vector<TokenStream> pending;
+  for (TokenTree& tree : stream)
+    if (tree.is_group()) pending.push_back(std::move(tree.as_group().stream()));
+  while (!pending.empty()) {
+    TokenStream current = std::move(pending.back());
+    pending.pop_back();
+    for (TokenTree& tree : current)
+      if (tree.is_group() && !tree.as_group().stream().is_empty())
+        pending.push_back(std::move(tree.as_group().stream()));
+  }
+}
+
+// Copies the trees of `from` into the empty `to`, groups at every depth.
+// Only the innermost stream being filled grows, so the pointers into the
+// enclosing streams stay valid.
+void copy_nested(const TokenStream& from, TokenStream& to) {
+  struct Frame {
+    const TokenStream* from;
+    size_t next;
+    TokenStream* to;
+  };
+  std::vector<Frame> stack{{&from, 0, &to}};
+  to.reserve(from.size());
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.from->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& tree = (*frame.from)[frame.next++];
+    if (!tree.is_group()) {
+      frame.to->push(tree);
+      continue;
+    }
+    const Group& source = tree.as_group();
+    Group copy(source.delimiter(), TokenStream());
+    copy.set_span(source.span());
+    frame.to->push(std::move(copy));
+    TokenStream& inner = (*frame.to)[frame.to->size() - 1].as_group().stream();
+    inner.reserve(source.stream().size());
+    stack.push_back(Frame{&source.stream(), 0, &inner});  // `frame` is dangling now
+  }
+}
+
+}  // namespace
+
 void TokenTree::destroy() {
   switch (kind_) {
-    case Kind::Group: group_.~Group(); break;
+    case Kind::Group:
+      flatten_for_destruction(group_.stream());
+      group_.~Group();
+      break;
     case Kind::Ident: ident_.~Ident(); break;
     case Kind::Punct: punct_.~Punct(); break;
     case Kind::Literal: literal_.~Literal(); break;
@@ -163,7 +239,15 @@ void TokenTree::destroy() {
 void TokenTree::copy_from(const TokenTree& other) {
   kind_ = other.kind_;
   switch (kind_) {
-    case Kind::Group: new (&group_) Group(other.group_); break;
+    case Kind::Group:
+      if (!nests_two_levels(other.group_.stream())) {
+        new (&group_) Group(other.group_);
+        break;
+      }
+      new (&group_) Group(other.group_.delimiter(), TokenStream());
+      group_.set_span(other.group_.span());
+      copy_nested(other.group_.stream(), group_.stream());
+      break;
     case Kind::Ident: new (&ident_) Ident(other.ident_); break;
     case Kind::Punct: new (&punct_) Punct(other.punct_); break;
     case Kind::Literal: new (&literal_) Literal(other.literal_); break;

@@ -1,5 +1,6 @@
 #include "src/derive_enum.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,15 +49,13 @@ bool shadows_arm_body_value(const Ident& ident) {
   return false;
 }
 
-// A name for the binding of the field `ident`, which is one of
-// kArmBodyValues: "__binding_" and the name, lengthened with underscores
-// until no other field of the variant binds it.
-std::string renamed_binding(const Ident& ident, const std::vector<IdentOrIndex>& fields) {
-  std::unordered_set<std::string_view> taken;
-  for (const IdentOrIndex& field : fields) taken.insert(binding_name(field.unwrap_ident()));
-  std::string name = "__binding_" + std::string(binding_name(ident));
-  while (taken.count(name) != 0) name.push_back('_');
-  return name;
+// A name for the binding of a field named `name`, one of kArmBodyValues:
+// "__binding_" and the name, lengthened with underscores until no field of
+// the variant (`taken`) binds it.
+std::string renamed_binding(std::string_view name, const std::unordered_set<std::string_view>& taken) {
+  std::string renamed = "__binding_" + std::string(name);
+  while (taken.count(renamed) != 0) renamed.push_back('_');
+  return renamed;
 }
 
 // How an encode arm binds one field: the pattern tokens and the name the
@@ -72,10 +71,20 @@ struct FieldBinding {
 std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& fields) {
   std::vector<FieldBinding> bindings;
   bindings.reserve(fields.size());
+  // The variant's bound names and the renamings made so far, each worked
+  // out once per variant however many fields need them.
+  std::unordered_set<std::string_view> taken;
+  std::vector<std::pair<std::string_view, std::string>> renamed;
   for (const IdentOrIndex& field : fields) {
     FieldBinding binding;
     if (field.is_ident() && shadows_arm_body_value(field.unwrap_ident())) {
-      binding.name = renamed_binding(field.unwrap_ident(), fields);
+      if (taken.empty()) {
+        for (const IdentOrIndex& other : fields) taken.insert(binding_name(other.unwrap_ident()));
+      }
+      const std::string_view name = binding_name(field.unwrap_ident());
+      auto known = std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == name; });
+      if (known == renamed.end()) known = renamed.insert(renamed.end(), {name, renamed_binding(name, taken)});
+      binding.name = known->second;
       binding.pattern.ident(field.unwrap_ident()).punct(':').ident_str(binding.name);
     } else {
       binding.name = field.to_string_with_prefix("field_");

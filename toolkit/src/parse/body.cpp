@@ -34,32 +34,60 @@ struct ExpressionScan {
   size_t unclosed = SIZE_MAX;
 };
 
+// Where each `<` of a field or variant list closes when every `<` nests
+// and every `>` but an arrow's closes, as inside generic arguments. Worked
+// out once per list, on first use, for the tokens from the cursor's
+// position on: measuring an expression then never reads past its own end,
+// however many expressions of the list follow.
+class AngleMatches {
+ public:
+  // The position (as counted by the cursor) of the `>` that closes the `<`
+  // at position `open`, or SIZE_MAX when none does.
+  size_t close_of(const TokenCursor& cursor, size_t open) {
+    if (!built_) build(cursor);
+    if (open < base_ || open - base_ >= close_.size()) return SIZE_MAX;
+    return close_[open - base_];
+  }
+
+ private:
+  void build(const TokenCursor& cursor) {
+    built_ = true;
+    base_ = cursor.position();
+    std::vector<size_t> open;
+    const TokenTree* prev = nullptr;
+    for (size_t i = 0; const TokenTree* t = cursor.peek_nth(i); prev = t, ++i) {
+      close_.push_back(SIZE_MAX);
+      if (t->is_punct('<')) {
+        open.push_back(i);
+      } else if (t->is_punct('>') && !(prev != nullptr && prev->is_punct('-')) && !open.empty()) {
+        close_[open.back()] = base_ + i;
+        open.pop_back();
+      }
+    }
+  }
+
+  bool built_ = false;
+  size_t base_ = 0;
+  std::vector<size_t> close_;
+};
+
 // Measures the expression that starts at the cursor and runs up to the next
 // `,` outside generic arguments, or to the end. Parentheses, brackets and
 // braces arrive as groups, so only `<`...`>` needs tracking, and only where
 // `<` opens generic arguments: after `::` (turbofish), where an operand
 // starts (qualified path `<T as Trait>::C`), or after an identifier in the
 // type of an `as` cast. Inside generic arguments every `<` nests and `>`
-// closes, except the `>` of an arrow. Elsewhere `<` and `>` are operators
-// (`1 << 3`, `if N < 3 {..}`). Openers whose positions are in `as_operator`
-// are taken as operators instead.
-ExpressionScan scan_expression(const TokenCursor& cursor, const std::vector<size_t>& as_operator) {
+// closes, except the `>` of an arrow (see AngleMatches). Elsewhere `<` and
+// `>` are operators (`1 << 3`, `if N < 3 {..}`). Openers whose positions
+// are in `as_operator` are taken as operators instead.
+ExpressionScan scan_expression(const TokenCursor& cursor, AngleMatches& matches,
+                               const std::vector<size_t>& as_operator) {
   ExpressionScan scan;
-  std::vector<size_t> open;  // positions of the open generic `<`
   bool operand_expected = true;
   bool cast_type = false;
   const TokenTree* prev = nullptr;
   size_t i = 0;
   for (const TokenTree* t; (t = cursor.peek_nth(i)) != nullptr; prev = t, ++i) {
-    if (!open.empty()) {
-      if (t->is_punct('<')) {
-        open.push_back(i);
-      } else if (t->is_punct('>') && !(prev != nullptr && prev->is_punct('-'))) {
-        open.pop_back();
-        if (open.empty()) operand_expected = false;
-      }
-      continue;
-    }
     switch (t->kind()) {
       case TokenTree::Kind::Literal:
       case TokenTree::Kind::Group:
@@ -89,7 +117,15 @@ ExpressionScan scan_expression(const TokenCursor& cursor, const std::vector<size
           for (size_t skip : as_operator)
             if (skip == i) opens = false;
           if (opens) {
-            open.push_back(i);
+            // Generic arguments: go on after the `>` that closes them.
+            const size_t close = matches.close_of(cursor, cursor.position() + i);
+            if (close == SIZE_MAX) {
+              scan.unclosed = i;
+              return scan;
+            }
+            i = close - cursor.position();
+            t = cursor.peek_nth(i);
+            operand_expected = false;
           } else {
             operand_expected = true;
             cast_type = false;
@@ -109,19 +145,18 @@ ExpressionScan scan_expression(const TokenCursor& cursor, const std::vector<size
     }
   }
   scan.length = i;
-  if (!open.empty()) scan.unclosed = open.front();
   return scan;
 }
 
 // Takes an expression up to the next `,` outside generic arguments. Should
 // the rules above misjudge a `<` and leave it open at the end of the list,
 // that `<` is taken as an operator and the expression measured again.
-std::vector<TokenTree> take_expression(TokenCursor& cursor) {
+std::vector<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matches) {
   std::vector<size_t> as_operator;
-  ExpressionScan scan = scan_expression(cursor, as_operator);
+  ExpressionScan scan = scan_expression(cursor, matches, as_operator);
   for (int retry = 0; scan.unclosed != SIZE_MAX && retry < 8; ++retry) {
     as_operator.push_back(scan.unclosed);
-    scan = scan_expression(cursor, as_operator);
+    scan = scan_expression(cursor, matches, as_operator);
   }
   if (scan.unclosed != SIZE_MAX) {
     // Give up on generic arguments: the first `,` ends the expression.
@@ -187,8 +222,8 @@ std::optional<Literal> literal_value(const std::vector<TokenTree>& tokens) {
 }
 
 // After `=`: the discriminant expression.
-Result<Discriminant> take_discriminant(TokenCursor& cursor) {
-  std::vector<TokenTree> tokens = take_expression(cursor);
+Result<Discriminant> take_discriminant(TokenCursor& cursor, AngleMatches& matches) {
+  std::vector<TokenTree> tokens = take_expression(cursor, matches);
   if (tokens.empty() || (tokens.size() == 1 && tokens[0].is_punct('-')))
     return unexpected(Error::wrong_token(cursor.peek(), "literal"));
   std::optional<Literal> literal = literal_value(tokens);
@@ -199,6 +234,7 @@ Result<Discriminant> take_discriminant(TokenCursor& cursor) {
 
 Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenCursor& cursor) {
   std::vector<std::pair<Ident, UnnamedField>> out;
+  AngleMatches matches;
   for (;;) {
     WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
     WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
@@ -214,7 +250,7 @@ Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_nam
     std::vector<TokenTree> default_value;
     if (peek_is_punct(cursor, '=')) {
       cursor.skip();
-      default_value = take_expression(cursor);
+      default_value = take_expression(cursor, matches);
     }
     if (peek_is_punct(cursor, ',')) cursor.skip();
     out.emplace_back(std::move(*name), UnnamedField{visibility, std::move(type_tokens), std::move(default_value),
@@ -312,6 +348,7 @@ namespace {
 
 Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
   std::vector<EnumVariant> out;
+  AngleMatches matches;
   while (!cursor.at_end()) {
     WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Variant, cursor));
     // Variants take no visibility, but a declarative macro may place an
@@ -342,7 +379,7 @@ Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
     if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',') && !next->is_ident()) {
       if (!next->is_punct('=')) return unexpected(Error::wrong_token(next, "group, comma or ="));
       cursor.skip();
-      WEXEL_TRY_ASSIGN(discriminant, take_discriminant(cursor));
+      WEXEL_TRY_ASSIGN(discriminant, take_discriminant(cursor, matches));
     }
     if (peek_is_punct(cursor, ',')) cursor.skip();
     out.push_back(EnumVariant{std::move(*name), std::move(fields), std::move(discriminant), std::move(attributes)});

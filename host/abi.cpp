@@ -4,9 +4,8 @@
 #include "host/abi.h"
 
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +26,25 @@ namespace {
 // What an output points into; owned through WexelOutput::storage.
 struct Storage : TokenRecords {
   std::string message;
+};
+
+// Owns a Storage until it is handed to an output.
+class StorageOwner {
+ public:
+  StorageOwner() : storage_(new Storage()) {}
+  StorageOwner(const StorageOwner&) = delete;
+  StorageOwner& operator=(const StorageOwner&) = delete;
+  ~StorageOwner() { delete storage_; }
+  Storage& operator*() const { return *storage_; }
+  Storage* operator->() const { return storage_; }
+  Storage* release() {
+    Storage* storage = storage_;
+    storage_ = nullptr;
+    return storage;
+  }
+
+ private:
+  Storage* storage_;
 };
 
 constexpr char kOutOfMemory[] = "the derive core ran out of memory";
@@ -56,7 +74,7 @@ int32_t fail_static(WexelOutput* output, const char* message) {
 
 int32_t fail(WexelOutput* output, std::string_view message) noexcept {
   try {
-    auto storage = std::make_unique<Storage>();
+    StorageOwner storage;
     storage->message.assign(message);
     clear(output);
     publish(output, storage.release(), WEXEL_STATUS_ABORT);
@@ -73,7 +91,7 @@ int32_t guarded(WexelOutput* output, Body&& body) noexcept {
   if (output == nullptr) return WEXEL_STATUS_ABORT;
   clear(output);
   try {
-    auto storage = std::make_unique<Storage>();
+    StorageOwner storage;
     int32_t status = body(*storage, *output);
     publish(output, storage.release(), status);
     return status;

@@ -231,18 +231,26 @@ fn static_library_dir(child: Child) -> Option<PathBuf> {
     path.parent().map(Path::to_path_buf)
 }
 
-/// Splits the sources into `count` groups of about equal size: largest
-/// first, each into the group that is smallest so far. Within a group the
+/// The estimated compile cost of a source: its size, plus a fixed amount
+/// per error-propagation site, since each one expands to inline moves and
+/// destructors of the error type (measured: such sites, not size, make the
+/// costliest sources).
+fn compile_cost(source: &Path) -> u64 {
+    let text = match fs::read_to_string(source) {
+        Ok(text) => text,
+        Err(e) => fail(&format!("cannot read {}: {e}", source.display())),
+    };
+    text.len() as u64 + 3000 * text.matches("WEXEL_TRY").count() as u64
+}
+
+/// Splits the sources into `count` groups of about equal cost: costliest
+/// first, each into the group that is cheapest so far. Within a group the
 /// sources keep their list order.
 fn plan_units(sources: &[PathBuf], count: usize) -> Vec<Vec<PathBuf>> {
     let count = count.clamp(1, sources.len());
     let mut sized: Vec<(u64, usize)> = Vec::new();
     for (i, source) in sources.iter().enumerate() {
-        let len = match fs::metadata(source) {
-            Ok(m) => m.len(),
-            Err(e) => fail(&format!("cannot read {}: {e}", source.display())),
-        };
-        sized.push((len, i));
+        sized.push((compile_cost(source), i));
     }
     sized.sort_by(|a, b| b.0.cmp(&a.0).then(a.1.cmp(&b.1)));
     let mut totals = vec![0u64; count];

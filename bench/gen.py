@@ -10,6 +10,7 @@ to 10 variants (unit, tuple and struct variants). Modes:
   noop   #[derive(NoopEncode, NoopDecode)]: two derives that return nothing
   hand   no derive; Encode, Decode and BorrowDecode impls written out in the
          shape the wexel derives generate
+  plain  the types alone: the baseline the others are measured against
 
 Usage: gen.py MODE N [--seed S] [-o FILE]   (prints the crate's lib.rs)
 """
@@ -18,7 +19,7 @@ import argparse
 import random
 import sys
 
-MODES = ("wexel", "serde", "noop", "hand")
+MODES = ("wexel", "serde", "noop", "hand", "plain")
 
 # Field types every mode can encode and decode, owned so that Decode applies.
 SCALARS = [
@@ -203,6 +204,7 @@ def crate_source(mode, n, seed=1):
         "serde": "#[derive(serde::Serialize, serde::Deserialize)]\n",
         "noop": "#[derive(wexel_bench_noop::NoopEncode, wexel_bench_noop::NoopDecode)]\n",
         "hand": "",
+        "plain": "",
     }[mode]
     for t in make_types(n, seed):
         out.append(derive)

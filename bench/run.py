@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Compile-time benchmarks of the wexel derives, side by side in one run.
 
-For each size N it generates four crates of the same N types (see gen.py):
+For each size N it generates five crates of the same N types (see gen.py):
 deriving wexel's Encode + Decode, serde's Serialize + Deserialize, a no-op
-derive pair, and hand-written impls of the wexel traits. It then prints:
+derive pair, hand-written impls of the wexel traits, and the bare types.
+It then prints:
 
   (a) macro expansion per type: the compiler's `expand_crate` pass
-      (-Z time-passes) of each crate, less that of the hand-written crate,
-      divided by N; wexel against serde and against the no-op floor;
+      (-Z time-passes) of each crate, less that of a crate of the bare
+      types, divided by N; wexel against serde and against the no-op floor;
   (b) `cargo check` of the wexel crate against the hand-written one;
   (c) cold `cargo build` of the derive crate (wexel_derive) against
       serde_derive with proc-macro2, quote and syn, from an empty target
@@ -87,6 +88,7 @@ def setup_workspace(work):
         "serde": 'serde = { version = "1", features = ["derive"] }',
         "noop": f'wexel_bench_noop = {{ path = "{os.path.join(HERE, "noop")}" }}',
         "hand": f'wexel = {{ path = "{wexel}", default-features = false }}',
+        "plain": "",
     }
     for mode in gen.MODES:
         write(os.path.join(work, CRATES[mode], "Cargo.toml"),
@@ -183,7 +185,7 @@ def main():
             run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
         expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in gen.MODES}
         check = {m: median([check_seconds(work, m, env) for _ in range(reps)]) for m in ("wexel", "hand", "serde")}
-        per_type = {m: max(0.0, expand[m] - expand["hand"]) / n for m in ("wexel", "serde", "noop")}
+        per_type = {m: max(0.0, expand[m] - expand["plain"]) / n for m in ("wexel", "serde", "noop")}
         rows.append((n, per_type, check))
 
     cold = {}
@@ -199,7 +201,7 @@ def main():
 
     print(f"wexel-derive compile-time benchmarks ({version.strip()}, {cores} cores, median of {reps})")
     print()
-    print("(a) macro expansion per type, microseconds (expand_crate less the hand-written crate's, / N)")
+    print("(a) macro expansion per type, microseconds (expand_crate less that of the bare types, / N)")
     print("| N | wexel Encode+Decode | serde Serialize+Deserialize | no-op pair | wexel / serde | wexel / no-op |")
     print("|---|---|---|---|---|---|")
     for n, per_type, _ in rows:

@@ -218,11 +218,14 @@ WexelToken text_record(uint8_t kind, Span span, std::string_view text, std::stri
 // which the caller lexes in one step instead of building tree by tree.
 struct PreOrder {
   static constexpr uint32_t kNone = UINT32_MAX;
-  std::vector<const TokenTree*> trees;
-  std::vector<uint32_t> descendants;   // of a group, at every depth; else 0
-  std::vector<uint32_t> next_sibling;  // in the same stream, or kNone
-  std::vector<uint8_t> textual;
-  std::vector<uint32_t> height;  // levels of groups in the tree, 0 for a token
+  struct Node {
+    const TokenTree* tree;
+    uint32_t descendants;   // of a group, at every depth; else 0
+    uint32_t next_sibling;  // in the same stream, or kNone
+    uint32_t height;        // levels of groups in the tree, 0 for a token
+    bool textual;
+  };
+  std::vector<Node> nodes;
 };
 
 // Deeper text stays records: lexing text nests by recursion in some hosts,
@@ -247,37 +250,33 @@ PreOrder pre_order(const TokenStream& root) {
     Frame& frame = pending.back();
     if (frame.next == frame.stream->size()) {
       if (frame.group != PreOrder::kNone) {
-        order.descendants[frame.group] = to_u32(order.trees.size() - frame.group - 1);
+        order.nodes[frame.group].descendants = to_u32(order.nodes.size() - frame.group - 1);
       }
       pending.pop_back();
       continue;
     }
     const TokenTree& tree = (*frame.stream)[frame.next++];
-    uint32_t index = to_u32(order.trees.size());
-    if (frame.last_child != PreOrder::kNone) order.next_sibling[frame.last_child] = index;
+    uint32_t index = to_u32(order.nodes.size());
+    if (frame.last_child != PreOrder::kNone) order.nodes[frame.last_child].next_sibling = index;
     frame.last_child = index;
-    order.trees.push_back(&tree);
-    order.descendants.push_back(0);
-    order.next_sibling.push_back(PreOrder::kNone);
+    order.nodes.push_back(PreOrder::Node{&tree, 0, PreOrder::kNone, 0, false});
     if (tree.is_group()) pending.push_back(Frame{&tree.as_group().stream(), 0, index, PreOrder::kNone});  // `frame` is dangling now
   }
 
   // Backwards, so that a tree's children and later siblings are decided first.
-  size_t n = order.trees.size();
-  order.textual.assign(n, 0);
-  order.height.assign(n, 0);
+  size_t n = order.nodes.size();
   for (size_t i = n; i-- > 0;) {
-    const TokenTree& tree = *order.trees[i];
-    uint32_t end = to_u32(i + 1 + order.descendants[i]);
-    for (uint32_t child = to_u32(i + 1); child < end; child = order.next_sibling[child]) {
-      if (order.height[child] + 1 > order.height[i]) order.height[i] = order.height[child] + 1;
-      if (order.next_sibling[child] == PreOrder::kNone) break;
+    const TokenTree& tree = *order.nodes[i].tree;
+    uint32_t end = to_u32(i + 1 + order.nodes[i].descendants);
+    for (uint32_t child = to_u32(i + 1); child < end; child = order.nodes[child].next_sibling) {
+      if (order.nodes[child].height + 1 > order.nodes[i].height) order.nodes[i].height = order.nodes[child].height + 1;
+      if (order.nodes[child].next_sibling == PreOrder::kNone) break;
     }
-    if (tree.is_group() && order.height[i] == 0) order.height[i] = 1;
+    if (tree.is_group() && order.nodes[i].height == 0) order.nodes[i].height = 1;
     if (!tree.span().is_call_site()) continue;
-    uint32_t next = order.next_sibling[i];
-    const TokenTree* next_tree = next == PreOrder::kNone ? nullptr : order.trees[next];
-    bool next_textual = next_tree != nullptr && order.textual[next];
+    uint32_t next = order.nodes[i].next_sibling;
+    const TokenTree* next_tree = next == PreOrder::kNone ? nullptr : order.nodes[next].tree;
+    bool next_textual = next_tree != nullptr && order.nodes[next].textual;
     bool yes = false;
     switch (tree.kind()) {
       case TokenTree::Kind::Ident:
@@ -306,29 +305,31 @@ PreOrder pre_order(const TokenStream& root) {
       }
       case TokenTree::Kind::Group: {
         if (tree.as_group().delimiter() == Delimiter::None) break;  // no text form
-        yes = order.height[i] <= kMaxTextHeight;
-        for (uint32_t child = to_u32(i + 1); yes && child < end; child = order.next_sibling[child]) {
-          yes = order.textual[child];
-          if (order.next_sibling[child] == PreOrder::kNone) break;
+        yes = order.nodes[i].height <= kMaxTextHeight;
+        for (uint32_t child = to_u32(i + 1); yes && child < end; child = order.nodes[child].next_sibling) {
+          yes = order.nodes[child].textual;
+          if (order.nodes[child].next_sibling == PreOrder::kNone) break;
         }
         break;
       }
     }
-    order.textual[i] = yes;
+    order.nodes[i].textual = yes;
   }
   return order;
 }
 
+// A group whose text is being written: where it ends, and its closer.
+struct OpenText {
+  uint32_t end;
+  char close;
+};
+
 // Appends the source text of the textual trees [first, end) of `order`:
-// tokens separated by one space, except after a Joint punct.
-void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out) {
+// tokens separated by one space, except after a Joint punct. `open` is
+// scratch space, empty on entry and on return.
+void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out, std::vector<OpenText>& open) {
   static constexpr char kOpen[] = "({[";
   static constexpr char kClose[] = ")}]";
-  struct Open {
-    uint32_t end;
-    char close;
-  };
-  std::vector<Open> open;
   bool glued = true;  // no space before the first token
   auto separate = [&] {
     if (!glued) out.push_back(' ');
@@ -340,13 +341,13 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::strin
       out.push_back(open.back().close);
       open.pop_back();
     }
-    const TokenTree& tree = *order.trees[i];
+    const TokenTree& tree = *order.nodes[i].tree;
     separate();
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         auto delimiter = static_cast<size_t>(tree.as_group().delimiter());
         out.push_back(kOpen[delimiter]);
-        open.push_back(Open{i + 1 + order.descendants[i], kClose[delimiter]});
+        open.push_back(OpenText{i + 1 + order.nodes[i].descendants, kClose[delimiter]});
         break;
       }
       case TokenTree::Kind::Ident:
@@ -374,6 +375,7 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::strin
 // becomes a text record when it holds two trees or more, or one group.
 void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs) {
   PreOrder order;
+  std::vector<OpenText> open_text;
   if (text_runs) order = pre_order(root);
   uint32_t index = 0;  // pre-order index of the next tree
   constexpr size_t kNoGroup = SIZE_MAX;
@@ -393,18 +395,18 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
       pending.pop_back();
       continue;
     }
-    if (text_runs && order.textual[index]) {
+    if (text_runs && order.nodes[index].textual) {
       uint32_t end = index;
       size_t count = 0;
-      while (frame.next + count < frame.stream->size() && order.textual[end]) {
-        end += 1 + order.descendants[end];
+      while (frame.next + count < frame.stream->size() && order.nodes[end].textual) {
+        end += 1 + order.nodes[end].descendants;
         ++count;
       }
-      if (count >= 2 || order.trees[index]->is_group()) {
+      if (count >= 2 || order.nodes[index].tree->is_group()) {
         WexelToken record{};
         record.kind = WEXEL_TOKEN_TEXT;
         record.text_offset = to_u32(out.text.size());
-        append_text(order, index, end, out.text);
+        append_text(order, index, end, out.text, open_text);
         record.text_len = to_u32(out.text.size() - record.text_offset);
         out.tokens.push_back(record);
         frame.next += count;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/escape.h"
+
 namespace wexel {
 
 namespace {
@@ -238,29 +240,10 @@ const char* close_text(Delimiter d) {
   return "";
 }
 
-// The inside of a double-quoted Rust string for `text`.
+// `text` as a double-quoted Rust string.
 void append_quoted(std::string& out, std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
   out.push_back('"');
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xF]);
-          out.push_back('}');
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
+  append_escaped(out, text);
   out.push_back('"');
 }
 
@@ -389,31 +372,10 @@ std::string debug_string(const LexError& error) {
   return out;
 }
 
-// Escapes `text` as the inside of a double-quoted string (declared in
-// render.h; used by error messages that quote code).
 std::string escape_debug(std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xf]);
-          out.push_back('}');
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
+  append_escaped(out, text);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/abort.h"
+#include "host/escape.h"
 #include "host/unicode.h"
 
 namespace wexel {
@@ -99,12 +100,9 @@ Literal Literal::u32_suffixed(uint32_t n) { return Literal(std::to_string(n) + "
 Literal Literal::i64_unsuffixed(int64_t n) { return Literal(std::to_string(n), Span::call_site()); }
 Literal Literal::usize_unsuffixed(size_t n) { return Literal(std::to_string(n), Span::call_site()); }
 
-Literal Literal::string(std::string_view value) {
+void append_escaped(std::string& out, std::string_view text) {
   static const char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(value.size() + 2);
-  out.push_back('"');
-  for (unsigned char c : value) {
+  for (unsigned char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -123,6 +121,13 @@ Literal Literal::string(std::string_view value) {
         }
     }
   }
+}
+
+Literal Literal::string(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2);
+  out.push_back('"');
+  append_escaped(out, value);
   out.push_back('"');
   return Literal(std::move(out), Span::call_site());
 }

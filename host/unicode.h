@@ -13,6 +13,9 @@ bool is_xid_continue(char32_t c);
 // Returns the number of bytes used, or 0 when the bytes are not valid UTF-8.
 unsigned decode_utf8(const char* p, const char* end, char32_t* out);
 
+// Appends the UTF-8 encoding of the scalar `c`.
+void append_utf8(std::string& out, char32_t c);
+
 // Grapheme_Extend, as Rust's char::is_grapheme_extended.
 bool is_grapheme_extended(char32_t c);
 

@@ -3,8 +3,13 @@
 // whole output with its compile_error! tokens.
 #include "src/lib.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "host/lexer.h"
 #include "src/attribute.h"
 #include "src/derive_enum.h"
 #include "src/derive_struct.h"
@@ -13,6 +18,49 @@
 namespace wexel {
 
 namespace {
+
+// Generated code repeats the library path and the context type for every
+// field, variant and type parameter: a long path on a long body would make
+// an output of their product's size. Beyond this many repeated tokens a
+// derive fails instead.
+constexpr size_t kMaxRepeatedTokens = 2000000;
+
+// The tokens of `text` at every depth; 0 when it does not lex, which the
+// derivation reports at its first use.
+size_t token_count(std::string_view text) {
+  auto lexed = lex(text);
+  if (!lexed) return 0;
+  size_t count = 0;
+  std::vector<const TokenStream*> pending{&*lexed};
+  while (!pending.empty()) {
+    const TokenStream* stream = pending.back();
+    pending.pop_back();
+    count += stream->size();
+    for (const TokenTree& tree : *stream)
+      if (tree.is_group()) pending.push_back(&tree.as_group().stream());
+  }
+  return count;
+}
+
+Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const ContainerAttributes& settings) {
+  size_t uses = 1;
+  if (const std::optional<Generics>& generics = parts.generator.generics()) uses += generics->params().size();
+  if (parts.body.is_enum()) {
+    for (const EnumVariant& variant : parts.body.as_enum().variants) uses += 1 + (variant.fields ? variant.fields->len() : 0);
+  } else if (const std::optional<Fields>& fields = parts.body.as_struct().fields) {
+    uses += fields->len();
+  }
+  size_t per_use = token_count(settings.crate_);
+  if (settings.decode_context && derive != DeriveKind::Encode) per_use += token_count(settings.decode_context->text);
+  if (per_use > 0 && uses > kMaxRepeatedTokens / per_use) {
+    return unexpected(Error::custom(
+        "Generated code too large: the library path and the context type, repeated for each field, variant and "
+        "type parameter, would exceed " +
+            std::to_string(kMaxRepeatedTokens) + " tokens",
+        std::nullopt));
+  }
+  return Unit{};
+}
 
 template <class Derivation>
 Result<Unit> run_derivation(const Derivation& derivation, DeriveKind derive, Generator& generator) {
@@ -40,6 +88,7 @@ Result<TokenStream> run_derive(DeriveKind derive, TokenStream input) {
   ParsedParts parts = std::move(parse).into_generator();
   // The first `wexel` attribute decides; without one, the defaults apply.
   WEXEL_TRY_ASSIGN(ContainerAttributes settings, container_settings(parts.attributes));
+  WEXEL_TRY(check_repetition(derive, parts, settings));
   if (parts.body.is_enum()) {
     DeriveEnum derivation(std::move(parts.body.as_enum().variants), std::move(settings));
     WEXEL_TRY(run_derivation(derivation, derive, parts.generator));

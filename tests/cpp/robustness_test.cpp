@@ -305,6 +305,34 @@ TEST(HugeInput, MillionTokenBoundTextsReachTheWhereClauseOrFailAtTheirLiteral) {
   }
 }
 
+TEST(HugeInput, ALongLibraryPathOnALongBodyFailsInsteadOfBuildingTheirProduct) {
+  // The library path is repeated for each field: a 50 KB input made a
+  // 6 GB output.
+  std::string path;
+  for (int i = 0; i < 5000; ++i) path += "::m";
+  const auto with_fields = [&](size_t n, const std::string& setting) {
+    std::string text = "#[wexel(" + setting + ")] struct Long<T> {";
+    for (size_t i = 0; i < n; ++i) text += " f" + std::to_string(i) + ": T,";
+    return lex_ok(text + " }");
+  };
+  for (const std::string& setting : {"crate = \"" + path + "\"", "decode_context = \"m" + path + "\""}) {
+    const TokenStream input = with_fields(1000, setting);
+    // Encode has no context type.
+    if (setting[0] == 'd') EXPECT_TRUE(derive_encode(input)[0].is_ident("impl"));
+    else EXPECT_TRUE(is_compile_error(derive_encode(input)));
+    for (TokenStream out : {derive_decode(input), derive_borrow_decode(input)}) {
+      ASSERT_TRUE(is_compile_error(out)) << to_source(out).substr(0, 200);
+      EXPECT_EQ(error_message(out),
+                "\"Generated code too large: the library path and the context type, repeated for each field, "
+                "variant and type parameter, would exceed 2000000 tokens\"");
+    }
+    // The same texts on a short body are fine.
+    const TokenStream small = with_fields(10, setting);
+    for (TokenStream out : {derive_encode(small), derive_decode(small), derive_borrow_decode(small)})
+      EXPECT_TRUE(out[0].is_ident("impl")) << error_message(out).substr(0, 200);
+  }
+}
+
 TEST(HugeInput, AppendingStreamByStreamGrowsStorageGeometrically) {
   // Each append reserved exactly the new size, so every one of them moved
   // the whole stream: generating an impl for n fields took time n^2.

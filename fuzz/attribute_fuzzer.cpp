@@ -1,0 +1,360 @@
+// The `wexel` attribute settings on arbitrary attribute contents and on
+// arbitrary setting texts. The first byte chooses how the rest is read:
+//   bits 0-1  0: the rest is an attribute's contents (what stands between
+//             `#[` and `]`); 1: the same inside `wexel( .. )`; 2: choices of
+//             the input layer; 3: setting texts (below)
+//   bits 2-5  how often runs of trees are wrapped in invisible groups
+//   bit 6     also run every derive through the C ABI
+// Attribute contents are read by parse_tagged_attribute and both settings
+// types, whose answers are checked against a model of the attribute
+// language, and then used on a container and on fields of definitions that
+// are otherwise valid, whose derives must have the properties of
+// derive_checks.h and fail exactly with the attribute's error.
+// Setting texts: the next byte selects keys of the container settings (bits
+// 0-5) and, with bit 7 of the first byte, a definition (bits 6-7); the rest,
+// split at NUL bytes, gives the settings' texts (as string literals). Every
+// derive then ends as impl blocks or an error at the call site or at a
+// setting literal.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/derive_checks.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/input_layer.h"
+#include "host/lexer.h"
+#include "host/render.h"
+#include "host/unicode.h"
+#include "src/attribute.h"
+
+using namespace wexel;
+using namespace wexel::fuzz;
+
+namespace {
+
+constexpr std::string_view kItemError = "Expected `key` or `key = \"val\"`";
+constexpr std::string_view kCommaError = "Expected `,`";
+constexpr std::string_view kUnknownKey = "Unknown field attribute";
+constexpr std::string_view kNotString = "Should be a literal str";
+
+constexpr std::string_view kContainerKeys[] = {"crate",          "bounds",        "decode_bounds",
+                                               "decode_context", "encode_bounds", "borrow_decode_bounds"};
+
+// Definitions the attribute is put on: otherwise valid, with lifetimes, type
+// and const parameters, where-clauses, every field shape and field settings.
+constexpr std::string_view kDefinitions[] = {
+    "/// A doc.\n#[derive(Clone)]\npub struct Generic<'a, T: Clone, const N: usize> where T: 'a "
+    "{ pub a: &'a T, b: [u8; N], #[wexel(with_serde)] c: T }",
+    "struct Tuple<T>(T, u8) where T: Copy;",
+    "struct Unit;",
+    "enum E<'a, T> { A = 1, B(T), C { x: &'a T, #[wexel(with_serde)] y: u8 } }",
+    "enum Empty {}",
+};
+
+TokenStream lex_fixed(std::string_view text, SourceMap& map) {
+  auto lexed = lex(text, map, 1000);
+  WEXEL_FUZZ_CHECK(lexed.has_value(), "a fixed text does not lex: " + std::string(text));
+  return std::move(lexed).value();
+}
+
+// `#[contents]`
+TokenStream attribute_tokens(const TokenStream& contents) {
+  TokenStream out;
+  out.push(Punct('#', Spacing::Alone));
+  out.push(Group(Delimiter::Bracket, contents));
+  return out;
+}
+
+constexpr size_t kDefinitionCount = sizeof kDefinitions / sizeof kDefinitions[0];
+
+// Definition `which` (of kDefinitions) with the attribute on the container.
+TokenStream on_container(const TokenStream& contents, size_t which, SourceMap& map) {
+  TokenStream input = attribute_tokens(contents);
+  input.extend(lex_fixed(kDefinitions[which % kDefinitionCount], map));
+  return input;
+}
+
+// A struct (`which` even) or an enum with the attribute on a field that has
+// no other `wexel` attribute.
+TokenStream on_field(const TokenStream& contents, size_t which, SourceMap& map) {
+  if (which % 2 == 0) {
+    TokenStream fields = lex_fixed("b: u8,", map);
+    fields.extend(attribute_tokens(contents));
+    fields.extend(lex_fixed("a: &'a T, #[doc = \"x\"] c: T", map));
+    TokenStream input = lex_fixed("struct Fields<'a, T>", map);
+    input.push(Group(Delimiter::Brace, std::move(fields)));
+    return input;
+  }
+  TokenStream tuple = attribute_tokens(contents);
+  tuple.extend(lex_fixed("u8, T", map));
+  TokenStream variants = lex_fixed("A, B", map);
+  variants.push(Group(Delimiter::Parenthesis, std::move(tuple)));
+  TokenStream input = lex_fixed("enum Variants<T>", map);
+  input.push(Group(Delimiter::Brace, std::move(variants)));
+  return input;
+}
+
+uint32_t largest_span(const TokenStream& input) {
+  uint32_t limit = 0;
+  for (uint32_t id : span_ids(input)) limit = id > limit ? id : limit;
+  return limit;
+}
+
+bool same_error(const Error& a, const Error& b) {
+  return a.to_string() == b.to_string() && a.span().value_or(Span::call_site()) == b.span().value_or(Span::call_site());
+}
+
+std::string show(const Error& e) {
+  return "\"" + e.to_string() + "\" at " + std::to_string(e.span().value_or(Span::call_site()).id);
+}
+
+void check_attribute_error(const Error& error, uint32_t limit) {
+  WEXEL_FUZZ_CHECK(error.kind() == ErrorKind::Custom, "attribute error of another kind: " + show(error));
+  const std::string message = error.to_string();
+  WEXEL_FUZZ_CHECK(message == kItemError || message == kCommaError || message == kUnknownKey || message == kNotString,
+                   "unknown attribute error message: " + message);
+  WEXEL_FUZZ_CHECK(error.span() && error.span()->id >= 1 && error.span()->id <= limit,
+                   "attribute error not at a token of the attribute: " + show(error));
+}
+
+// The container settings the items stand for, or the error they give.
+struct ContainerModel {
+  std::optional<Error> error;
+  ContainerAttributes settings;
+};
+
+ContainerModel container_model(const std::vector<ParsedAttribute>& items) {
+  ContainerModel model;
+  for (const ParsedAttribute& item : items) {
+    const std::string& key = item.key.to_string();
+    bool known = false;
+    for (std::string_view k : kContainerKeys) known = known || key == k;
+    if (item.kind == ParsedAttribute::Kind::Flag || !known) {
+      model.error = Error::custom_at(kUnknownKey, item.key.span());
+      return model;
+    }
+    const std::string& source = item.value->to_string();
+    if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
+      model.error = Error::custom_at(kNotString, item.value->span());
+      return model;
+    }
+    std::string text = source.substr(1, source.size() - 2);
+    if (key == "crate") {
+      model.settings.crate_ = text;
+      continue;
+    }
+    TextSetting setting{text, *item.value};
+    if (key == "bounds") model.settings.bounds = setting;
+    if (key == "decode_bounds") model.settings.decode_bounds = setting;
+    if (key == "decode_context") model.settings.decode_context = setting;
+    if (key == "encode_bounds") model.settings.encode_bounds = setting;
+    if (key == "borrow_decode_bounds") model.settings.borrow_decode_bounds = setting;
+  }
+  return model;
+}
+
+bool same_setting(const std::optional<TextSetting>& a, const std::optional<TextSetting>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->text == b->text && a->literal.to_string() == b->literal.to_string() &&
+                a->literal.span() == b->literal.span());
+}
+
+void check_container(const Result<std::optional<ContainerAttributes>>& parsed,
+                     const std::vector<ParsedAttribute>& items) {
+  const ContainerModel model = container_model(items);
+  if (model.error) {
+    WEXEL_FUZZ_CHECK(!parsed, "container settings accepted; the model expects " + show(*model.error));
+    WEXEL_FUZZ_CHECK(same_error(parsed.error(), *model.error),
+                     "container error " + show(parsed.error()) + ", the model expects " + show(*model.error));
+    return;
+  }
+  WEXEL_FUZZ_CHECK(parsed.has_value(), "container settings rejected with " + show(parsed.error()));
+  WEXEL_FUZZ_CHECK(parsed->has_value(), "container settings absent for a wexel attribute");
+  const ContainerAttributes& got = **parsed;
+  const ContainerAttributes& want = model.settings;
+  WEXEL_FUZZ_CHECK(got.crate_ == want.crate_, "crate is `" + got.crate_ + "`, the model expects `" + want.crate_ + "`");
+  WEXEL_FUZZ_CHECK(same_setting(got.bounds, want.bounds), "bounds differ from the model");
+  WEXEL_FUZZ_CHECK(same_setting(got.decode_bounds, want.decode_bounds), "decode_bounds differ from the model");
+  WEXEL_FUZZ_CHECK(same_setting(got.decode_context, want.decode_context), "decode_context differs from the model");
+  WEXEL_FUZZ_CHECK(same_setting(got.encode_bounds, want.encode_bounds), "encode_bounds differ from the model");
+  WEXEL_FUZZ_CHECK(same_setting(got.borrow_decode_bounds, want.borrow_decode_bounds),
+                   "borrow_decode_bounds differ from the model");
+}
+
+void check_field(const Result<std::optional<FieldAttributes>>& parsed, const std::vector<ParsedAttribute>& items) {
+  for (const ParsedAttribute& item : items) {
+    if (item.kind != ParsedAttribute::Kind::Flag || item.key.to_string() != "with_serde") {
+      const Error want = Error::custom_at(kUnknownKey, item.key.span());
+      WEXEL_FUZZ_CHECK(!parsed, "field settings accepted; the model expects " + show(want));
+      WEXEL_FUZZ_CHECK(same_error(parsed.error(), want),
+                       "field error " + show(parsed.error()) + ", the model expects " + show(want));
+      return;
+    }
+  }
+  WEXEL_FUZZ_CHECK(parsed.has_value() && parsed->has_value(), "field settings rejected or absent");
+  WEXEL_FUZZ_CHECK((*parsed)->with_serde == !items.empty(), "with_serde differs from the model");
+}
+
+// Every derive of `input` fails with `expected` when given, else has the
+// common properties only.
+void check_placed(const TokenStream& input, const std::optional<Error>& expected, bool through_abi) {
+  DeriveCheckOptions options;
+  options.input_span_limit = largest_span(input);
+  options.through_abi = through_abi;
+  auto outcomes = check_derives(input, options);
+  if (!expected) return;
+  for (const DeriveOutcome& outcome : outcomes) {
+    WEXEL_FUZZ_CHECK(outcome.error && same_error(*outcome.error, *expected),
+                     "the derive does not fail with the attribute's error " + show(*expected) + ": " +
+                         to_source(outcome.output));
+  }
+}
+
+int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t size) {
+  std::string text;
+  switch (mode & 3) {
+    case 0: text = std::string(in.rest()); break;
+    case 1: text = "wexel(" + std::string(in.rest()) + ")"; break;
+    default: text = attribute_text(in); break;
+  }
+  SourceMap map;
+  auto lexed = lex(text, map);
+  if (!lexed) return -1;
+  TokenStream contents = std::move(lexed).value();
+  uint32_t next_span = 1;
+  for (uint32_t id : span_ids(contents)) next_span = id >= next_span ? id + 1 : next_span;
+  wrap_in_invisible_groups(contents, (mode >> 2) & 15, hash_bytes(data, size), next_span);
+  const uint32_t limit = next_span - 1;
+  // The definitions' own spans come after those of the attribute and its
+  // invisible groups.
+  while (map.add(SourceLocation{1, 1}).id + 1 < next_span) {
+  }
+
+  Group group(Delimiter::Bracket, contents);
+  const auto tagged = must_not_throw("parse_tagged_attribute", [&] { return parse_tagged_attribute(group, "wexel"); });
+  const auto container = must_not_throw("ContainerAttributes::parse", [&] { return ContainerAttributes::parse(group); });
+  const auto field = must_not_throw("FieldAttributes::parse", [&] { return FieldAttributes::parse(group); });
+
+  std::optional<Error> container_error;
+  std::optional<Error> field_error;
+  if (!tagged) {
+    check_attribute_error(tagged.error(), limit);
+    WEXEL_FUZZ_CHECK(!container && same_error(container.error(), tagged.error()),
+                     "container settings do not fail with the item error");
+    WEXEL_FUZZ_CHECK(!field && same_error(field.error(), tagged.error()), "field settings do not fail with the item error");
+    container_error = tagged.error();
+    field_error = tagged.error();
+  } else if (!tagged->has_value()) {
+    WEXEL_FUZZ_CHECK(container && !container->has_value(), "container settings read from a non-wexel attribute");
+    WEXEL_FUZZ_CHECK(field && !field->has_value(), "field settings read from a non-wexel attribute");
+  } else {
+    check_container(container, **tagged);
+    check_field(field, **tagged);
+    if (!container) {
+      check_attribute_error(container.error(), limit);
+      container_error = container.error();
+    }
+    if (!field) {
+      check_attribute_error(field.error(), limit);
+      field_error = field.error();
+    }
+  }
+
+  // One definition per input, chosen by its bytes, keeps the target fast.
+  const bool through_abi = (mode & 64) != 0;
+  const size_t which = hash_bytes(data, size) % 1024;
+  check_placed(on_container(contents, which, map), container_error, through_abi);
+  check_placed(on_field(contents, which, map), field_error, through_abi);
+  return 0;
+}
+
+// Replaces what is not UTF-8 (the compiler hands over only UTF-8 texts).
+std::string as_utf8(std::string_view bytes) {
+  std::string out;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (p < end) {
+    char32_t c;
+    unsigned n = decode_utf8(p, end, &c);
+    if (n == 0) {
+      out.push_back('?');
+      ++p;
+    } else {
+      out.append(p, n);
+      p += n;
+    }
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+int setting_texts(uint8_t mode, ByteReader& in) {
+  const uint8_t keys = in.byte();
+  // The definition: bits 6-7 of the key byte and bit 7 of the mode.
+  const size_t which = (keys >> 6) | ((mode >> 7) << 2);
+  std::string_view rest = in.rest();
+  std::string text = "wexel(";
+  for (size_t k = 0; k < 6; ++k) {
+    if (!(keys & (1u << k))) continue;
+    const size_t nul = rest.find('\0');
+    const std::string_view piece = rest.substr(0, nul);
+    rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+    text += std::string(kContainerKeys[k]) + " = " + quoted(as_utf8(piece)) + ", ";
+  }
+  text += ")";
+  SourceMap map;
+  auto lexed = lex(text, map);
+  WEXEL_FUZZ_CHECK(lexed.has_value(), "a settings attribute does not lex: " + text);
+  TokenStream contents = std::move(lexed).value();
+
+  // The setting literals: the only places a settings error may point at
+  // besides the call site.
+  std::vector<uint32_t> literal_spans;
+  for (const TokenTree& t : contents[1].as_group().stream())
+    if (t.is_literal()) literal_spans.push_back(t.span().id);
+
+  const TokenStream input = on_container(contents, which, map);
+  DeriveCheckOptions options;
+  options.input_span_limit = largest_span(input);
+  options.through_abi = (mode & 64) != 0;
+  for (const DeriveOutcome& outcome : check_derives(input, options)) {
+    if (!outcome.error) continue;
+    const uint32_t at = outcome.error->span().value_or(Span::call_site()).id;
+    bool allowed = at == 0;
+    for (uint32_t id : literal_spans) allowed = allowed || at == id;
+    WEXEL_FUZZ_CHECK(allowed, "settings error " + show(*outcome.error) + " points elsewhere: " + to_source(input));
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  unsetenv("CARGO_MANIFEST_DIR");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return -1;
+  const uint8_t mode = data[0];
+  ByteReader in(data + 1, size - 1);
+  if ((mode & 3) == 3) return setting_texts(mode, in);
+  return attribute_contents(mode, in, data, size);
+}

@@ -47,14 +47,15 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
 }
 
 bool is_keyword(std::string_view s) {
-  static const char* const keywords[] = {
+  // string_views, so that each comparison starts with the lengths.
+  static constexpr std::string_view keywords[] = {
       "as",    "break", "const",  "continue", "crate",   "else",  "enum",    "extern", "false", "fn",
       "for",   "if",    "impl",   "in",       "let",     "loop",  "match",   "mod",    "move",  "mut",
       "pub",   "ref",   "return", "self",     "Self",    "static", "struct", "super",  "trait", "true",
       "type",  "unsafe", "use",   "where",    "while",   "async", "await",   "dyn",    "abstract",
       "become", "box",  "do",     "final",    "macro",   "override", "priv", "typeof", "unsized",
       "virtual", "yield", "try",  "gen"};
-  for (const char* k : keywords) {
+  for (std::string_view k : keywords) {
     if (s == k) return true;
   }
   return false;

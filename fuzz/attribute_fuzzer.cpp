@@ -264,11 +264,12 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
     }
   }
 
-  // One definition per input, chosen by its bytes, keeps the target fast.
+  // One placement and definition per input, chosen by its bytes, keeps the
+  // target fast.
   const bool through_abi = (mode & 64) != 0;
   const size_t which = hash_bytes(data, size) % 1024;
-  check_placed(on_container(contents, which, map), container_error, through_abi);
-  check_placed(on_field(contents, which, map), field_error, through_abi);
+  if (which & 1) check_placed(on_container(contents, which >> 1, map), container_error, through_abi);
+  else check_placed(on_field(contents, which >> 1, map), field_error, through_abi);
   return 0;
 }
 

@@ -28,22 +28,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Hostile inputs.
-python3 - "$work" <<'EOF'
-import sys, os
-d = sys.argv[1]
-def put(name, data):
-    with open(os.path.join(d, name), 'wb') as f:
-        f.write(data if isinstance(data, bytes) else data.encode())
-put('deep.rs', 'struct Deep<T: ' + '(' * 1000 + ')' * 1000 + '> { a: ' + '[' * 1000 + 'u8' + ']' * 1000 + ' }\n')
-put('too_deep.rs', 'struct TooDeep { a: ' + '(' * 5000 + ')' * 5000 + ' }\n')
-put('lex_error.rs', 'struct A { a: u8 }\nstruct B { b: "unterminated }\n')
-put('not_utf8.rs', b'struct A { a: u8 }\n// \xff\xfe\n')
-put('empty.rs', '')
-put('big_doc.rs', '/// ' + 'x' * (2 * 1024 * 1024) + '\nstruct Doc { a: u8 }\n')
-put('crlf.rs', '\ufeff#[wexel(crate = "::w")]\r\nstruct A<T>\r\nwhere T: Clone\r\n{ a: T }\r\nenum E { X = 1, Y(u8) }\r\n')
-put('settings.rs', '#[wexel(bounds = "T: (")] struct A<T>(T);\n#[wexel(crate = "}")] enum B { X }\n'
-                   '#[wexel(crate)] struct C;\nunion U { a: u8 }\n')
-EOF
+repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
+{ printf 'struct Deep<T: '; repeat '(' 1000; repeat ')' 1000; printf '> { a: '; repeat '[' 1000; printf 'u8'
+  repeat ']' 1000; printf ' }\n'; } >"$work/deep.rs"
+{ printf 'struct TooDeep { a: '; repeat '(' 5000; repeat ')' 5000; printf ' }\n'; } >"$work/too_deep.rs"
+printf 'struct A { a: u8 }\nstruct B { b: "unterminated }\n' >"$work/lex_error.rs"
+printf 'struct A { a: u8 }\n// \377\376\n' >"$work/not_utf8.rs"
+: >"$work/empty.rs"
+{ printf '/// '; head -c 2097152 /dev/zero | tr '\0' x; printf '\nstruct Doc { a: u8 }\n'; } >"$work/big_doc.rs"
+printf '\357\273\277#[wexel(crate = "::w")]\r\nstruct A<T>\r\nwhere T: Clone\r\n{ a: T }\r\nenum E { X = 1, Y(u8) }\r\n' \
+  >"$work/crlf.rs"
+printf '%s\n' '#[wexel(bounds = "T: (")] struct A<T>(T);' '#[wexel(crate = "}")] enum B { X }' \
+  '#[wexel(crate)] struct C;' 'union U { a: u8 }' >"$work/settings.rs"
 
 files=(tests/expand/*.rs toolkit/src/parse/testdata/*.rs "$work"/*.rs)
 runs=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project: the C++ unit tests (optimised and under
-# AddressSanitizer + UndefinedBehaviorSanitizer), the bridge's cargo tests and
-# the runtime workspace's end-to-end and compile-fail tests. Ends with one
+# AddressSanitizer + UndefinedBehaviorSanitizer), the command-line tool under
+# valgrind, short runs of the fuzz targets, the bridge's cargo tests and the
+# runtime workspace's end-to-end and compile-fail tests. Ends with one
 # line counting every test that ran.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,12 @@ run cmake --workflow --preset dev
 
 step "C++ unit tests (asan)"
 run cmake --workflow --preset asan
+
+step "command-line tool under valgrind memcheck"
+run fuzz/memcheck.sh --no-build
+
+step "fuzz targets: seeds, regressions and a short run each"
+run fuzz/run.sh --short
 
 step "bridge tests (cargo)"
 run cargo test --offline --workspace

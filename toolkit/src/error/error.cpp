@@ -8,6 +8,12 @@ std::string PushParseError::debug() const {
   return "PushParseError { error: " + debug_string(error) + ", code: \"" + escape_debug(code) + "\" }";
 }
 
+Error::Error(const Error&) = default;
+Error::Error(Error&&) noexcept = default;
+Error& Error::operator=(const Error&) = default;
+Error& Error::operator=(Error&&) noexcept = default;
+Error::~Error() = default;
+
 Error Error::unknown_data_type(Span span) { return Error(ErrorKind::UnknownDataType, span); }
 
 Error Error::invalid_rust_syntax(Span span, std::string expected) {

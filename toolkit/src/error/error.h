@@ -40,6 +40,15 @@ class Error {
   // Custom at the token's span, or without span when no token is given.
   static Error custom_at_opt_token(std::string_view message, std::optional<TokenTree> token);
 
+  // Out of line: every Result and error-propagation site would otherwise
+  // carry inline copies of the moves and destructors of the strings inside,
+  // which made the error-heavy sources the costliest to compile.
+  Error(const Error&);
+  Error(Error&&) noexcept;
+  Error& operator=(const Error&);
+  Error& operator=(Error&&) noexcept;
+  ~Error();
+
   ErrorKind kind() const { return kind_; }
   const std::optional<Span>& span() const { return span_; }
   void set_span(Span span) { span_ = span; }

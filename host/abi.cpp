@@ -283,8 +283,10 @@ PreOrder pre_order(const TokenStream& root) {
         yes = true;
         break;
       case TokenTree::Kind::Literal:
-        // A negative number would come back as `-` and a literal.
-        yes = tree.as_literal().to_string()[0] != '-';
+        // A negative number would come back as `-` and a literal; a CR
+        // (kept in a string where a line continuation skips it) before a
+        // line feed would come back as a line feed alone.
+        yes = tree.as_literal().to_string()[0] != '-' && tree.as_literal().to_string().find('\r') == std::string::npos;
         break;
       case TokenTree::Kind::Punct: {
         const Punct& punct = tree.as_punct();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/abi_records.h"
 #include "host/lexer.h"
 #include "host/render.h"
 #include "host/token.h"
@@ -377,6 +378,30 @@ TEST(HugeInput, ManyFieldsNamedLikeTheEncoderAreRenamedOnce) {
   const std::string out = to_source(derive_encode(lex_ok(text)));
   ASSERT_EQ(out.rfind("impl", 0), 0u);
   EXPECT_NE(out.find("encoder: __binding_encoder_"), std::string::npos);
+}
+
+TEST(Bridge, ALiteralHoldingCrLfCrossesAsItself) {
+  // `"a\` LF CR CR LF `b"`: the lexer reads CR LF as LF, as the compiler
+  // does, and the line continuation skips the CR that is left, so the
+  // literal's own text holds CR LF. As part of a text run it came back
+  // from lexing that text with a line feed alone.
+  auto lexed = lex("x = \"a\\\n\r\r\nb\";");
+  ASSERT_TRUE(lexed.has_value());
+  const std::string literal = (*lexed)[2].as_literal().to_string();
+  ASSERT_EQ(literal, "\"a\\\n\r\nb\"");
+  TokenRecords runs;
+  stream_to_records(*lexed, runs, /*text_runs=*/true);
+  std::vector<std::string> literals;
+  for (const WexelToken& t : runs.tokens) {
+    const std::string text = runs.text.substr(t.text_offset, t.text_len);
+    if (t.kind == WEXEL_TOKEN_LITERAL) literals.push_back(text);
+    if (t.kind != WEXEL_TOKEN_TEXT) continue;
+    auto relexed = lex(text);
+    ASSERT_TRUE(relexed.has_value());
+    for (const TokenTree& tree : *relexed)
+      if (tree.is_literal()) literals.push_back(tree.as_literal().to_string());
+  }
+  EXPECT_EQ(literals, std::vector<std::string>{literal});
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kRelexDepth = 1000;
 
 // Inputs deeper than this are not sent through the C ABI, which refuses
-// them (its own limit; checked by the unit tests).
-constexpr size_t kAbiDepth = 1000;
+// them (host/abi.cpp; the unit tests check the refusal).
+constexpr size_t kAbiDepth = 10000;
 
 constexpr DeriveKind kKinds[] = {DeriveKind::Encode, DeriveKind::Decode, DeriveKind::BorrowDecode};
 
@@ -83,7 +83,8 @@ void check_relexes(const TokenStream& out, const char* what) {
   auto relexed = lex(text);
   WEXEL_FUZZ_CHECK(relexed.has_value(), std::string(what) + ": the rendering does not lex (" +
                                             (relexed ? std::string() : relexed.error().message) + "): " + text);
-  const TokenStream expected = without_invisible_groups(out);
+  TokenStream expected = without_invisible_groups(out);
+  literal_line_ends_as_relexed(expected);
   const std::string diff = first_difference(*relexed, expected, SpacingRule::Observable, false);
   WEXEL_FUZZ_CHECK(diff.empty(), std::string(what) + ": the rendering lexes differently at " + diff + ": " + text);
 }

@@ -124,6 +124,25 @@ TokenStream without_invisible_groups(const TokenStream& stream) {
   }
 }
 
+void literal_line_ends_as_relexed(TokenStream& stream) {
+  std::vector<TokenStream*> pending{&stream};
+  while (!pending.empty()) {
+    TokenStream* s = pending.back();
+    pending.pop_back();
+    for (TokenTree& tree : *s) {
+      if (tree.is_group()) {
+        pending.push_back(&tree.as_group().stream());
+      } else if (tree.is_literal() && tree.as_literal().to_string().find("\r\n") != std::string::npos) {
+        std::string text = tree.as_literal().to_string();
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i)
+          if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+        tree = Literal::unchecked(std::move(out), tree.span());
+      }
+    }
+  }
+}
+
 size_t max_depth(const TokenStream& stream) {
   struct Frame {
     const TokenStream* s;

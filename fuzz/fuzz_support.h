@@ -59,6 +59,12 @@ std::string first_difference(const TokenStream& actual, const TokenStream& expec
 // contents, which is what its text rendering lexes back to.
 TokenStream without_invisible_groups(const TokenStream& stream);
 
+// Replaces CR LF by LF in every literal's text, as lexing a rendering of
+// the literal reads it: a string whose line continuation skips a CR keeps
+// that CR in its text (the compiler's lexer does the same), and no
+// rendering of such a literal lexes back to it.
+void literal_line_ends_as_relexed(TokenStream& stream);
+
 // The deepest group nesting in `stream` (0 for a flat stream).
 size_t max_depth(const TokenStream& stream);
 

@@ -1,7 +1,8 @@
 // The lexer on arbitrary bytes. Every text ends as trees or as a lex error
 // with a position inside the text; trees render to a text that lexes back to
-// the same trees; the source map gives every tree a location, in text order;
-// and CR LF line ends lex exactly as LF ones.
+// the same trees (up to the CR LF a line continuation can leave in a
+// string); the source map gives every tree a location, in text order; and
+// CR LF line ends lex exactly as LF ones.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -108,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WEXEL_FUZZ_CHECK(relexed.has_value(), "the rendering does not lex (" +
                                             (relexed ? std::string() : debug_string(relexed.error())) +
                                             "): " + rendered);
-  const std::string diff = first_difference(*relexed, trees, SpacingRule::Exact, false);
+  TokenStream expected = trees;
+  literal_line_ends_as_relexed(expected);
+  const std::string diff = first_difference(*relexed, expected, SpacingRule::Exact, false);
   WEXEL_FUZZ_CHECK(diff.empty(), "the rendering lexes differently at " + diff + ": " + rendered);
-  WEXEL_FUZZ_CHECK(to_source(*relexed) == rendered, "rendering is not stable: " + rendered);
+  WEXEL_FUZZ_CHECK(to_source(*relexed) == to_source(expected), "rendering is not stable: " + rendered);
 
   const std::string debug = must_not_throw("debug_string", [&] { return debug_string(trees); });
   WEXEL_FUZZ_CHECK(debug.rfind("TokenStream [", 0) == 0 && debug.back() == ']', debug);

@@ -194,7 +194,7 @@ def main():
         # One warm-up so that the figures do not include filling caches.
         cold_build_seconds(work, "wexel_derive", cores, env, scratch)
         for package in ("wexel_derive", "serde_derive"):
-            for jobs in (2, cores):
+            for jobs in sorted({2, cores}):
                 log(f"cold build of {package} at -j{jobs}")
                 cold[package, jobs] = median([cold_build_seconds(work, package, jobs, env, scratch)
                                               for _ in range(reps)])
@@ -219,7 +219,7 @@ def main():
         print("(c) cold build of the derive crate, seconds")
         print("| jobs | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
         print("|---|---|---|---|")
-        for jobs in (2, cores):
+        for jobs in sorted({2, cores}):
             w, s = cold["wexel_derive", jobs], cold["serde_derive", jobs]
             print(f"| {jobs} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
 

@@ -33,6 +33,9 @@ run cargo test --offline --workspace
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
 
+step "compile-time benchmarks, smoke run (figures only)"
+run python3 bench/run.py --smoke
+
 # ctest: "100% tests passed, 0 tests failed out of N"; cargo: "test result: ok. N passed; M failed; ..."
 awk '
   /tests passed, [0-9]+ tests failed out of [0-9]+/ { f += $(NF-5); p += $NF - $(NF-5) }

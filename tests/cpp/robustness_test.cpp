@@ -218,8 +218,12 @@ TEST(DeepInput, TheBridgeDerivesAtItsDepthLimitAndRefusesBeyondIt) {
 TEST(DeepInput, LexedNestingBeyondTheLexersLimitIsACleanError) {
   // In a setting text the lexer's refusal becomes the derive's error.
   const std::string deep = std::string(5000, '(') + std::string(5000, ')');
-  for (TokenStream out : {derive_encode(lex_ok("#[wexel(bounds = \"T: Fn" + deep + "\")] struct S<T>(T);")),
-                          derive_decode(lex_ok("#[wexel(crate = \"" + deep + "\")] struct S;"))}) {
+  // The impls had been started: the generator's warning line is expected.
+  ::testing::internal::CaptureStderr();
+  const TokenStream outs[] = {derive_encode(lex_ok("#[wexel(bounds = \"T: Fn" + deep + "\")] struct S<T>(T);")),
+                              derive_decode(lex_ok("#[wexel(crate = \"" + deep + "\")] struct S;"))};
+  ::testing::internal::GetCapturedStderr();
+  for (const TokenStream& out : outs) {
     ASSERT_TRUE(is_compile_error(out)) << to_source(out).substr(0, 200);
     EXPECT_NE(error_message(out).find("delimiters nested deeper than"), std::string::npos);
   }
@@ -299,7 +303,10 @@ TEST(HugeInput, MillionTokenBoundTextsReachTheWhereClauseOrFailAtTheirLiteral) {
   auto bad = lex("#[wexel(bounds = \"" + bound + " + Fn(\")] struct S<T> { a: T }", map);
   ASSERT_TRUE(bad.has_value());
   const Span literal = (*bad)[1].as_group().stream()[1].as_group().stream()[2].span();
-  for (TokenStream out : {derive_encode(*bad), derive_decode(*bad), derive_borrow_decode(*bad)}) {
+  ::testing::internal::CaptureStderr();
+  const TokenStream outs[] = {derive_encode(*bad), derive_decode(*bad), derive_borrow_decode(*bad)};
+  ::testing::internal::GetCapturedStderr();
+  for (const TokenStream& out : outs) {
     ASSERT_TRUE(is_compile_error(out));
     EXPECT_EQ(out[0].span(), literal);
     EXPECT_NE(error_message(out).find("unclosed delimiter"), std::string::npos);
@@ -318,10 +325,15 @@ TEST(HugeInput, ALongLibraryPathOnALongBodyFailsInsteadOfBuildingTheirProduct) {
   };
   for (const std::string& setting : {"crate = \"" + path + "\"", "decode_context = \"m" + path + "\""}) {
     const TokenStream input = with_fields(1000, setting);
+    ::testing::internal::CaptureStderr();
+    const TokenStream encode = derive_encode(input);
+    const TokenStream outs[] = {derive_decode(input), derive_borrow_decode(input)};
+    // Refused before any impl is started: no warning line.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     // Encode has no context type.
-    if (setting[0] == 'd') EXPECT_TRUE(derive_encode(input)[0].is_ident("impl"));
-    else EXPECT_TRUE(is_compile_error(derive_encode(input)));
-    for (TokenStream out : {derive_decode(input), derive_borrow_decode(input)}) {
+    if (setting[0] == 'd') EXPECT_TRUE(encode[0].is_ident("impl"));
+    else EXPECT_TRUE(is_compile_error(encode));
+    for (const TokenStream& out : outs) {
       ASSERT_TRUE(is_compile_error(out)) << to_source(out).substr(0, 200);
       EXPECT_EQ(error_message(out),
                 "\"Generated code too large: the library path and the context type, repeated for each field, "

@@ -408,6 +408,9 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
         WexelToken record{};
         record.kind = WEXEL_TOKEN_TEXT;
         record.text_offset = to_u32(out.text.size());
+        // A text that starts with `#!` is lexed (by the compiler too) as
+        // a shebang line, which is dropped: a space first.
+        if (order.nodes[index].tree->is_punct('#')) out.text.push_back(' ');
         append_text(order, index, end, out.text, open_text);
         record.text_len = to_u32(out.text.size() - record.text_offset);
         out.tokens.push_back(record);

@@ -392,28 +392,71 @@ TEST(HugeInput, ManyFieldsNamedLikeTheEncoderAreRenamedOnce) {
   EXPECT_NE(out.find("encoder: __binding_encoder_"), std::string::npos);
 }
 
-TEST(Bridge, ALiteralHoldingCrLfCrossesAsItself) {
+// The leaves (identifiers, puncts with their spacing, literals) of trees
+// in order, groups looked into.
+void add_leaves(const TokenStream& stream, std::vector<std::string>& out) {
+  std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
+  while (!stack.empty()) {
+    auto& [s, next] = stack.back();
+    if (next == s->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& t = (*s)[next++];
+    if (t.is_group()) stack.push_back({&t.as_group().stream(), 0});
+    else if (t.is_punct()) out.push_back(std::string(1, t.as_punct().as_char()) +
+                                         (t.as_punct().spacing() == Spacing::Joint ? " joint" : ""));
+    else out.push_back(t.is_ident() ? t.as_ident().to_string() : t.as_literal().to_string());
+  }
+}
+
+// The leaves that records stand for, text runs lexed as the compiler
+// bridge lexes them.
+std::vector<std::string> leaves_of(const TokenRecords& records) {
+  std::vector<std::string> out;
+  for (const WexelToken& t : records.tokens) {
+    const std::string text = records.text.substr(t.text_offset, t.text_len);
+    if (t.kind == WEXEL_TOKEN_TEXT) {
+      auto lexed = lex(text);
+      if (lexed) add_leaves(*lexed, out);
+      else out.push_back("text that does not lex: " + text);
+    } else if (t.kind == WEXEL_TOKEN_PUNCT) {
+      out.push_back(std::string(1, static_cast<char>(t.punct)) + (t.detail == WEXEL_SPACING_JOINT ? " joint" : ""));
+    } else if (t.kind != WEXEL_TOKEN_GROUP) {
+      out.push_back(text);
+    }
+  }
+  return out;
+}
+
+TEST(Bridge, TextRunsOfOddTokensLexBackIntoThem) {
+  struct Case {
+    const char* name;
+    TokenStream stream;
+  };
+  std::vector<Case> cases;
   // `"a\` LF CR CR LF `b"`: the lexer reads CR LF as LF, as the compiler
   // does, and the line continuation skips the CR that is left, so the
-  // literal's own text holds CR LF. As part of a text run it came back
-  // from lexing that text with a line feed alone.
-  auto lexed = lex("x = \"a\\\n\r\r\nb\";");
-  ASSERT_TRUE(lexed.has_value());
-  const std::string literal = (*lexed)[2].as_literal().to_string();
-  ASSERT_EQ(literal, "\"a\\\n\r\nb\"");
-  TokenRecords runs;
-  stream_to_records(*lexed, runs, /*text_runs=*/true);
-  std::vector<std::string> literals;
-  for (const WexelToken& t : runs.tokens) {
-    const std::string text = runs.text.substr(t.text_offset, t.text_len);
-    if (t.kind == WEXEL_TOKEN_LITERAL) literals.push_back(text);
-    if (t.kind != WEXEL_TOKEN_TEXT) continue;
-    auto relexed = lex(text);
-    ASSERT_TRUE(relexed.has_value());
-    for (const TokenTree& tree : *relexed)
-      if (tree.is_literal()) literals.push_back(tree.as_literal().to_string());
+  // literal's own text holds CR LF, which lexing it as text reads as LF.
+  cases.push_back({"literal holding CR LF", lex_ok("x = \"a\\\n\r\r\nb\";")});
+  {
+    // An invisible group ends one run, and the next begins with `#!`,
+    // which lexing takes for a shebang line and drops.
+    // (At the start of a text the lexer drops it too: hence the `x`.)
+    TokenStream hash_bang = lex_ok("x #! b c ; d");
+    TokenStream s;
+    s.push(Group(Delimiter::None, lex_ok("a")));
+    for (size_t i = 1; i < hash_bang.size(); ++i) s.push(hash_bang[i]);
+    cases.push_back({"run starting with #!", std::move(s)});
   }
-  EXPECT_EQ(literals, std::vector<std::string>{literal});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenRecords runs;
+    stream_to_records(c.stream, runs, /*text_runs=*/true);
+    std::vector<std::string> expected;
+    add_leaves(c.stream, expected);
+    EXPECT_EQ(leaves_of(runs), expected);
+  }
 }
 
 }  // namespace

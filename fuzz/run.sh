@@ -8,17 +8,20 @@
 #   fuzz/run.sh --time 3600 --jobs 6      six worker processes per target
 #   fuzz/run.sh --target derive ...       only one target (lex, derive, attribute)
 #   fuzz/run.sh --no-build ...            use the targets already built
+#   fuzz/run.sh --work DIR ...            build and keep everything in DIR
 #
-# New inputs collect in build/fuzz/corpus/<target>, crashes and their
-# inputs in build/fuzz/artifacts/<target>; neither is checked in. A crash
-# fails the script; its input belongs in fuzz/regressions/<target>/ once the
-# fault is fixed.
+# The targets are built in DIR (build/fuzz unless given), new inputs
+# collect in DIR/corpus/<target>, crashes and their inputs in
+# DIR/artifacts/<target>, logs in DIR/<target>.log; none of them is
+# checked in. A crash fails the script;
+# its input belongs in fuzz/regressions/<target>/ once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
 jobs=1
 build=1
+work=build/fuzz
 targets=(lex derive attribute)
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,18 +30,21 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift ;;
     --target) targets=("$2"); shift ;;
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    --work) work="$2"; shift ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "fuzz/run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
 
+# The targets are built in DIR too, so that a run elsewhere cannot replace
+# them under this one.
 if [ "$build" = 1 ]; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
+  cmake --preset fuzz -B "$work" >/dev/null
+  cmake --build "$work" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 fi
 
-bin=build/fuzz/fuzz
+bin="$work/fuzz"
 # Largest input per target: enough for a definition with settings; longer
 # inputs only slow the search down.
 declare -A max_len=([lex]=8192 [derive]=4096 [attribute]=2048)
@@ -48,9 +54,9 @@ summary=()
 for t in "${targets[@]}"; do
   exe="$bin/wexel_fuzz_$t"
   [ -x "$exe" ] || { echo "no fuzz target $exe" >&2; exit 2; }
-  corpus="build/fuzz/corpus/$t"
-  artifacts="build/fuzz/artifacts/$t"
-  log="build/fuzz/$t.log"
+  corpus="$work/corpus/$t"
+  artifacts="$work/artifacts/$t"
+  log="$work/$t.log"
   mkdir -p "$corpus" "$artifacts"
   seeds=("fuzz/corpus/$t")
   [ -d "fuzz/regressions/$t" ] && seeds+=("fuzz/regressions/$t")

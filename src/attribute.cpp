@@ -1,5 +1,6 @@
 #include "src/attribute.h"
 
+#include "host/unicode.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -11,7 +12,94 @@ constexpr std::string_view kCommaError = "Expected `,`";
 constexpr std::string_view kUnknownKey = "Unknown field attribute";
 constexpr std::string_view kNotString = "Should be a literal str";
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of the contents of an ordinary string literal, or nothing when
+// an escape is malformed (which a lexed literal never has).
+std::optional<std::string> unescape(std::string_view body) {
+  std::string out;
+  out.reserve(body.size());
+  size_t i = 0;
+  while (i < body.size()) {
+    char c = body[i++];
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (i == body.size()) return std::nullopt;
+    char e = body[i++];
+    switch (e) {
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case '0': out.push_back('\0'); break;
+      case '\\': case '\'': case '"': out.push_back(e); break;
+      case '\n':
+        // A line continuation: the line break and the whitespace after it
+        // are not part of the value.
+        while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) ++i;
+        break;
+      case 'x': {
+        int hi = i + 1 < body.size() ? hex_digit(body[i]) : -1;
+        int lo = i + 1 < body.size() ? hex_digit(body[i + 1]) : -1;
+        if (hi < 0 || lo < 0 || hi > 7) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        break;
+      }
+      case 'u': {
+        if (i == body.size() || body[i] != '{') return std::nullopt;
+        size_t close = body.find('}', i);
+        if (close == std::string_view::npos) return std::nullopt;
+        uint32_t value = 0;
+        unsigned digits = 0;
+        for (size_t j = i + 1; j < close; ++j) {
+          if (body[j] == '_') continue;
+          int d = hex_digit(body[j]);
+          if (d < 0 || ++digits > 6) return std::nullopt;
+          value = value * 16 + static_cast<uint32_t>(d);
+        }
+        if (digits == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+        append_utf8(out, value);
+        i = close + 1;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+Result<std::string> literal_str_value(const Literal& literal) {
+  std::string_view source = literal.to_string();
+  auto not_string = [&] { return unexpected(Error::custom_at(kNotString, literal.span())); };
+  if (!source.empty() && source[0] == 'r') {
+    // r, then as many # as close it, then the quoted contents.
+    size_t hashes = 1;
+    while (hashes < source.size() && source[hashes] == '#') ++hashes;
+    hashes -= 1;
+    const size_t fence = 2 + hashes;  // r, the hashes and the quote
+    if (source.size() < 2 * fence - 1 || source[1 + hashes] != '"' || source[source.size() - 1 - hashes] != '"') {
+      return not_string();
+    }
+    for (size_t k = source.size() - hashes; k < source.size(); ++k) {
+      if (source[k] != '#') return not_string();
+    }
+    return std::string(source.substr(fence, source.size() - fence - 1 - hashes));
+  }
+  if (source.size() < 2 || source.front() != '"' || source.back() != '"') return not_string();
+  std::optional<std::string> value = unescape(source.substr(1, source.size() - 2));
+  if (!value) return not_string();
+  return std::move(*value);
+}
 
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
   // A declarative macro hands a `meta` fragment over inside an invisible
@@ -79,11 +167,7 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
     else return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
 
     const Literal& literal = *item.value;
-    const std::string& source = literal.to_string();
-    if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
-      return unexpected(Error::custom_at(kNotString, literal.span()));
-    }
-    std::string text = source.substr(1, source.size() - 2);
+    WEXEL_TRY_ASSIGN(std::string text, literal_str_value(literal));
     if (is_crate) settings.crate_ = std::move(text);
     else *slot = TextSetting{std::move(text), literal};
   }

@@ -43,8 +43,16 @@ concept FromAttribute = requires(const Group& group) {
 // when the attribute has another shape or another name.
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
 
-// A setting given as a string literal: its text between the quotes (escapes
-// not decoded), and the literal itself, whose span errors point at.
+// The value of a string literal: the contents of an ordinary string with
+// its escapes and line continuations processed, or those of a raw string
+// (r"..", r#".."#) as written. Any other literal (a number, a character, a
+// byte or C string, a literal with a suffix) fails with "Should be a literal
+// str" at the literal. Every string-valued setting is read through this.
+Result<std::string> literal_str_value(const Literal& literal);
+
+// A setting given as a string literal: its value (`literal_str_value`), and
+// the literal itself, whose span errors and the tokens made from the value
+// point at.
 struct TextSetting {
   std::string text;
   Literal literal;

@@ -115,7 +115,7 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
   }
   arms.puncts("=>");
   WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& body) -> Result<Unit> {
-    WEXEL_TRY(body.push_parsed(fill_template("<u32 as {}::Encode>::encode", {crate_path})));
+    WEXEL_TRY(body.push_parsed(fill_template("<::core::primitive::u32 as {}::Encode>::encode", {crate_path})));
     WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
       args.punct('&');
       WEXEL_TRY(args.group(Delimiter::Parenthesis, [&](StreamBuilder& index) -> Result<Unit> {
@@ -177,7 +177,7 @@ Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, 
                             "::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })");
   }
   WEXEL_TRY(body.push_parsed(
-      fill_template("let variant_index = <u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
+      fill_template("let variant_index = <::core::primitive::u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
   WEXEL_TRY(body.push_parsed("match variant_index"));
   return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
     for (const DeriveEnum::IndexedVariant& entry : input.indexed_variants()) {

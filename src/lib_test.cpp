@@ -19,7 +19,7 @@ const char kWarning[] =
     "WARNING: Generator dropped but the stream is not empty. Please call `.finish()` on the generator\n";
 
 const char kPairEncode[] =
-    "impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
+    "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
     "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
     "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
     "    ::wexel::Encode::encode(&self.a, encoder)?;"
@@ -29,7 +29,7 @@ const char kPairEncode[] =
     "}";
 
 const char kPairDecode[] =
-    "impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
+    "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
     "  fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
     "    ::core::result::Result::Ok(Self {"
@@ -40,7 +40,7 @@ const char kPairDecode[] =
     "}";
 
 const char kPairBorrowDecode[] =
-    "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
+    "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
     "    where T: ::wexel::de::BorrowDecode<'__de, __Context> {"
     "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
@@ -117,7 +117,7 @@ TEST(Pipeline, FirstWexelAttributeDecidesAndLaterOnesAreNotRead) {
   const char* input =
       "/// doc\n#[derive(Encode)]\n#[wexel(crate = \"my::path\")]\n#[wexel(crate = 5, bogus)]\nstruct S;";
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "impl my::path::Encode for S {"
+                           "#[automatically_derived] #[allow(deprecated)] impl my::path::Encode for S {"
                            "  fn encode<__E: my::path::enc::Encoder>(&self, encoder: &mut __E)"
                            "      -> ::core::result::Result<(), my::path::error::EncodeError> {"
                            "    ::core::result::Result::Ok(())"
@@ -166,7 +166,7 @@ TEST(Pipeline, WarningOnlyWhenAnImplWasStarted) {
 TEST(Pipeline, BoundSettingsOfNonGenericTypesAreNotParsed) {
   const char* input = "#[wexel(bounds = \"((\", encode_bounds = \"]\")] struct S where u8: Copy { a: u8 }";
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "impl ::wexel::Encode for S where u8: Copy {"
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for S where u8: Copy {"
                            "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
                            "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
                            "    ::wexel::Encode::encode(&self.a, encoder)?;"
@@ -189,12 +189,12 @@ TEST(Pipeline, BorrowDecodeThroughDecodeEqualsTheDirectDerive) {
     TokenStream both = derive(DeriveKind::Decode, input);
     TokenStream borrow = derive(DeriveKind::BorrowDecode, input);
     ASSERT_GT(both.size(), borrow.size());
-    // The Decode impl is `impl ... { ... }`: the BorrowDecode impl starts at
-    // the second `impl` at top level.
+    // The Decode impl is `#[..] #[..] impl ... { ... }`: the BorrowDecode
+    // impl starts after the first brace group at top level.
     size_t second = 0;
-    for (size_t i = 1; i < both.size(); ++i) {
-      if (both[i].is_ident("impl")) {
-        second = i;
+    for (size_t i = 0; i + 1 < both.size(); ++i) {
+      if (both[i].is_group() && both[i].as_group().delimiter() == Delimiter::Brace) {
+        second = i + 1;
         break;
       }
     }

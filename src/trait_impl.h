@@ -20,7 +20,18 @@ namespace wexel {
 // the lifetime '__de of BorrowDecode.
 enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 
+// Opens the impl of `trait_text` with the attributes every generated impl
+// carries, as the built-in derives write them: the impl counts as derived,
+// and using a deprecated field or variant (or any field of a deprecated
+// type or variant) inside it does not warn.
+inline ImplFor open_derived_impl(Generator& generator, std::string trait_text) {
+  ImplFor impl = generator.open_impl(trait_text);
+  impl.with_attributes({"automatically_derived", "allow(deprecated)"});
+  return impl;
+}
+
 // Appends the Encode impl of the generator's type:
+//   #[automatically_derived] #[allow(deprecated)]
 //   impl<..> {crate}::Encode for Type<..> where .. {
 //     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
@@ -31,7 +42,7 @@ enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 template <class Fill>
 Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, Fill&& fill) {
   const std::string& crate_path = settings.crate_;
-  ImplFor impl = generator.open_impl(fill_template("{}::Encode", {crate_path}));
+  ImplFor impl = open_derived_impl(generator, fill_template("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
     return apply_bounds(generics, constraints, pick_bounds(settings.encode_bounds, settings.bounds),
                         fill_template("{}::Encode", {crate_path}), false);
@@ -46,6 +57,7 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 
 // Appends the Decode or BorrowDecode impl of the generator's type, with the
 // context type C (`decode_context`, else the impl's own parameter __Context):
+//   #[automatically_derived] #[allow(deprecated)]
 //   impl<.., __Context> {crate}::Decode<C> for Type<..> where .. {
 //     fn decode<__D: {crate}::de::Decoder<Context = C>>(decoder: &mut __D)
 //         -> ::core::result::Result<Self, {crate}::error::DecodeError> { body }
@@ -63,7 +75,7 @@ Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttribute
   const std::string& crate_path = settings.crate_;
   const std::string context = settings.context_type();
 
-  ImplFor impl = generator.open_impl(fill_template(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
+  ImplFor impl = open_derived_impl(generator, fill_template(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
   if (borrow) impl.with_lifetimes({"__de"});
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
   impl.with_trait_generics({context});

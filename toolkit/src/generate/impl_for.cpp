@@ -19,6 +19,7 @@ ImplFor::ImplFor(ImplFor&& other) noexcept
       lifetimes_(std::move(other.lifetimes_)),
       trait_generics_(std::move(other.trait_generics_)),
       impl_generics_(std::move(other.impl_generics_)),
+      attributes_(std::move(other.attributes_)),
       own_constraints_(std::move(other.own_constraints_)),
       functions_(std::move(other.functions_)),
       uncaught_at_creation_(other.uncaught_at_creation_),
@@ -40,6 +41,11 @@ ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
 
 ImplFor& ImplFor::with_trait_generics(std::vector<std::string> generics) {
   trait_generics_ = std::move(generics);
+  return *this;
+}
+
+ImplFor& ImplFor::with_attributes(std::vector<std::string> attributes) {
+  attributes_ = std::move(attributes);
   return *this;
 }
 
@@ -67,6 +73,10 @@ Result<StreamBuilder> ImplFor::render() {
   const std::optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
+  for (const std::string& attribute : attributes_) {
+    out.punct('#');
+    WEXEL_TRY(out.group(Delimiter::Bracket, [&](StreamBuilder& inner) { return inner.push_parsed(attribute); }));
+  }
   out.ident_str("impl");
   if (generics) {
     out.extend(generics->impl_generics_with_additional(lifetimes, impl_generics_));

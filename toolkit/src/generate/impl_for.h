@@ -38,6 +38,9 @@ class ImplFor {
   ImplFor& with_impl_generics(std::vector<std::string> generics);
   // The trait's generic arguments, written after the lifetimes.
   ImplFor& with_trait_generics(std::vector<std::string> generics);
+  // Outer attributes written before `impl`, each given as the text inside
+  // its brackets (`automatically_derived`). Replaces an earlier list.
+  ImplFor& with_attributes(std::vector<std::string> attributes);
 
   // Runs `step` (callable as Result<Unit>(const Generics&,
   // GenericConstraints&)) on the type's parameter list and this block's own
@@ -79,6 +82,7 @@ class ImplFor {
   std::optional<std::vector<std::string>> lifetimes_;
   std::optional<std::vector<std::string>> trait_generics_;
   std::vector<std::string> impl_generics_;
+  std::vector<std::string> attributes_;
   std::optional<GenericConstraints> own_constraints_;
   std::vector<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;

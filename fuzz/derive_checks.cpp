@@ -47,8 +47,11 @@ std::string context(DeriveKind kind, const TokenStream& input) {
 
 void check_spans_within(const TokenStream& out, uint32_t limit, DeriveKind kind, const TokenStream& input) {
   for (uint32_t id : span_ids(out)) {
-    WEXEL_FUZZ_CHECK(id <= limit, "span " + std::to_string(id) + " is neither the input's nor the call site; " +
-                                      context(kind, input));
+    // A located span must be located at an input span.
+    const Span location = Span{id}.location();
+    WEXEL_FUZZ_CHECK(location.id <= limit && !(Span{id}.is_located() && location.is_call_site()),
+                     "span " + std::to_string(id) + " is neither (located at) the input's nor the call site; " +
+                         context(kind, input));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "src/attribute.h"
 
 #include "host/unicode.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -168,7 +169,10 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
 
     const Literal& literal = *item.value;
     WEXEL_TRY_ASSIGN(std::string text, literal_str_value(literal));
-    if (is_crate) settings.crate_ = std::move(text);
+    if (is_crate) {
+      settings.crate_ = std::move(text);
+      settings.crate_span = literal.span();
+    }
     else *slot = TextSetting{std::move(text), literal};
   }
   return std::optional<ContainerAttributes>(std::move(settings));
@@ -198,6 +202,10 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
       error.set_span(override_bounds->literal.span());
       return unexpected(std::move(error));
     }
+    // The predicates are reported at the setting's literal.
+    std::vector<TokenTree> predicates = constraints.constraints();
+    locate_all(predicates, override_bounds->literal.span());
+    constraints = GenericConstraints(std::move(predicates));
     return Unit{};
   }
   for (const Generic* param : generics.iter_generics()) WEXEL_TRY(constraints.push_constraint(*param, type_bound));

@@ -62,6 +62,8 @@ struct TextSetting {
 struct ContainerAttributes {
   // The path through which generated code names the runtime library.
   std::string crate_ = "::wexel";
+  // The span of the `crate` literal; the call site when it is not given.
+  Span crate_span = Span::call_site();
   // Replaces the where-clause of every impl.
   std::optional<TextSetting> bounds;
   // Replaces the where-clause of the Decode impl (before `bounds`).

@@ -11,6 +11,7 @@
 #include "toolkit/src/generate/fn_builder.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/impl_for.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/generate/template_text.h"
 
@@ -19,6 +20,18 @@ namespace wexel {
 // The two decoding traits, whose impls differ only in the texts below and in
 // the lifetime '__de of BorrowDecode.
 enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
+
+// The library path as a template value, located at its `crate` literal.
+inline TemplateValue crate_value(const ContainerAttributes& settings) {
+  return TemplateValue(settings.crate_, settings.crate_span);
+}
+
+// The context type (`context`, the text of settings.context_type()) as a
+// template value, located at its `decode_context` literal when it is one.
+inline TemplateValue context_value(const ContainerAttributes& settings, std::string_view context) {
+  return settings.decode_context ? TemplateValue(context, settings.decode_context->literal.span())
+                                 : TemplateValue(context);
+}
 
 // Opens the impl of `trait_text` with the attributes every generated impl
 // carries, as the built-in derives write them: the impl counts as derived,

@@ -1,7 +1,6 @@
 #include "src/attribute.h"
 
 #include "host/unicode.h"
-#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -192,7 +191,7 @@ Result<std::optional<FieldAttributes>> FieldAttributes::parse(const Group& group
 }
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
+                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes) {
   if (override_bounds) {
     constraints.clear();

@@ -12,6 +12,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/attributes.h"
 #include "toolkit/src/parse/generics.h"
 
@@ -119,7 +120,7 @@ inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attr
 // after the existing ones, and then, with `de_outlives_lifetimes`, each
 // lifetime parameter 'a gets `'__de: 'a`.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
+                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes);
 
 // The bound setting of one trait: `specific` when given, else `general`.

@@ -139,6 +139,13 @@ TEST(Pipeline, FieldStatementsAndSettingTokensAreReportedAtTheirInput) {
       {"#[wexel(crate = \"::w\")]\nstruct S(\n  Vec<u8>);", DeriveKind::Decode,
        "Self { 0@~3:3 :@~3:3 :@~1:17 :@~1:17 w@~1:17 :@~3:3 :@~3:3 Decode@~3:3 :@~3:3 :@~3:3 decode@~3:3 (@~3:3 "
        "decoder@~3:3 ) ?@~3:3 ,@~3:3 }"},
+      // The library path and the context type at their literals, in the
+      // impl header and the signature too.
+      {"#[wexel(crate = \"::w\", decode_context = \"Ctx\")]\nstruct S<T>(T);", DeriveKind::Decode,
+       "impl < T@2:10 > :@~1:17 :@~1:17 w@~1:17 : : Decode < Ctx@~1:41 > for S < T@2:10 > where T@2:10 : :@~1:17 "
+       ":@~1:17 w@~1:17 : : Decode < Ctx@~1:41 > { fn decode < __D : :@~1:17 :@~1:17 w@~1:17 : : de : : Decoder < "
+       "Context = Ctx@~1:41 > > ( decoder : & mut __D ) - > : : core : : result : : Result < Self , :@~1:17 :@~1:17 "
+       "w@~1:17 : : error : : DecodeError >"},
       // A bound setting at its literal.
       {"#[wexel(bounds = \"T: Clone\")]\nstruct S<T>(T);", DeriveKind::Encode, "where T@~1:18 :@~1:18 Clone@~1:18 {"},
       // An enum binds and uses each field through one token: a named

@@ -37,8 +37,8 @@ inline TemplateValue context_value(const ContainerAttributes& settings, std::str
 // carries, as the built-in derives write them: the impl counts as derived,
 // and using a deprecated field or variant (or any field of a deprecated
 // type or variant) inside it does not warn.
-inline ImplFor open_derived_impl(Generator& generator, std::string trait_text) {
-  ImplFor impl = generator.open_impl(trait_text);
+inline ImplFor open_derived_impl(Generator& generator, LocatedText trait_text) {
+  ImplFor impl = generator.open_impl(std::move(trait_text));
   impl.with_attributes({"automatically_derived", "allow(deprecated)"});
   return impl;
 }
@@ -50,21 +50,22 @@ inline ImplFor open_derived_impl(Generator& generator, std::string trait_text) {
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
-// for each type parameter. `fill` (callable as Result<Unit>(StreamBuilder&))
+// for each type parameter. The tokens of the library path are located at
+// its `crate` literal. `fill` (callable as Result<Unit>(StreamBuilder&))
 // writes the body; its error, or a bound or signature error, is returned.
 template <class Fill>
 Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, Fill&& fill) {
-  const std::string& crate_path = settings.crate_;
-  ImplFor impl = open_derived_impl(generator, fill_template("{}::Encode", {crate_path}));
+  const TemplateValue crate_path = crate_value(settings);
+  ImplFor impl = open_derived_impl(generator, fill_located("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
     return apply_bounds(generics, constraints, pick_bounds(settings.encode_bounds, settings.bounds),
-                        fill_template("{}::Encode", {crate_path}), false);
+                        fill_located("{}::Encode", {crate_path}), false);
   }));
   return impl.open_fn("encode")
-      .with_generic_deps("__E", {fill_template("{}::enc::Encoder", {crate_path})})
+      .with_generic_deps("__E", {fill_located("{}::enc::Encoder", {crate_path})})
       .set_self_arg(FnSelfArg::RefSelf)
       .with_arg("encoder", "&mut __E")
-      .set_return_type(fill_template("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
+      .set_return_type(fill_located("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 
@@ -80,31 +81,33 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // {crate}::de::BorrowDecoder<'__de, Context = C>. The predicates are the
 // trait's own setting, else `bounds`, else one per type parameter
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
-// `'__de: 'a` for each lifetime parameter 'a). `fill` writes the body.
+// `'__de: 'a` for each lifetime parameter 'a). The tokens of the library
+// path and of a `decode_context` type are located at their literals. `fill`
+// writes the body.
 template <class Fill>
 Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, DecodeTrait trait,
                                   Fill&& fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
-  const std::string& crate_path = settings.crate_;
-  const std::string context = settings.context_type();
+  const std::string context_text = settings.context_type();
+  const TemplateValue crate_path = crate_value(settings);
+  const TemplateValue context = context_value(settings, context_text);
 
-  ImplFor impl = open_derived_impl(generator, fill_template(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
+  ImplFor impl = open_derived_impl(generator, fill_located(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
   if (borrow) impl.with_lifetimes({"__de"});
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
-  impl.with_trait_generics({context});
+  impl.with_trait_generics({fill_located("{}", {context})});
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
     return apply_bounds(generics, constraints,
                         pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
-                        fill_template(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>",
-                                      {crate_path, context}),
+                        fill_located(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}),
                         borrow);
   }));
   return impl.open_fn(borrow ? "borrow_decode" : "decode")
-      .with_generic_deps("__D", {fill_template(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"
-                                                      : "{}::de::Decoder<Context = {}>",
-                                               {crate_path, context})})
+      .with_generic_deps("__D", {fill_located(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"
+                                                     : "{}::de::Decoder<Context = {}>",
+                                              {crate_path, context})})
       .with_arg("decoder", "&mut __D")
-      .set_return_type(fill_template("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
+      .set_return_type(fill_located("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 

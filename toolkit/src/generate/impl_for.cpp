@@ -39,7 +39,7 @@ ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
   return *this;
 }
 
-ImplFor& ImplFor::with_trait_generics(std::vector<std::string> generics) {
+ImplFor& ImplFor::with_trait_generics(std::vector<LocatedText> generics) {
   trait_generics_ = std::move(generics);
   return *this;
 }
@@ -69,6 +69,7 @@ void ImplFor::release() {
 
 Result<StreamBuilder> ImplFor::render() {
   static const std::vector<std::string> kNone;
+  static const std::vector<LocatedText> kNoTexts;
   const std::vector<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
   const std::optional<Generics>& generics = parent_->generics();
 
@@ -84,8 +85,8 @@ Result<StreamBuilder> ImplFor::render() {
     WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, impl_generics_));
   }
   if (trait_name_) {
-    WEXEL_TRY(out.push_parsed(trait_name_->text()));
-    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, trait_generics_ ? *trait_generics_ : kNone));
+    WEXEL_TRY(push_located(out, trait_name_->located()));
+    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, trait_generics_ ? *trait_generics_ : kNoTexts));
     out.ident_str("for");
   }
   WEXEL_TRY(out.push_parsed(type_name_.text()));
@@ -106,8 +107,11 @@ Result<StreamBuilder> ImplFor::render() {
   return out;
 }
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts) {
+namespace {
+
+template <class Text>
+Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                         const std::vector<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;
@@ -116,13 +120,25 @@ Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::ve
     builder.lifetime_str(lifetime);
     first = false;
   }
-  for (const std::string& text : texts) {
+  for (const Text& text : texts) {
     if (!first) builder.punct(',');
-    WEXEL_TRY(builder.push_parsed(text));
+    WEXEL_TRY(push_located(builder, text));
     first = false;
   }
   builder.punct('>');
   return Unit{};
+}
+
+}  // namespace
+
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<std::string>& texts) {
+  return append_list(builder, lifetimes, texts);
+}
+
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<LocatedText>& texts) {
+  return append_list(builder, lifetimes, texts);
 }
 
 }  // namespace wexel

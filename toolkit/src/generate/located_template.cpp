@@ -1,8 +1,5 @@
 #include "toolkit/src/generate/located_template.h"
 
-#include <string>
-#include <utility>
-
 #include "host/abort.h"
 #include "host/lexer.h"
 #include "toolkit/src/generate/template_text.h"
@@ -26,52 +23,57 @@ void walk(std::vector<TokenTree>& trees, Visit&& visit) {
   }
 }
 
-std::string token_text(const TokenTree& tree) {
+std::string_view token_text(const TokenTree& tree) {
   if (tree.is_ident()) return tree.as_ident().to_string();
   if (tree.is_literal()) return tree.as_literal().to_string();
-  return std::string();
+  return std::string_view();
 }
 
 }  // namespace
 
-Result<Unit> push_template(StreamBuilder& out, std::string_view form, std::initializer_list<TemplateValue> values,
-                           Span at) {
+LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
   std::vector<std::string_view> texts;
   texts.reserve(values.size());
-  bool plain = at.is_call_site();
+  bool plain = true;
   for (const TemplateValue& value : values) {
     texts.push_back(value.text);
     plain = plain && value.located.is_call_site() && value.token == nullptr;
   }
   std::vector<FilledValue> placed;
-  std::string text = fill_template(form, texts.data(), texts.size(), &placed);
-  if (plain) return out.push_parsed(text);
+  std::string text = fill_template(form, texts.data(), texts.size(), plain ? nullptr : &placed);
+  std::vector<LocatedText::Part> parts;
+  for (const FilledValue& p : placed) {
+    const TemplateValue& value = values.begin()[p.index];
+    if (value.located.is_call_site() && value.token == nullptr) continue;
+    parts.push_back(LocatedText::Part{p.begin, p.end, value.located, value.token});
+  }
+  return LocatedText(std::move(text), std::move(parts), at);
+}
 
+Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
+  if (located.is_plain()) return out.push_parsed(located.text());
   SourceMap map;
-  auto lexed = lex(text, map);
-  if (!lexed) return out.push_parsed(text);  // the same failure, reported as push_parsed reports it
+  auto lexed = lex(located.text(), map);
+  if (!lexed) return out.push_parsed(located.text());  // the same failure, reported as push_parsed reports it
   TokenStream stream = std::move(lexed).value();
-  const Span default_span = Span::located_at_call_site(at);
+  const Span default_span = Span::located_at_call_site(located.at());
   walk(stream.trees(), [&](TokenTree& tree) {
     const SourceLocation* location = map.find(tree.span());
     if (location == nullptr) internal_abort("a lexed template token without a location");
-    const FilledValue* from = nullptr;
-    for (const FilledValue& p : placed) {
-      if (location->offset >= p.begin && location->offset < p.end) from = &p;
+    const LocatedText::Part* from = nullptr;
+    for (const LocatedText::Part& part : located.parts()) {
+      if (location->offset >= part.begin && location->offset < part.end) from = &part;
     }
     if (from == nullptr) {
       tree.set_span(default_span);
-      return;
-    }
-    const TemplateValue& value = values.begin()[from->index];
-    if (value.token != nullptr) {
-      if (tree.is_group() || token_text(tree) != value.text) {
-        internal_abort("a template value given as a token lexes to other tokens: " + std::string(value.text));
+    } else if (from->token != nullptr) {
+      if (tree.is_group() || token_text(tree) != token_text(*from->token)) {
+        internal_abort("a template value given as a token lexes to other tokens: " + located.text());
       }
-      tree = *value.token;
-      return;
+      tree = *from->token;
+    } else {
+      tree.set_span(from->located.is_call_site() ? default_span : Span::located_at_call_site(from->located));
     }
-    tree.set_span(value.located.is_call_site() ? default_span : Span::located_at_call_site(value.located));
   });
   out.extend(std::move(stream));
   return Unit{};

@@ -107,7 +107,7 @@ std::array<DeriveOutcome, 3> check_derives(const TokenStream& input, const Deriv
       outcomes[k].error = error;
     } else {
       out = std::move(piped).value();
-      WEXEL_FUZZ_CHECK(!out.is_empty() && out[0].is_ident("impl"), "output is not an impl block: " + to_source(out));
+      WEXEL_FUZZ_CHECK(starts_with_impl(out), "output is not an impl block: " + to_source(out));
       check_relexes(out, derive_trait_name(kind));
     }
     check_spans_within(out, options.input_span_limit, kind, input);

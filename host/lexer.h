@@ -23,7 +23,8 @@ struct LexError {
 struct SourceLocation {
   uint32_t line = 0;
   uint32_t column = 0;
-  // Bytes from the start of the lexed text.
+  // Bytes from the start of the text as lexed: without a leading byte
+  // order mark, every CR LF read as LF.
   uint32_t offset = 0;
 };
 

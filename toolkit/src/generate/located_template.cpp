@@ -29,6 +29,21 @@ std::string_view token_text(const TokenTree& tree) {
   return std::string_view();
 }
 
+// Where byte `pos` of `text` is in what the lexer reads, which drops a
+// leading byte order mark and reads every CR LF as LF.
+size_t lexed_offset(std::string_view text, size_t pos) {
+  size_t dropped = 0;
+  size_t i = 0;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
+    if (pos < 3) return 0;
+    dropped = i = 3;
+  }
+  for (; i < pos && i + 1 < text.size(); ++i) {
+    if (text[i] == '\r' && text[i + 1] == '\n') ++dropped;
+  }
+  return pos - dropped;
+}
+
 }  // namespace
 
 LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
@@ -56,23 +71,29 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   auto lexed = lex(located.text(), map);
   if (!lexed) return out.push_parsed(located.text());  // the same failure, reported as push_parsed reports it
   TokenStream stream = std::move(lexed).value();
+  std::vector<LocatedText::Part> parts = located.parts();
+  for (LocatedText::Part& part : parts) {
+    part.begin = lexed_offset(located.text(), part.begin);
+    part.end = lexed_offset(located.text(), part.end);
+  }
   const Span default_span = Span::located_at_call_site(located.at());
   walk(stream.trees(), [&](TokenTree& tree) {
     const SourceLocation* location = map.find(tree.span());
     if (location == nullptr) internal_abort("a lexed template token without a location");
     const LocatedText::Part* from = nullptr;
-    for (const LocatedText::Part& part : located.parts()) {
+    for (const LocatedText::Part& part : parts) {
       if (location->offset >= part.begin && location->offset < part.end) from = &part;
     }
-    if (from == nullptr) {
-      tree.set_span(default_span);
-    } else if (from->token != nullptr) {
-      if (tree.is_group() || token_text(tree) != token_text(*from->token)) {
-        internal_abort("a template value given as a token lexes to other tokens: " + located.text());
-      }
+    if (from != nullptr && from->token != nullptr && location->offset == from->begin && !tree.is_group() &&
+        token_text(tree) == token_text(*from->token)) {
       tree = *from->token;
+    } else if (from == nullptr || from->located.is_call_site()) {
+      // Also a value given as a token that the text around it lexed into
+      // something else (a library path that opens a comment or a string):
+      // the lexed tokens stand, as plain lexing would give them.
+      tree.set_span(default_span);
     } else {
-      tree.set_span(from->located.is_call_site() ? default_span : Span::located_at_call_site(from->located));
+      tree.set_span(Span::located_at_call_site(from->located));
     }
   });
   out.extend(std::move(stream));

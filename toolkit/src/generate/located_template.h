@@ -27,7 +27,8 @@ struct TemplateValue {
   // Where the value's tokens are located; the call site: where the rest of
   // the template's tokens are.
   Span located = Span::call_site();
-  // Appended instead of the one token that the value's text lexes to.
+  // Appended instead of the one token that the value's text lexes to
+  // (when the text around it lets it lex to that token).
   const TokenTree* token = nullptr;
 };
 

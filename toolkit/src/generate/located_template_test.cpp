@@ -56,6 +56,7 @@ TEST(LocatedSpan, LocatesAtAnotherSpanOnce) {
 
 TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
   const TokenTree field = Ident("r#type", Span{3});
+  const TokenTree exponent = Ident("e5", Span{3});
   struct Case {
     const char* name;
     const char* form;
@@ -78,6 +79,11 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
        Span{5},
        "<@~5 a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 C@~5 <@~5 _@~5 >@~5 as@~5 a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 D@~5 "
        "<@~5 g@~11 [ x@~11 ,@~11 g@~11 [ y@~11 ] ] >@~5 >@~5 "},
+      {"a value over a CR LF, which the lexer reads as LF", "{}::X({})",
+       {TemplateValue("a\r\n::b", Span{9}), TemplateValue("c")}, Span{5},
+       "a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 X@~5 g@~5 [ c@~5 ] "},
+      {"a value given as a token that the text around it lexes into another token", "{}{}",
+       {TemplateValue("1", Span{9}), TemplateValue("e5", exponent)}, Span{5}, "1e5@~9 "},
       {"a value at the call site takes the template's location", "{}: {}", {TemplateValue("0"), TemplateValue("é")},
        Span{5}, "0@~5 :@~5 é@~5 "},
   };

@@ -148,7 +148,7 @@ std::vector<ModuleEntry> scan_module(const TokenStream& body, const SourceMap* m
     } else if (s.is_ident(keyword, "mod") && s.is_ident(keyword + 1) &&
                (s.is_punct(keyword + 2, ';') || s.is_group(keyword + 2, Delimiter::Brace))) {
       ModuleEntry entry{ModuleEntry::Kind::Module, Item{}, s.at(keyword + 1)->as_ident().to_string(), {}, nullptr,
-                        location_of(*s.at(begin), map)};
+                        location_of(*s.at(attributes_end), map)};
       for (size_t k = begin; k < attributes_end; k += 2) entry.attributes.push_back(&s.at(k + 1)->as_group());
       if (s.is_group(keyword + 2)) entry.body = &s.at(keyword + 2)->as_group().stream();
       entries.push_back(std::move(entry));
@@ -160,7 +160,7 @@ std::vector<ModuleEntry> scan_module(const TokenStream& body, const SourceMap* m
         size_t bang = keyword;
         while (!s.is_punct(bang, '!')) ++bang;
         entries.push_back(ModuleEntry{ModuleEntry::Kind::MacroCall, Item{}, path_text(s, keyword, bang), {}, nullptr,
-                                      location_of(*s.at(begin), map)});
+                                      location_of(*s.at(keyword), map)});
       }
       i = macro_end != 0 ? macro_end : s.end_of_other_item(keyword);
       continue;

@@ -54,7 +54,9 @@ struct ModuleEntry {
   std::vector<const Group*> attributes;
   // Module: the inline body, or null for `mod name;`.
   const TokenStream* body = nullptr;
-  // Module and MacroCall: where the item's first token starts.
+  // Module: where the item starts after its outer attributes (as the
+  // compiler reports a missing file); MacroCall: where the macro's path
+  // starts.
   SourceLocation location;
 };
 

@@ -137,6 +137,11 @@ class Walker {
   }
 
  private:
+  // Module paths and directories grow with the nesting; the cap keeps a
+  // chain of module files from making them quadratic. Real crates nest a
+  // few levels.
+  static constexpr size_t kMaxDepth = 1000;
+
   // The entries of one module body still to visit.
   struct Frame {
     std::vector<ModuleEntry> entries;
@@ -204,6 +209,13 @@ class Walker {
     PathAttribute path = path_attribute(entry.attributes);
     if (path.present && !path.value) {
       event(WalkEvent::Kind::Error, file, "malformed `path` attribute: expected `#[path = \"file\"]`", entry.location);
+      return;
+    }
+    if (stack_.size() >= kMaxDepth) {
+      event(WalkEvent::Kind::Error, file,
+            "module `" + entry.name + "` is nested more than " + std::to_string(kMaxDepth) +
+                " levels deep; its items are not shown",
+            entry.location);
       return;
     }
     std::string module = top.module + entry.name + "::";

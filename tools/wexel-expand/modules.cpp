@@ -115,7 +115,12 @@ struct ModuleDir {
   fs::path owned() const { return relative.empty() ? base : base / relative; }
 };
 
-std::string quoted(const fs::path& path) { return "`" + path.string() + "`"; }
+std::string quoted(const fs::path& path) {
+  std::string text(1, '`');
+  text += path.string();
+  text += '`';
+  return text;
+}
 
 class Walker {
  public:

@@ -115,6 +115,12 @@ struct ModuleDir {
   fs::path owned() const { return relative.empty() ? base : base / relative; }
 };
 
+// A module's name in file and directory names: a raw identifier without
+// its `r#`.
+std::string file_name(const ModuleEntry& module) {
+  return module.name.rfind("r#", 0) == 0 ? module.name.substr(2) : module.name;
+}
+
 std::string quoted(const fs::path& path) {
   std::string text(1, '`');
   text += path.string();
@@ -226,7 +232,8 @@ class Walker {
     std::string module = top.module + entry.name + "::";
     if (entry.body != nullptr) {
       // An inline module's `#[path]` names its directory.
-      ModuleDir dir = path.value ? ModuleDir{top.dir.base / *path.value, ""} : ModuleDir{top.dir.owned() / entry.name, ""};
+      ModuleDir dir =
+          path.value ? ModuleDir{top.dir.base / *path.value, ""} : ModuleDir{top.dir.owned() / file_name(entry), ""};
       push(file, std::move(module), std::move(dir), *entry.body);
       return;
     }
@@ -271,8 +278,9 @@ class Walker {
       return std::nullopt;
     }
     const fs::path owned = dir.owned();
-    const fs::path flat = owned / (entry.name + ".rs");
-    const fs::path nested = owned / entry.name / "mod.rs";
+    const std::string name = file_name(entry);
+    const fs::path flat = owned / (name + ".rs");
+    const fs::path nested = owned / name / "mod.rs";
     const bool has_flat = fs::is_regular_file(flat, ec);
     const bool has_nested = fs::is_regular_file(nested, ec);
     if (has_flat && has_nested) {
@@ -281,8 +289,8 @@ class Walker {
             entry.location);
       return std::nullopt;
     }
-    if (has_flat) return std::make_pair(flat, ModuleDir{owned, entry.name});
-    if (has_nested) return std::make_pair(nested, ModuleDir{owned / entry.name, ""});
+    if (has_flat) return std::make_pair(flat, ModuleDir{owned, name});
+    if (has_nested) return std::make_pair(nested, ModuleDir{owned / name, ""});
     if (!has_cfg(entry.attributes)) {
       event(WalkEvent::Kind::Error, file,
             "file not found for module `" + entry.name + "`: no " + quoted(flat) + " or " + quoted(nested),

@@ -304,6 +304,26 @@ TEST(ExpandCli, CrateModuleFilesAreFoundAsTheCompilerFindsThem) {
   });
 }
 
+TEST(ExpandCli, ModulesNestedTooDeeplyAreCutOffWithAnError) {
+  // A file with `Top`, then `Deep` inside `levels` nested modules `a`.
+  auto nested = [](int levels) {
+    std::string text = "#[derive(Encode)] struct Top;\n";
+    for (int i = 0; i < levels; ++i) text += "mod a { ";
+    text += "#[derive(Encode)] struct Deep; " + std::string(levels, '}') + "\n";
+    return text;
+  };
+  std::string path;
+  for (int i = 0; i < 999; ++i) path += "a::";
+  run_cases({{"999 levels are walked", {{"a.rs", nested(999)}}, "a.rs", 0, {"Top: Encode", path + "Deep: Encode"}, ""},
+             // The 1000th module starts at column 8 * 999 + 1 of line 2.
+             {"the 1000th level is not",
+              {{"a.rs", nested(1001) + "mod b { #[derive(Encode)] struct After; }\n"}},
+              "a.rs",
+              1,
+              {"Top: Encode", "b::After: Encode"},
+              "a.rs:2:7993: error: module `a` is nested more than 1000 levels deep; its items are not shown\n"}});
+}
+
 TEST(ExpandCli, ItemSelectsAnItemOrAModule) {
   const std::string crate = std::string(WEXEL_SOURCE_DIR) + "/tests/expand_crate";
   const std::string warning =

@@ -99,10 +99,6 @@ class Scanner {
   const std::vector<TokenTree>& trees_;
 };
 
-}  // namespace
-
-namespace {
-
 SourceLocation location_of(const TokenTree& tree, const SourceMap* map) {
   if (map != nullptr) {
     if (const SourceLocation* loc = map->find(tree.span())) return *loc;

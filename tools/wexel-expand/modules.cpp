@@ -217,16 +217,18 @@ class Walker {
         return;
       case ModuleEntry::Kind::Module: break;
     }
-    PathAttribute path = path_attribute(entry.attributes);
-    if (path.present && !path.value) {
-      event(WalkEvent::Kind::Error, file, "malformed `path` attribute: expected `#[path = \"file\"]`", entry.location);
-      return;
-    }
+    // Without files to load, directories and `#[path]` do not matter.
+    if (entry.body == nullptr && !follow_files_) return;
     if (stack_.size() >= kMaxDepth) {
       event(WalkEvent::Kind::Error, file,
             "module `" + entry.name + "` is nested more than " + std::to_string(kMaxDepth) +
                 " levels deep; its items are not shown",
             entry.location);
+      return;
+    }
+    PathAttribute path = follow_files_ ? path_attribute(entry.attributes) : PathAttribute{};
+    if (path.present && !path.value) {
+      event(WalkEvent::Kind::Error, file, "malformed `path` attribute: expected `#[path = \"file\"]`", entry.location);
       return;
     }
     std::string module = top.module + entry.name + "::";
@@ -237,7 +239,6 @@ class Walker {
       push(file, std::move(module), std::move(dir), *entry.body);
       return;
     }
-    if (!follow_files_) return;
     std::optional<std::pair<fs::path, ModuleDir>> found = find_module_file(entry, path, top.dir, file);
     if (!found) return;
     const fs::path& module_file = found->first;

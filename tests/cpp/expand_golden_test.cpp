@@ -5,7 +5,7 @@
 //
 // The fixture crate in tests/expand_crate is expanded the same way, for each
 // case of kCrateCases, into tests/expand_crate/CASE.expanded and CASE.stderr.
-// Besides the tokens, the `// PATH: Trait` lines must match.
+// In both, the `// PATH: Trait` header lines must match as well as the tokens.
 //
 // WEXEL_UPDATE_GOLDEN=1 rewrites the expectations from the current output
 // instead of comparing, laid out one statement a line. The layout changes

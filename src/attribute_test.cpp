@@ -194,7 +194,7 @@ TEST(FieldAttributes, ValuesAndErrors) {
       {"wexel", false, false, nullptr},
       {"wexel(with_serde = \"yes\")", true, false, "Unknown field attribute"},
       {"wexel(crate = \"x\")", true, false, "Unknown field attribute"},
-      {"wexel(skip)", true, false, "Unknown field attribute"},
+      {"wexel(skipped)", true, false, "Unknown field attribute"},
       {"wexel(with_serde = path)", true, false, kItem},
   };
   for (const Case& c : cases) {

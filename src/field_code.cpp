@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "toolkit/src/generate/template_text.h"
@@ -17,20 +18,25 @@ void respan(TokenStream& stream, Span span) {
   }
 }
 
-// Whether the identifier `name` occurs in `trees`, at any depth.
-bool mentions(const std::vector<TokenTree>& trees, std::string_view name) {
-  for (const TokenTree& tree : trees) {
-    if (tree.is_ident(name)) return true;
-    if (tree.is_group() && mentions(tree.as_group().stream().trees(), name)) return true;
-  }
-  return false;
-}
+// The type parameters, by name, with their positions.
+using ParamIndex = std::unordered_map<std::string_view, size_t>;
 
-bool mentions_any(const std::vector<TokenTree>& trees, const std::vector<const Generic*>& params) {
-  for (const Generic* param : params) {
-    if (mentions(trees, param->ident().to_string())) return true;
+// Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
+// any depth; true when there is one.
+bool mark_mentions(const std::vector<TokenTree>& trees, const ParamIndex& params, std::vector<bool>& named) {
+  bool any = false;
+  for (const TokenTree& tree : trees) {
+    if (tree.is_ident()) {
+      auto found = params.find(tree.as_ident().to_string());
+      if (found != params.end()) {
+        named[found->second] = true;
+        any = true;
+      }
+    } else if (tree.is_group()) {
+      any = mark_mentions(tree.as_group().stream().trees(), params, named) || any;
+    }
   }
-  return false;
+  return any;
 }
 
 // Whether the impl of `trait` leaves the field to its settings instead of
@@ -190,17 +196,15 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   // whether a field leaves it to its settings.
   std::vector<bool> through_trait(params.size(), false);
   std::vector<bool> by_settings(params.size(), false);
+  ParamIndex index;
+  for (size_t p = 0; p < params.size(); ++p) index.emplace(params[p]->ident().to_string(), p);
   for (const Fields* fields : lists) {
     std::vector<IdentOrIndex> names = fields->names();
     for (size_t i = 0; i < names.size(); ++i) {
       WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
       const std::vector<TokenTree>& type = fields->field(i).type_tokens;
-      const bool exempt = exempt_from_trait(field, trait);
-      for (size_t p = 0; p < params.size(); ++p) {
-        if (!mentions(type, params[p]->ident().to_string())) continue;
-        (exempt ? by_settings : through_trait)[p] = true;
-      }
-      if (trait != ImplTrait::Encode && field.skip && !field.default_fn && mentions_any(type, params)) {
+      const bool named = mark_mentions(type, index, exempt_from_trait(field, trait) ? by_settings : through_trait);
+      if (trait != ImplTrait::Encode && field.skip && !field.default_fn && named) {
         TokenStream field_type;
         for (const TokenTree& tree : type) field_type.push(tree);
         WEXEL_TRY_ASSIGN(TokenStream needs_default, predicate(std::move(field_type), ": ::core::default::Default"));

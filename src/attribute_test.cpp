@@ -427,7 +427,8 @@ TEST(Keys, LevelErrors) {
 // the added ones may not repeat.
 TEST(ContainerKeys, RepetitionAndConversions) {
   SourceMap map;
-  auto parsed = ContainerAttributes::parse(bracket("wexel(crate = \"a\", into = \"W\", crate = \"b\", from = \"V\")", map));
+  auto parsed =
+      ContainerAttributes::parse(bracket("wexel(crate = \"a\", into = \"W\", crate = \"b\", from = \"V\")", map));
   ASSERT_TRUE(parsed.has_value()) << parsed.error().to_string();
   EXPECT_EQ((*parsed)->crate_, "b");
   EXPECT_EQ(text_or_dash((*parsed)->into), "W");

@@ -277,17 +277,19 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
 Result<Unit> DeriveEnum::generate_decode(Generator& generator) const {
   const std::string enum_name = generator.target_name().to_string();
   // The Decode impl is released (written) before the BorrowDecode impl starts.
-  WEXEL_TRY(generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::Decode, [&](StreamBuilder& body) {
-    return decode_body(*this, enum_name, kDecodeForms, body);
-  }));
+  WEXEL_TRY(generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::Decode,
+                                 [&](StreamBuilder& body) {
+                                   return decode_body(*this, enum_name, kDecodeForms, body);
+                                 }));
   return generate_borrow_decode(generator);
 }
 
 Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
   const std::string enum_name = generator.target_name().to_string();
-  return generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::BorrowDecode, [&](StreamBuilder& body) {
-    return decode_body(*this, enum_name, kBorrowDecodeForms, body);
-  });
+  return generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::BorrowDecode,
+                              [&](StreamBuilder& body) {
+                                return decode_body(*this, enum_name, kBorrowDecodeForms, body);
+                              });
 }
 
 Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {

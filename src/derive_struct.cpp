@@ -101,16 +101,16 @@ Result<Unit> DeriveStruct::generate_decode(Generator& generator) const {
   // impl starts.
   WEXEL_TRY(generate_decode_impl(generator, attributes, field_lists(*this), DecodeTrait::Decode,
                                  [&](StreamBuilder& body) {
-    return write_decode_body(*this, kDecodeInitializers, body);
-  }));
+                                   return write_decode_body(*this, kDecodeInitializers, body);
+                                 }));
   return generate_borrow_decode(generator);
 }
 
 Result<Unit> DeriveStruct::generate_borrow_decode(Generator& generator) const {
   return generate_decode_impl(generator, attributes, field_lists(*this), DecodeTrait::BorrowDecode,
                               [&](StreamBuilder& body) {
-    return write_decode_body(*this, kBorrowDecodeInitializers, body);
-  });
+                                return write_decode_body(*this, kBorrowDecodeInitializers, body);
+                              });
 }
 
 }  // namespace wexel

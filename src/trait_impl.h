@@ -42,8 +42,8 @@ inline Result<Unit> apply_default_or_override(const Generics& generics, GenericC
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
 // for each type parameter, adjusted to `fields` (`field_bounds`). `fill`
-// (callable as Result<Unit>(StreamBuilder&))
-// writes the body; its error, or a bound or signature error, is returned.
+// (callable as Result<Unit>(StreamBuilder&)) writes the body; its error, or
+// a bound or signature error, is returned.
 template <class Fill>
 Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
                                   Fill&& fill) {

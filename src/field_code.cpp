@@ -67,25 +67,50 @@ std::optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAtt
   return std::nullopt;
 }
 
+// Stands for the conversion type in the templates below, which are lexed
+// first and then given the type's own tokens (at its literal's span).
+constexpr std::string_view kWire = "__WexelConversionType";
+
+// `stream` with every identifier kWire, at any depth, replaced by `wire`.
+TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
+  TokenStream out;
+  for (const TokenTree& tree : stream) {
+    if (tree.is_ident(kWire)) {
+      out.extend(wire);
+    } else if (tree.is_group()) {
+      Group group(tree.as_group().delimiter(), with_wire(tree.as_group().stream(), wire));
+      group.set_span(tree.span());
+      out.push(std::move(group));
+    } else {
+      out.push(tree);
+    }
+  }
+  return out;
+}
+
+// The lexed `text` with the conversion type put in.
+Result<TokenStream> lex_with_wire(std::string_view text, const TokenStream& wire) {
+  StreamBuilder lexed;
+  WEXEL_TRY(lexed.push_parsed(text));
+  return with_wire(lexed.stream(), wire);
+}
+
 // The predicates a conversion through `wire` needs; `type_bound` is the
 // impl's bound for the converted type.
-Result<std::vector<TokenStream>> conversion_predicates(const TokenStream& wire, const std::string& wire_text,
-                                                       ImplTrait trait, bool fallible, std::string_view type_bound) {
-  std::vector<TokenStream> out;
-  WEXEL_TRY_ASSIGN(TokenStream wire_bound, predicate(wire, ": " + std::string(type_bound)));
-  out.push_back(std::move(wire_bound));
-  std::string self_bound;
+Result<std::vector<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
+                                                       std::string_view type_bound) {
+  std::string text = fill_template("{}: {}, ", {kWire, type_bound});
   if (trait == ImplTrait::Encode) {
-    self_bound = "Self: ::core::clone::Clone + ::core::convert::Into<" + wire_text + ">";
+    text += fill_template("Self: ::core::clone::Clone + ::core::convert::Into<{}>", {kWire});
   } else if (!fallible) {
-    self_bound = "Self: ::core::convert::From<" + wire_text + ">";
+    text += fill_template("Self: ::core::convert::From<{}>", {kWire});
   } else {
-    self_bound = "Self: ::core::convert::TryFrom<" + wire_text + ">, <Self as ::core::convert::TryFrom<" + wire_text +
-                 ">>::Error: ::core::fmt::Display";
+    text += fill_template(
+        "Self: ::core::convert::TryFrom<{0}>, <Self as ::core::convert::TryFrom<{0}>>::Error: ::core::fmt::Display",
+        {kWire});
   }
-  WEXEL_TRY_ASSIGN(TokenStream self_predicate, predicate(TokenStream(), self_bound));
-  out.push_back(std::move(self_predicate));
-  return out;
+  WEXEL_TRY_ASSIGN(TokenStream predicates, lex_with_wire(text, wire));
+  return std::vector<TokenStream>{std::move(predicates)};
 }
 
 }  // namespace
@@ -147,30 +172,28 @@ Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttribu
 Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrait trait, StreamBuilder& body) {
   std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
   if (!found) return false;
-  const TextSetting& wire_setting = *found->first;
   const bool fallible = found->second;
   const std::string& crate_path = settings.crate_;
-  // Lexed for its error at the literal; the texts below then lex too.
-  WEXEL_TRY(setting_tokens(wire_setting));
-  const std::string& wire = wire_setting.text;
+  WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
   std::string text;
   if (trait == ImplTrait::Encode) {
-    text = fill_template("{}::Encode::encode(&::core::convert::Into::<{}>::into(::core::clone::Clone::clone(self)), "
-                         "encoder)",
-                         {crate_path, wire});
+    text = fill_template(
+        "{}::Encode::encode(&::core::convert::Into::<{}>::into(::core::clone::Clone::clone(self)), encoder)",
+        {crate_path, kWire});
   } else {
     const std::string decoded =
         trait == ImplTrait::Decode
-            ? fill_template("<{} as {}::Decode<__D::Context>>::decode(decoder)?", {wire, crate_path})
+            ? fill_template("<{} as {}::Decode<__D::Context>>::decode(decoder)?", {kWire, crate_path})
             : fill_template("<{} as {}::BorrowDecode<'__de, __D::Context>>::borrow_decode(decoder)?",
-                            {wire, crate_path});
+                            {kWire, crate_path});
     text = fallible ? fill_template("::core::result::Result::map_err(<Self as ::core::convert::TryFrom<{}>>::try_from("
                                     "{}), {}::error::DecodeError::conversion::<Self, _>)",
-                                    {wire, decoded, crate_path})
+                                    {kWire, decoded, crate_path})
                     : fill_template("::core::result::Result::Ok(<Self as ::core::convert::From<{}>>::from({}))",
-                                    {wire, decoded});
+                                    {kWire, decoded});
   }
-  WEXEL_TRY(body.push_parsed(text));
+  WEXEL_TRY_ASSIGN(TokenStream tokens, lex_with_wire(text, wire));
+  body.extend(std::move(tokens));
   return true;
 }
 
@@ -188,8 +211,7 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   if (std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
     for (const Generic* param : params) out.exempt.push_back(param->ident().to_string());
     WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
-    WEXEL_TRY_ASSIGN(out.predicates,
-                     conversion_predicates(wire, found->first->text, trait, found->second, type_bound));
+    WEXEL_TRY_ASSIGN(out.predicates, conversion_predicates(wire, trait, found->second, type_bound));
     return out;
   }
   // Per type parameter: whether a field runs it through the trait, and

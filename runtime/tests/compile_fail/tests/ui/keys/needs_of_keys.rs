@@ -1,6 +1,7 @@
 // What the keys ask of the types, reported by the compiler: a skipped
 // field's type must be Default, a try_from error Display, an into type
-// needs Clone; a field function must exist.
+// needs Clone; a field function and a conversion type must exist (reported
+// at their string).
 #[derive(Debug)]
 struct NoDefault;
 
@@ -55,6 +56,10 @@ impl From<NotClone> for Wire {
 
 #[derive(wexel::Encode)]
 struct MissingFunction(#[wexel(encode_with = "no_such_function")] u8);
+
+#[derive(wexel::Decode)]
+#[wexel(from = "MissingType")]
+struct MissingConversion(u8);
 
 use wexel::Decode;
 

@@ -127,10 +127,40 @@ mod unit {
     }
 }
 
+/// Adds 100 to the byte it reads, so that the test sees which function
+/// BorrowDecode ran.
+fn borrow_marked<'de, D: BorrowDecoder<'de>>(decoder: &mut D) -> Result<Opaque, DecodeError> {
+    u8::decode(decoder).map(|byte| Opaque(byte + 100))
+}
+
+/// The same keys on an enum without parameters.
+#[derive(Encode, Decode, Debug, PartialEq)]
+enum Packet {
+    Empty,
+    #[wexel(index = 9)]
+    Body {
+        #[wexel(skip)]
+        cached: Vec<u8>,
+        #[wexel(with = "byte", borrow_decode_with = "borrow_marked")]
+        kind: Opaque,
+        #[wexel(skip, default = "nine")]
+        version: u8,
+    },
+}
+
 #[test]
 fn field_functions_in_variants() {
     assert_eq!(round_trip(&Shape::<Opaque>::Dot(Opaque(1), Opaque(2))), concat(&[&index(3), &[1, 4, 0]]));
     assert_eq!(round_trip(&Shape::<Opaque>::Boxed { content: PhantomData }), index(1));
+
+    let body = Packet::Body { cached: vec![1, 2], kind: Opaque(4), version: 0 };
+    let bytes = wexel::encode_to_vec(&body).unwrap();
+    assert_eq!(bytes, concat(&[&index(9), &[4]]));
+    let expected = Packet::Body { cached: vec![], kind: Opaque(4), version: 9 };
+    assert_eq!(wexel::decode_from_slice::<Packet>(&bytes).unwrap(), (expected, 5));
+    let borrowed = Packet::Body { cached: vec![], kind: Opaque(104), version: 9 };
+    assert_eq!(wexel::borrow_decode_from_slice::<Packet>(&bytes).unwrap(), (borrowed, 5));
+    assert_eq!(round_trip(&Packet::Empty), index(0));
 }
 
 /// An enum carried as a byte, checked on decode.

@@ -57,9 +57,14 @@ constexpr KeySpec kKeys[] = {
 // Pairs of keys that exclude each other in one attribute: the later one is
 // reported.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
-    {"skip", "with_serde"},     {"skip", "with"},          {"skip", "encode_with"},
-    {"skip", "decode_with"},    {"skip", "borrow_decode_with"},
-    {"with_serde", "with"},     {"with_serde", "encode_with"}, {"with_serde", "decode_with"},
+    {"skip", "with_serde"},
+    {"skip", "with"},
+    {"skip", "encode_with"},
+    {"skip", "decode_with"},
+    {"skip", "borrow_decode_with"},
+    {"with_serde", "with"},
+    {"with_serde", "encode_with"},
+    {"with_serde", "decode_with"},
     {"with_serde", "borrow_decode_with"},
     {"from", "try_from"},
 };

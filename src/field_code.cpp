@@ -11,6 +11,7 @@ namespace wexel {
 
 namespace {
 
+// Lexed setting texts nest at most as deep as the lexer allows.
 void respan(TokenStream& stream, Span span) {
   for (TokenTree& tree : stream) {
     tree.set_span(span);
@@ -22,18 +23,24 @@ void respan(TokenStream& stream, Span span) {
 using ParamIndex = std::unordered_map<std::string_view, size_t>;
 
 // Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
-// any depth; true when there is one.
+// any depth; true when there is one. A field type may nest as deep as the
+// input does, so the walk keeps its own stack.
 bool mark_mentions(const std::vector<TokenTree>& trees, const ParamIndex& params, std::vector<bool>& named) {
   bool any = false;
-  for (const TokenTree& tree : trees) {
-    if (tree.is_ident()) {
-      auto found = params.find(tree.as_ident().to_string());
-      if (found != params.end()) {
-        named[found->second] = true;
-        any = true;
+  std::vector<const std::vector<TokenTree>*> pending{&trees};
+  while (!pending.empty()) {
+    const std::vector<TokenTree>* list = pending.back();
+    pending.pop_back();
+    for (const TokenTree& tree : *list) {
+      if (tree.is_ident()) {
+        auto found = params.find(tree.as_ident().to_string());
+        if (found != params.end()) {
+          named[found->second] = true;
+          any = true;
+        }
+      } else if (tree.is_group()) {
+        pending.push_back(&tree.as_group().stream().trees());
       }
-    } else if (tree.is_group()) {
-      any = mark_mentions(tree.as_group().stream().trees(), params, named) || any;
     }
   }
   return any;

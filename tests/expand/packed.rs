@@ -17,3 +17,13 @@ struct Empty {}
 
 #[repr(align(8))]
 struct Aligned(u8);
+
+// A skipped field is not copied; a field with an encode function is handed
+// to it as a reference to the copy.
+#[repr(packed)]
+struct Keyed {
+    #[wexel(skip)]
+    cache: u16,
+    #[wexel(encode_with = "put")]
+    value: u8,
+}

@@ -140,6 +140,33 @@ pub mod packed {
         pub stamp: Stamp,
     }
 
+    /// A skipped field and one encoded by a function of its own.
+    #[derive(Encode, Decode, Clone, Copy, Debug, PartialEq)]
+    #[repr(packed)]
+    pub struct Keyed {
+        #[wexel(skip)]
+        pub cache: u16,
+        #[wexel(encode_with = "put_doubled", decode_with = "get_halved")]
+        pub value: u8,
+        pub tail: u32,
+    }
+
+    fn put_doubled<E: wexel::enc::Encoder>(value: &u8, encoder: &mut E) -> Result<(), wexel::error::EncodeError> {
+        value.wrapping_mul(2).encode(encoder)
+    }
+
+    fn get_halved<D: wexel::de::Decoder>(decoder: &mut D) -> Result<u8, wexel::error::DecodeError> {
+        u8::decode(decoder).map(|v| v / 2)
+    }
+
+    /// Every field skipped: nothing is copied.
+    #[derive(Encode, Decode, Clone, Copy, Debug, PartialEq)]
+    #[repr(packed)]
+    pub struct AllSkipped {
+        #[wexel(skip)]
+        pub a: u8,
+    }
+
     /// Made by a macro, with the repr as a fragment.
     macro_rules! packed_struct {
         (#[$repr:meta] $name:ident { $field:ident: $t:ty }) => {

@@ -44,6 +44,8 @@ fn packed_structs_encode_each_field_from_a_copy() {
     let bytes = round_trip(&with_serde);
     assert_eq!(bytes[0], 7);
     assert_eq!(round_trip(&Made { made: 0x0403_0201, tail: 5 }), vec![1, 2, 3, 4, 5]);
+    assert_eq!(round_trip(&Keyed { cache: 0, value: 3, tail: 0x0403_0201 }), vec![6, 1, 2, 3, 4]);
+    assert_eq!(round_trip(&AllSkipped { a: 0 }), Vec::<u8>::new());
 }
 
 #[test]

@@ -3,68 +3,25 @@
 // header, how module files are found, what is reported and the exit status.
 // The generated code itself is checked by the golden tests.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/lexer.h"
+#include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
 
 namespace wexel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::ScratchDir;
 
-// A fresh directory for one test, removed with everything in it when the
-// test ends, pass or fail.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "wexel_expand_cli_XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // Writes `text` to `relative`, creating its directories.
-  void write(const std::string& relative, const std::string& text) const {
-    fs::path file = fs::path(path_) / relative;
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << file;
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
-    std::fclose(f);
-  }
-
- private:
-  std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    std::fclose(f);
-  }
-  return text;
-}
+std::string read_file(const std::string& path) { return testing_support::read_file(path).value_or(""); }
 
 struct ToolRun {
   int status = -1;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
 
 namespace wexel {
@@ -47,16 +48,7 @@ const CrateCase kCrateCases[] = {
     {"lib_file", "src/lib.rs", 0},
 };
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
+using testing_support::read_file;
 
 bool write_file(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -240,10 +232,8 @@ struct ToolRun {
 // files relative to it.
 ToolRun expand_in(const std::string& dir, const std::string& arguments) {
   ToolRun run;
-  char err_path[] = "/tmp/wexel_golden_err_XXXXXX";
-  int fd = ::mkstemp(err_path);
-  if (fd < 0) return run;
-  ::close(fd);
+  testing_support::ScratchDir scratch;
+  const std::string err_path = scratch.file("stderr");
   std::string command = "cd '" + dir + "' && '" + WEXEL_EXPAND_PATH + "' expand " + arguments + " 2>'" + err_path + "'";
   if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
     char buf[4096];
@@ -253,7 +243,6 @@ ToolRun expand_in(const std::string& dir, const std::string& arguments) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   run.err = read_file(err_path).value_or("");
-  std::remove(err_path);
   return run;
 }
 

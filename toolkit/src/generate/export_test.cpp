@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/render.h"
+#include "tests/cpp/test_files.h"
 #include "toolkit/src/generate/generator.h"
 
 namespace wexel {
@@ -22,16 +23,7 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string read_file(const std::string& path) {
-  std::string out;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-  }
-  return out;
-}
+std::string read_file(const std::string& path) { return testing_support::read_file(path).value_or(""); }
 
 void write_file(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -56,17 +48,14 @@ std::vector<std::string> list_dir(const std::string& path) {
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wexel_export_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    root_ = scratch_.path();
     const char* old = std::getenv("CARGO_MANIFEST_DIR");
     if (old) saved_ = old;
   }
   void TearDown() override {
     if (saved_) ::setenv("CARGO_MANIFEST_DIR", saved_->c_str(), 1);
     else ::unsetenv("CARGO_MANIFEST_DIR");
-    std::string cmd = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   void mkdir(const std::string& rel) { ASSERT_TRUE(create_dir_all(root_ + "/" + rel)); }
   void manifest(const std::string& rel) { ::setenv("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str(), 1); }
@@ -81,6 +70,7 @@ class Export : public ::testing::Test {
   }
   static void finish(Generator& g) { (void)g.finish(); }
 
+  testing_support::ScratchDir scratch_;
   std::string root_;
   std::optional<std::string> saved_;
 };

@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "host/render.h"
+#include "tests/cpp/test_files.h"
 #include "toolkit/src/parse/test_support.h"
 
 namespace wexel {
@@ -260,13 +260,13 @@ TEST(ParseCommand, AcceptsWhatTheCompilerAccepts) {
 }
 
 TEST(ParseCommand, ExitsZeroWhenEverythingParsesAndReportsLexErrors) {
-  const std::string dir = ::testing::TempDir();
-  const std::string good = dir + "/wexel_parse_good.rs";
-  const std::string bad = dir + "/wexel_parse_bad.rs";
+  testing_support::ScratchDir scratch;
+  const std::string good = scratch.file("good.rs");
+  const std::string bad = scratch.file("bad.rs");
   const std::string bad_text = "struct S { a: u8 }\nstruct T { b: \"open }\n";
-  std::ofstream(good) << "\xEF\xBB\xBF#!/usr/bin/env run\r\n"
-                         "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n";
-  std::ofstream(bad) << bad_text;
+  scratch.write("good.rs", "\xEF\xBB\xBF#!/usr/bin/env run\r\n"
+                           "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n");
+  scratch.write("bad.rs", bad_text);
 
   RunResult ok = run_expand("parse '" + good + "'");
   EXPECT_EQ(ok.out, "ok struct S\nok enum E\n");
@@ -280,7 +280,7 @@ TEST(ParseCommand, ExitsZeroWhenEverythingParsesAndReportsLexErrors) {
                             ": error: " + lexed.error().message + "\nok struct S\nok enum E\n");
   EXPECT_EQ(failed.exit_code, 1);
 
-  RunResult missing = run_expand("parse '" + dir + "/wexel_parse_missing.rs'");
+  RunResult missing = run_expand("parse '" + scratch.file("missing.rs") + "'");
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.exit_code, 1);
 }

@@ -15,6 +15,9 @@ trap 'rm -f "$log"' EXIT
 step() { printf '\n==> %s\n' "$*"; }
 run() { "$@" 2>&1 | tee -a "$log"; }
 
+step "layering: host/ and toolkit/ include nothing of src/"
+run tests/check_layers.sh
+
 step "C++ unit tests (dev)"
 run cmake --workflow --preset dev
 

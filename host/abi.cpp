@@ -1,5 +1,6 @@
 // The C entry points: token records in, the core's token model in between,
-// token records out. Every entry catches every exception, so that nothing
+// token records out. The derive entry point itself sits beside the pipeline,
+// which hands its function to run_derive_entry. Every entry catches every exception, so that nothing
 // thrown by the core ever reaches the (Rust) caller.
 #include "host/abi.h"
 
@@ -15,7 +16,6 @@
 #include "host/abort.h"
 #include "host/lexer.h"
 #include "host/token.h"
-#include "src/lib.h"
 
 // The Rust side declares the same layout and checks the same size.
 static_assert(sizeof(WexelToken) == 20);
@@ -452,16 +452,15 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
   }
 }
 
-namespace {
-
-TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
-  switch (kind) {
-    case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
-    case WEXEL_DERIVE_DECODE: return derive_decode(std::move(input));
-    case WEXEL_DERIVE_BORROW_DECODE: return derive_borrow_decode(std::move(input));
-    default: internal_abort("unknown derive kind " + std::to_string(kind));
-  }
+int32_t run_derive_entry(DeriveFunction derive, uint32_t kind, const WexelInput* input, WexelOutput* output) noexcept {
+  return guarded(output, [&](Storage& storage, WexelOutput&) {
+    TokenStream result = derive(kind, records_to_stream(input));
+    stream_to_records(result, storage, /*text_runs=*/true);
+    return int32_t{WEXEL_STATUS_OK};
+  });
 }
+
+namespace {
 
 struct ForeignException {};
 
@@ -469,14 +468,6 @@ struct ForeignException {};
 }  // namespace wexel
 
 extern "C" {
-
-int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
-  return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
-    wexel::TokenStream result = wexel::derive_of_kind(kind, wexel::records_to_stream(input));
-    wexel::stream_to_records(result, storage, /*text_runs=*/true);
-    return int32_t{WEXEL_STATUS_OK};
-  });
-}
 
 void wexel_output_free(WexelOutput* output) {
   if (output == nullptr) return;

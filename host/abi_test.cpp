@@ -10,11 +10,14 @@
 #include "host/abi_records.h"
 #include "host/lexer.h"
 #include "host/token.h"
-#include "src/lib.h"
+#include "tests/cpp/records.h"
 #include "toolkit/src/generate/stream_builder.h"
 
 namespace wexel {
 namespace {
+
+using testing_support::describe;
+using testing_support::kinds;
 
 // Token records plus their text buffer, built the way the Rust side does.
 struct Records {
@@ -279,47 +282,6 @@ void expect_records_of(const TokenStream& stream, const Output& out, size_t& ind
   }
 }
 
-// The trees records describe, one line per tree with kind, delimiter or
-// spacing, text and span; a text record is lexed and described in place, as
-// the Rust side splices it in.
-std::string describe(const TokenRecords& records) {
-  std::string out;
-  std::vector<size_t> ends;
-  for (size_t i = 0; i <= records.tokens.size(); ++i) {
-    while (!ends.empty() && ends.back() == i) {
-      out += std::string(ends.size() - 1, ' ') + "end\n";
-      ends.pop_back();
-    }
-    if (i == records.tokens.size()) break;
-    const WexelToken& t = records.tokens[i];
-    std::string_view text(records.text.data() + t.text_offset, t.text_len);
-    if (t.kind == WEXEL_TOKEN_TEXT) {
-      auto lexed = lex(text);
-      if (!lexed) return "text record that does not lex: " + std::string(text);
-      TokenRecords inner;
-      stream_to_records(*lexed, inner, /*text_runs=*/false);
-      std::string lines = describe(inner);
-      for (size_t start = 0; start < lines.size();) {
-        size_t end = lines.find('\n', start);
-        out += std::string(ends.size(), ' ') + lines.substr(start, end + 1 - start);
-        start = end + 1;
-      }
-      continue;
-    }
-    out += std::string(ends.size(), ' ') + "kind " + std::to_string(t.kind) + " detail " + std::to_string(t.detail) +
-           " punct " + std::to_string(t.punct) + " span " + std::to_string(t.span) + " " + std::string(text) + "\n";
-    if (t.kind == WEXEL_TOKEN_GROUP) ends.push_back(i + 1 + t.group_len);
-  }
-  return out;
-}
-
-// One letter per record: Group, Ident, Punct, Literal, Text.
-std::string kinds(const TokenRecords& records) {
-  std::string out;
-  for (const WexelToken& t : records.tokens) out.push_back("GIPLT"[t.kind]);
-  return out;
-}
-
 TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
   struct Case {
     const char* name;
@@ -403,29 +365,6 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
   stream_to_records(located, records, true);
   ASSERT_EQ(records.tokens.size(), 1u);
   EXPECT_EQ(records.tokens[0].span, 7u | WEXEL_SPAN_LOCATED);
-}
-
-TEST(Abi, DeriveOutputsCrossAsTextRunsThatLexBackUnchanged) {
-  const char* inputs[] = {
-      "#[doc = \"x\"] pub struct Pair<'a, T: Clone, const N: usize> where T: Copy { pub a: &'a [T; N], b: Option<T> }",
-      "enum E<T> { A, B(u8, T), C { x: T, y: i64 } = 3, D = -1 }",
-      "struct Unit;",
-  };
-  for (const char* text : inputs) {
-    SCOPED_TRACE(text);
-    SourceMap map;  // input tokens get spans of their own
-    auto input = lex(text, map);
-    ASSERT_TRUE(input);
-    for (auto derive : {derive_encode, derive_decode}) {
-      TokenStream output = derive(*input);
-      TokenRecords plain, runs;
-      stream_to_records(output, plain, false);
-      stream_to_records(output, runs, true);
-      EXPECT_EQ(describe(runs), describe(plain));
-      EXPECT_NE(kinds(runs).find('T'), std::string::npos);
-      EXPECT_LT(runs.tokens.size(), plain.tokens.size());
-    }
-  }
 }
 
 TEST(Abi, LexEntryHandsOutWhatTheLexerMakes) {

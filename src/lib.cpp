@@ -1,6 +1,7 @@
 // The derive pipeline: parse the definition, read the container settings,
 // run the struct or enum derivation, export, finish. Any error replaces the
-// whole output with its compile_error! tokens.
+// whole output with its compile_error! tokens. Also the C entry point that
+// runs the derives.
 #include "src/lib.h"
 
 #include <optional>
@@ -9,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/abi.h"
+#include "host/abi_records.h"
+#include "host/abort.h"
 #include "host/lexer.h"
 #include "src/attribute.h"
 #include "src/derive_enum.h"
@@ -116,4 +120,21 @@ TokenStream derive_encode(TokenStream input) { return derive(std::move(input), D
 TokenStream derive_decode(TokenStream input) { return derive(std::move(input), DeriveKind::Decode); }
 TokenStream derive_borrow_decode(TokenStream input) { return derive(std::move(input), DeriveKind::BorrowDecode); }
 
+namespace {
+
+TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
+  switch (kind) {
+    case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
+    case WEXEL_DERIVE_DECODE: return derive_decode(std::move(input));
+    case WEXEL_DERIVE_BORROW_DECODE: return derive_borrow_decode(std::move(input));
+    default: internal_abort("unknown derive kind " + std::to_string(kind));
+  }
+}
+
+}  // namespace
 }  // namespace wexel
+
+// The C entry point of the derives (declared in host/abi.h).
+extern "C" int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
+  return wexel::run_derive_entry(wexel::derive_of_kind, kind, input, output);
+}

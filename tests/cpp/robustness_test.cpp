@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,10 +21,38 @@
 #include "src/lib.h"
 #include "tests/cpp/token_compare.h"
 
+namespace {
+
+// Bytes asked of operator new by this thread while `counting` is set: the
+// test binary's allocations go through here.
+thread_local bool counting = false;
+thread_local size_t counted_bytes = 0;
+
+}  // namespace
+
+// Out of line, so that the compiler does not see free() meet new's memory.
+[[gnu::noinline]] void* operator new(size_t size) {
+  if (counting) counted_bytes += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+
 namespace wexel {
 namespace {
 
 using testing_support::lex_ok;
+
+// The bytes `body()` allocates.
+template <class Body>
+size_t bytes_allocated_by(Body&& body) {
+  counted_bytes = 0;
+  counting = true;
+  body();
+  counting = false;
+  return counted_bytes;
+}
 using testing_support::starts_with_impl;
 
 // The depth the compiler bridge takes (host/abi.cpp refuses deeper input).
@@ -284,9 +314,15 @@ TEST(HugeInput, HundredThousandFieldsAndVariantsAreEachHandled) {
 TEST(HugeInput, TenMegabyteDocCommentsAreReadOverNotCopied) {
   const std::string doc(10 * 1024 * 1024 / kScale, 'x');
   const TokenStream input = lex_ok("/// " + doc + "\nstruct Doc {\n/** " + doc + " */\na: u8 }");
-  for (TokenStream out : {derive_encode(input), derive_decode(input), derive_borrow_decode(input)}) {
+  for (auto derive : {derive_encode, derive_decode, derive_borrow_decode}) {
+    TokenStream copy = input;
+    TokenStream out;
+    // The derive owns its input: what it allocates beyond that is not in
+    // proportion to the comments (a copy of one would be megabytes).
+    const size_t bytes = bytes_allocated_by([&] { out = derive(std::move(copy)); });
     ASSERT_TRUE(starts_with_impl(out)) << error_message(out);
     EXPECT_LT(to_source(out).size(), 10000u);
+    EXPECT_LT(bytes, doc.size() / 4);
   }
 }
 

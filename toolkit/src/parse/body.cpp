@@ -270,13 +270,13 @@ Result<std::vector<UnnamedField>> UnnamedField::parse(TokenCursor& cursor) {
   return out;
 }
 
-IdentOrIndex IdentOrIndex::ident(Ident ident, std::vector<Attribute> attributes) {
+IdentOrIndex IdentOrIndex::ident(Ident ident, const std::vector<Attribute>* attributes) {
   const Span span = ident.span();
-  return IdentOrIndex(Kind::Ident, std::move(ident), 0, span, std::move(attributes));
+  return IdentOrIndex(Kind::Ident, std::move(ident), 0, span, attributes);
 }
 
-IdentOrIndex IdentOrIndex::index(size_t index, Span span, std::vector<Attribute> attributes) {
-  return IdentOrIndex(Kind::Index, std::nullopt, index, span, std::move(attributes));
+IdentOrIndex IdentOrIndex::index(size_t index, Span span, const std::vector<Attribute>* attributes) {
+  return IdentOrIndex(Kind::Index, std::nullopt, index, span, attributes);
 }
 
 const Ident& IdentOrIndex::unwrap_ident() const {
@@ -316,12 +316,12 @@ std::vector<IdentOrIndex> Fields::names() const {
   std::vector<IdentOrIndex> out;
   out.reserve(len());
   if (kind_ == Kind::Named) {
-    for (const auto& [name, field] : named_) out.push_back(IdentOrIndex::ident(name, field.attributes));
+    for (const auto& [name, field] : named_) out.push_back(IdentOrIndex::ident(name, &field.attributes));
   } else {
     for (size_t i = 0; i < unnamed_.size(); ++i) {
       const UnnamedField& field = unnamed_[i];
       const Span span = field.type_tokens.empty() ? Span::call_site() : field.type_tokens.front().span();
-      out.push_back(IdentOrIndex::index(i, span, field.attributes));
+      out.push_back(IdentOrIndex::index(i, span, &field.attributes));
     }
   }
   return out;

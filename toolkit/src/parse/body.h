@@ -36,15 +36,17 @@ struct UnnamedField {
   static Result<std::vector<UnnamedField>> parse(TokenCursor& cursor);
 };
 
-// How a derivation refers to one field: by name, or by position.
+// How a derivation refers to one field: by name, or by position. Refers to
+// the field's attributes, which must outlive it (a doc comment can be
+// megabytes long; the entries of Fields::names() never copy them).
 class IdentOrIndex {
  public:
   enum class Kind : uint8_t { Ident, Index };
 
-  static IdentOrIndex ident(Ident ident, std::vector<Attribute> attributes);
+  static IdentOrIndex ident(Ident ident, const std::vector<Attribute>* attributes);
   // `span` is that of the first token of the field's type (call site when
   // the type is empty).
-  static IdentOrIndex index(size_t index, Span span, std::vector<Attribute> attributes);
+  static IdentOrIndex index(size_t index, Span span, const std::vector<Attribute>* attributes);
 
   Kind kind() const { return kind_; }
   bool is_ident() const { return kind_ == Kind::Ident; }
@@ -52,7 +54,7 @@ class IdentOrIndex {
   size_t index() const { return index_; }
   // The span of an Index entry, or the identifier's span.
   Span span() const { return ident_ ? ident_->span() : span_; }
-  const std::vector<Attribute>& attributes() const { return attributes_; }
+  const std::vector<Attribute>& attributes() const { return *attributes_; }
 
   // The identifier of an Ident entry; aborts on an Index entry.
   const Ident& unwrap_ident() const;
@@ -67,14 +69,14 @@ class IdentOrIndex {
   std::string debug_string() const;
 
  private:
-  IdentOrIndex(Kind kind, std::optional<Ident> ident, size_t index, Span span, std::vector<Attribute> attributes)
-      : kind_(kind), ident_(std::move(ident)), index_(index), span_(span), attributes_(std::move(attributes)) {}
+  IdentOrIndex(Kind kind, std::optional<Ident> ident, size_t index, Span span, const std::vector<Attribute>* attributes)
+      : kind_(kind), ident_(std::move(ident)), index_(index), span_(span), attributes_(attributes) {}
 
   Kind kind_;
   std::optional<Ident> ident_;
   size_t index_;
   Span span_;
-  std::vector<Attribute> attributes_;
+  const std::vector<Attribute>* attributes_;
 };
 
 // The fields of a struct or of an enum variant: a braced list of named
@@ -99,7 +101,8 @@ class Fields {
   const UnnamedField& field(size_t i) const { return kind_ == Kind::Named ? named_[i].second : unnamed_[i]; }
 
   // One entry per field, in order: the names of a Named list, positions
-  // 0, 1, ... of an Unnamed one.
+  // 0, 1, ... of an Unnamed one. The entries refer to these fields'
+  // attributes.
   std::vector<IdentOrIndex> names() const;
 
  private:

@@ -15,79 +15,6 @@ void fail(const char* property, const std::string& detail) {
   std::abort();
 }
 
-namespace {
-
-std::string describe(const TokenTree& tree) {
-  std::string span = " @" + std::to_string(tree.span().id);
-  switch (tree.kind()) {
-    case TokenTree::Kind::Group: return std::string("group ") + debug_name(tree.as_group().delimiter()) + span;
-    case TokenTree::Kind::Ident: return "ident `" + tree.as_ident().to_string() + "`" + span;
-    case TokenTree::Kind::Punct:
-      return std::string("punct `") + tree.as_punct().as_char() + "` " +
-             (tree.as_punct().spacing() == Spacing::Joint ? "Joint" : "Alone") + span;
-    case TokenTree::Kind::Literal: return "literal `" + tree.as_literal().to_string() + "`" + span;
-  }
-  return "?";
-}
-
-// Whether the spacing of the punct at `i` shows in a text rendering: only
-// a punct that follows it directly can fuse with it, and the apostrophe
-// that starts a lifetime never does.
-bool spacing_observable(const std::vector<TokenTree>& trees, size_t i) {
-  if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
-  const Punct& next = trees[i + 1].as_punct();
-  const bool lifetime = next.as_char() == '\'' && next.spacing() == Spacing::Joint && i + 2 < trees.size() &&
-                        trees[i + 2].is_ident();
-  return !lifetime;
-}
-
-}  // namespace
-
-std::string first_difference(const TokenStream& actual, const TokenStream& expected, SpacingRule spacing,
-                             bool compare_spans) {
-  struct Frame {
-    const TokenStream* a;
-    const TokenStream* e;
-    size_t i;
-    std::string path;
-  };
-  std::vector<Frame> stack{{&actual, &expected, 0, ""}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const std::vector<TokenTree>& a = f.a->trees();
-    const std::vector<TokenTree>& e = f.e->trees();
-    if (f.i == a.size() || f.i == e.size()) {
-      if (a.size() != e.size()) {
-        const std::string at = f.path + "[" + std::to_string(f.i) + "]";
-        return a.size() < e.size() ? at + ": actual ends, expected " + describe(e[f.i])
-                                   : at + ": expected ends, actual has " + describe(a[f.i]);
-      }
-      stack.pop_back();
-      continue;
-    }
-    const size_t i = f.i++;
-    const TokenTree& x = a[i];
-    const TokenTree& y = e[i];
-    bool same = x.kind() == y.kind() && (!compare_spans || x.span() == y.span());
-    if (same) {
-      switch (x.kind()) {
-        case TokenTree::Kind::Group: same = x.as_group().delimiter() == y.as_group().delimiter(); break;
-        case TokenTree::Kind::Ident: same = x.as_ident().to_string() == y.as_ident().to_string(); break;
-        case TokenTree::Kind::Literal: same = x.as_literal().to_string() == y.as_literal().to_string(); break;
-        case TokenTree::Kind::Punct:
-          same = x.as_punct().as_char() == y.as_punct().as_char();
-          if (same && (spacing == SpacingRule::Exact || spacing_observable(e, i)))
-            same = x.as_punct().spacing() == y.as_punct().spacing();
-          break;
-      }
-    }
-    const std::string at = f.path + "[" + std::to_string(i) + "]";
-    if (!same) return at + ": actual " + describe(x) + ", expected " + describe(y);
-    if (x.is_group()) stack.push_back({&x.as_group().stream(), &y.as_group().stream(), 0, at});
-  }
-  return {};
-}
-
 TokenStream without_invisible_groups(const TokenStream& stream) {
   struct Frame {
     const TokenStream* in;
@@ -125,81 +52,22 @@ TokenStream without_invisible_groups(const TokenStream& stream) {
 }
 
 void literal_line_ends_as_relexed(TokenStream& stream) {
-  std::vector<TokenStream*> pending{&stream};
-  while (!pending.empty()) {
-    TokenStream* s = pending.back();
-    pending.pop_back();
-    for (TokenTree& tree : *s) {
-      if (tree.is_group()) {
-        pending.push_back(&tree.as_group().stream());
-      } else if (tree.is_literal() && tree.as_literal().to_string().find("\r\n") != std::string::npos) {
-        std::string text = tree.as_literal().to_string();
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i)
-          if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
-        tree = Literal::unchecked(std::move(out), tree.span());
-      }
-    }
-  }
-}
-
-size_t max_depth(const TokenStream& stream) {
-  struct Frame {
-    const TokenStream* s;
-    size_t next;
-  };
-  std::vector<Frame> stack{{&stream, 0}};
-  size_t deepest = 0;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*f.s)[f.next++];
-    if (tree.is_group()) {
-      stack.push_back({&tree.as_group().stream(), 0});
-      if (stack.size() - 1 > deepest) deepest = stack.size() - 1;
-    }
-  }
-  return deepest;
-}
-
-std::vector<uint32_t> span_ids(const TokenStream& stream) {
-  struct Frame {
-    const TokenStream* s;
-    size_t next;
-  };
-  std::vector<Frame> stack{{&stream, 0}};
-  std::vector<uint32_t> out;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*f.s)[f.next++];
-    out.push_back(tree.span().id);
-    if (tree.is_group()) stack.push_back({&tree.as_group().stream(), 0});
-  }
-  return out;
-}
-
-bool starts_with_impl(const TokenStream& out) {
-  size_t i = 0;
-  while (i + 1 < out.size() && out[i].is_punct('#') && out[i + 1].is_group() &&
-         out[i + 1].as_group().delimiter() == Delimiter::Bracket) {
-    i += 2;
-  }
-  return i < out.size() && out[i].is_ident("impl");
+  walk_trees(stream, [](TokenTree& tree, size_t) {
+    if (!tree.is_literal() || tree.as_literal().to_string().find("\r\n") == std::string::npos) return;
+    std::string text = tree.as_literal().to_string();
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    tree = Literal::unchecked(std::move(out), tree.span());
+  });
 }
 
 std::string compile_error_shape(const TokenStream& out) {
   if (out.size() != 3) return "not three top-level trees: " + std::to_string(out.size());
-  if (!out[0].is_ident("compile_error")) return "first tree is not `compile_error`: " + describe(out[0]);
-  if (!out[1].is_punct('!')) return "second tree is not `!`: " + describe(out[1]);
+  if (!out[0].is_ident("compile_error")) return "first tree is not `compile_error`: " + testing_support::describe(out[0], true);
+  if (!out[1].is_punct('!')) return "second tree is not `!`: " + testing_support::describe(out[1], true);
   if (!out[2].is_group() || out[2].as_group().delimiter() != Delimiter::Brace)
-    return "third tree is not a brace group: " + describe(out[2]);
+    return "third tree is not a brace group: " + testing_support::describe(out[2], true);
   if (out[0].span() != out[1].span() || out[1].span() != out[2].span()) return "the three trees differ in span";
   const TokenStream& inside = out[2].as_group().stream();
   if (inside.size() != 1 || !inside[0].is_literal()) return "the brace group does not hold one literal";

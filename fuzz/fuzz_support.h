@@ -13,6 +13,8 @@
 #include "host/abi.h"
 #include "host/abort.h"
 #include "host/token.h"
+#include "host/walk.h"
+#include "tests/cpp/tree_diff.h"
 
 namespace wexel::fuzz {
 
@@ -40,20 +42,12 @@ auto must_not_throw(const char* what, Body&& body) -> decltype(body()) {
   }
 }
 
-// How punct spacing is compared.
-enum class SpacingRule : uint8_t {
-  // Always.
-  Exact,
-  // Only where a text rendering can show it: before another punct that is
-  // not the apostrophe of a lifetime.
-  Observable,
-};
-
-// The first difference between two streams as "<path>: <what>", or an empty
-// text when they agree in kinds, texts, delimiters and spacing (and spans,
-// with `compare_spans`). Walks the trees with an explicit stack.
-std::string first_difference(const TokenStream& actual, const TokenStream& expected, SpacingRule spacing,
-                             bool compare_spans);
+// Comparing and inspecting trees, shared with the unit tests.
+using testing_support::first_difference;
+using testing_support::span_ids;
+using testing_support::SpacingRule;
+using testing_support::starts_with_impl;
+using ::wexel::max_depth;
 
 // A copy of `stream` where every invisible group is replaced by its
 // contents, which is what its text rendering lexes back to.
@@ -64,16 +58,6 @@ TokenStream without_invisible_groups(const TokenStream& stream);
 // that CR in its text (the compiler's lexer does the same), and no
 // rendering of such a literal lexes back to it.
 void literal_line_ends_as_relexed(TokenStream& stream);
-
-// The deepest group nesting in `stream` (0 for a flat stream).
-size_t max_depth(const TokenStream& stream);
-
-// Every span id in `stream`, groups included, in pre-order.
-std::vector<uint32_t> span_ids(const TokenStream& stream);
-
-// Whether `out` starts with an impl block: `impl`, after any outer
-// attributes (`#` and a bracket group each).
-bool starts_with_impl(const TokenStream& out);
 
 // Empty when `out` is exactly `compile_error ! { "<message>" }`, all three
 // top-level tokens at one span and the message one plain string literal;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/events.h"
 #include "host/lexer.h"
 #include "host/token.h"
 
@@ -25,49 +26,6 @@ struct Case {
   const char* events;  // one line per event, or kRejected
   const char* why;
 };
-
-const char* delimiter_word(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return "paren";
-    case Delimiter::Brace: return "brace";
-    case Delimiter::Bracket: return "bracket";
-    case Delimiter::None: return "none";
-  }
-  return "?";
-}
-
-// The events of a stream, walked with an explicit stack.
-std::string events_of(const TokenStream& stream) {
-  struct Level {
-    const TokenStream* stream;
-    size_t index;
-    Delimiter delimiter;
-  };
-  std::string out;
-  std::vector<Level> stack{{&stream, 0, Delimiter::None}};
-  while (!stack.empty()) {
-    Level& top = stack.back();
-    if (top.index == top.stream->size()) {
-      if (stack.size() > 1) out += std::string("close ") + delimiter_word(top.delimiter) + "\n";
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*top.stream)[top.index++];
-    switch (tree.kind()) {
-      case TokenTree::Kind::Group:
-        out += std::string("open ") + delimiter_word(tree.as_group().delimiter()) + "\n";
-        stack.push_back({&tree.as_group().stream(), 0, tree.as_group().delimiter()});
-        break;
-      case TokenTree::Kind::Ident: out += "ident " + tree.as_ident().to_string() + "\n"; break;
-      case TokenTree::Kind::Punct:
-        out += std::string("punct ") + tree.as_punct().as_char() +
-               (tree.as_punct().spacing() == Spacing::Joint ? " joint\n" : " alone\n");
-        break;
-      case TokenTree::Kind::Literal: out += "literal " + tree.as_literal().to_string() + "\n"; break;
-    }
-  }
-  return out;
-}
 
 void check(std::string_view text, const char* events, const char* why) {
   auto lexed = lex(text);

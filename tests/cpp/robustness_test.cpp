@@ -18,6 +18,7 @@
 #include "host/lexer.h"
 #include "host/render.h"
 #include "host/token.h"
+#include "host/walk.h"
 #include "src/lib.h"
 #include "tests/cpp/token_compare.h"
 
@@ -85,28 +86,6 @@ TokenTree nested(size_t depth) {
   return std::move(inner[0]);
 }
 
-size_t depth_of(const TokenStream& stream) {
-  struct Frame {
-    const TokenStream* s;
-    size_t next;
-  };
-  std::vector<Frame> stack{{&stream, 0}};
-  size_t deepest = 0;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.s->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& t = (*f.s)[f.next++];
-    if (t.is_group()) {
-      stack.push_back({&t.as_group().stream(), 0});
-      deepest = std::max(deepest, stack.size() - 1);
-    }
-  }
-  return deepest;
-}
-
 // The lexed `text` with every identifier `HOLE` replaced by `hole`, at any
 // depth.
 TokenStream with_holes(std::string_view text, const TokenTree& hole) {
@@ -148,7 +127,7 @@ TEST(DeepInput, TreesAMillionLevelsDeepAreCopiedAndFreedWithoutRecursion) {
   TokenStream deep;
   deep.push(nested(depth));
   TokenStream copy = deep;
-  EXPECT_EQ(depth_of(copy), depth);
+  EXPECT_EQ(max_depth(copy), depth);
   TokenTree assigned = Ident("x", Span::call_site());
   assigned = copy[0];
   EXPECT_TRUE(assigned.is_group());
@@ -170,7 +149,7 @@ TEST(DeepInput, EveryDeriveTakesDeepNestingInEveryPosition) {
   }
   // A bound is copied into the impl header, nesting and all.
   TokenStream bound = derive_encode(with_holes(kDeepPlaces[0], hole));
-  EXPECT_GE(depth_of(bound), 100000 / kScale);
+  EXPECT_GE(max_depth(bound), 100000 / kScale);
 }
 
 // Pre-order token records of a stream, as the compiler bridge makes them.

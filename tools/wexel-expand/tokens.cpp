@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/events.h"
 #include "host/lexer.h"
 #include "host/token.h"
 #include "host/unicode.h"
@@ -78,65 +79,8 @@ SourceLocation first_invalid_utf8(const std::string& text) {
   return SourceLocation{0, 0};
 }
 
-const char* delimiter_word(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return "paren";
-    case Delimiter::Brace: return "brace";
-    case Delimiter::Bracket: return "bracket";
-    case Delimiter::None: return "none";
-  }
-  return "none";
-}
-
 void print_events(const TokenStream& stream, Output& out) {
-  struct Level {
-    const TokenStream* stream;
-    size_t index;
-    Delimiter delimiter;
-  };
-  std::vector<Level> stack;
-  stack.push_back(Level{&stream, 0, Delimiter::None});
-  std::string& buf = out.buffer();
-  while (!stack.empty()) {
-    Level& top = stack.back();
-    if (top.index == top.stream->size()) {
-      Delimiter d = top.delimiter;
-      stack.pop_back();
-      if (!stack.empty()) {
-        buf += "close ";
-        buf += delimiter_word(d);
-        buf += '\n';
-      }
-      continue;
-    }
-    const TokenTree& tree = (*top.stream)[top.index++];
-    switch (tree.kind()) {
-      case TokenTree::Kind::Group: {
-        const Group& g = tree.as_group();
-        buf += "open ";
-        buf += delimiter_word(g.delimiter());
-        buf += '\n';
-        stack.push_back(Level{&g.stream(), 0, g.delimiter()});
-        break;
-      }
-      case TokenTree::Kind::Ident:
-        buf += "ident ";
-        buf += tree.as_ident().to_string();
-        buf += '\n';
-        break;
-      case TokenTree::Kind::Punct:
-        buf += "punct ";
-        buf += tree.as_punct().as_char();
-        buf += tree.as_punct().spacing() == Spacing::Joint ? " joint\n" : " alone\n";
-        break;
-      case TokenTree::Kind::Literal:
-        buf += "literal ";
-        buf += tree.as_literal().to_string();
-        buf += '\n';
-        break;
-    }
-    out.maybe_flush();
-  }
+  append_events(stream, out.buffer(), [&] { out.maybe_flush(); });
 }
 
 }  // namespace

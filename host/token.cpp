@@ -179,19 +179,34 @@ bool nests_two_levels(const TokenStream& stream) {
   return false;
 }
 
-// Empties the groups inside `stream`, level by level, so that destroying it
-// afterwards only ever destroys groups with empty streams.
+// Destroys the trees of a `stream` that nests groups two levels or more,
+// without recursion and without allocating (destruction runs in noexcept
+// code, out-of-memory paths included). The streams still to finish form a
+// chain: each one's last tree is the emptied group being descended into,
+// whose stream holds the rest of the chain. Only leaves and empty groups
+// are ever destroyed as trees.
 void flatten_for_destruction(TokenStream& stream) {
   if (!nests_two_levels(stream)) return;
-  std::vector<TokenStream> pending;
-  for (TokenTree& tree : stream)
-    if (tree.is_group()) pending.push_back(std::move(tree.as_group().stream()));
-  while (!pending.empty()) {
-    TokenStream current = std::move(pending.back());
-    pending.pop_back();
-    for (TokenTree& tree : current)
-      if (tree.is_group() && !tree.as_group().stream().is_empty())
-        pending.push_back(std::move(tree.as_group().stream()));
+  TokenStream work = std::move(stream);
+  TokenStream chain;
+  for (;;) {
+    std::vector<TokenTree>& trees = work.trees();
+    if (trees.empty()) {
+      if (chain.is_empty()) return;
+      TokenStream older = std::move(chain.trees().back().as_group().stream());
+      work = std::move(chain);  // its last tree is the emptied group, next to go
+      chain = std::move(older);
+      continue;
+    }
+    TokenTree& last = trees.back();
+    if (!last.is_group() || last.as_group().stream().is_empty()) {
+      trees.pop_back();
+      continue;
+    }
+    TokenStream inner = std::move(last.as_group().stream());
+    last.as_group().stream() = std::move(chain);
+    chain = std::move(work);
+    work = std::move(inner);
   }
 }
 

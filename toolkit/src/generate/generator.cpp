@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "toolkit/src/generate/impl_for.h"
 
@@ -19,6 +20,7 @@ Generator::Generator(Generator&& other) noexcept
       generic_constraints_(std::move(other.generic_constraints_)),
       stream_(std::move(other.stream_)),
       release_error_(std::move(other.release_error_)),
+      release_exception_(std::move(other.release_exception_)),
       finished_(other.finished_),
       uncaught_at_creation_(other.uncaught_at_creation_) {
   other.finished_ = true;
@@ -38,6 +40,7 @@ ImplFor Generator::open_impl(LocatedText trait_name) {
 
 Result<TokenStream> Generator::finish() {
   finished_ = true;
+  if (release_exception_) std::rethrow_exception(std::exchange(release_exception_, nullptr));
   TokenStream out = stream_.take_stream();
   if (release_error_) {
     Error error = std::move(*release_error_);
@@ -51,6 +54,10 @@ void Generator::append(StreamBuilder builder) { stream_.append(std::move(builder
 
 void Generator::record_release_error(Error error) {
   if (!release_error_) release_error_ = std::move(error);
+}
+
+void Generator::record_release_exception(std::exception_ptr exception) noexcept {
+  if (!release_exception_) release_exception_ = std::move(exception);
 }
 
 }  // namespace wexel

@@ -3,6 +3,7 @@
 // derivations describe.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ class Parent {
   // Records a failure met while an impl block was being written, which the
   // release itself cannot report. Only the first one is kept.
   virtual void record_release_error(Error error) = 0;
+  // Records an exception (out of memory, an internal abort) that a release
+  // in a destructor could not let through. Only the first one is kept.
+  virtual void record_release_exception(std::exception_ptr exception) noexcept = 0;
 
  protected:
   ~Parent() = default;
@@ -74,7 +78,8 @@ class Generator final : public Parent {
   ImplFor open_impl(LocatedText trait_name);
 
   // Takes the stream out. Fails only with the first error recorded while an
-  // impl block was being written (a composed text that did not lex).
+  // impl block was being written (a composed text that did not lex), and
+  // rethrows the first exception a release recorded.
   Result<TokenStream> finish();
 
   // Writes the stream so far as source text below the build's target
@@ -89,6 +94,7 @@ class Generator final : public Parent {
 
   void append(StreamBuilder builder) override;
   void record_release_error(Error error) override;
+  void record_release_exception(std::exception_ptr exception) noexcept override;
 
  private:
   Ident name_;
@@ -96,6 +102,7 @@ class Generator final : public Parent {
   std::optional<GenericConstraints> generic_constraints_;
   StreamBuilder stream_;
   std::optional<Error> release_error_;
+  std::exception_ptr release_exception_;
   bool finished_ = false;
   int uncaught_at_creation_;
 };

@@ -27,7 +27,16 @@ ImplFor::ImplFor(ImplFor&& other) noexcept
   other.released_ = true;
 }
 
-ImplFor::~ImplFor() { release(); }
+// A destructor must not throw: what the release throws (out of memory, an
+// internal abort) goes to the parent, which rethrows it when its stream is
+// taken out.
+ImplFor::~ImplFor() {
+  try {
+    release();
+  } catch (...) {
+    parent_->record_release_exception(std::current_exception());
+  }
+}
 
 ImplFor& ImplFor::with_lifetimes(std::vector<std::string> lifetimes) {
   lifetimes_ = std::move(lifetimes);

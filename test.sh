@@ -18,6 +18,9 @@ run() { "$@" 2>&1 | tee -a "$log"; }
 step "layering: host/ and toolkit/ include nothing of src/"
 run tests/check_layers.sh
 
+step "the core as one translation unit (no name clash hides behind the unit split)"
+run tests/check_one_unit.sh
+
 step "C++ unit tests (dev)"
 run cmake --workflow --preset dev
 

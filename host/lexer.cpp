@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "host/keywords.h"
 #include "host/unicode.h"
 
 namespace wexel {
@@ -49,24 +50,6 @@ unsigned hex_value(char32_t c) {
   if (is_dec_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
-}
-
-// Characters that start an operator token. A punct is joint exactly when the
-// next token, with nothing in between, is an operator.
-bool is_op_char(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Keywords that cannot be written as raw identifiers or raw lifetimes.
-bool can_be_raw(std::string_view s) {
-  return !(s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self");
 }
 
 // A character as a message shows it: printable ASCII as itself, anything
@@ -341,7 +324,7 @@ Expected<TokenStream, LexError> Lexer::run() {
         ok = double_quoted(start, Mode::Str, p_);
         break;
       default:
-        if (c < 0x80 && is_op_char(static_cast<char>(c))) {
+        if (c < 0x80 && is_operator_char(static_cast<char>(c))) {
           bump();
           emit_punct(static_cast<char>(c), start, p_);
         } else if (is_dec_digit(c)) {

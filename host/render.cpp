@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/escape.h"
+#include "host/keywords.h"
 
 namespace wexel {
 
@@ -46,28 +47,14 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
   }
 }
 
-bool is_keyword(std::string_view s) {
-  // string_views, so that each comparison starts with the lengths.
-  static constexpr std::string_view keywords[] = {
-      "as",    "break", "const",  "continue", "crate",   "else",  "enum",    "extern", "false", "fn",
-      "for",   "if",    "impl",   "in",       "let",     "loop",  "match",   "mod",    "move",  "mut",
-      "pub",   "ref",   "return", "self",     "Self",    "static", "struct", "super",  "trait", "true",
-      "type",  "unsafe", "use",   "where",    "while",   "async", "await",   "dyn",    "abstract",
-      "become", "box",  "do",     "final",    "macro",   "override", "priv", "typeof", "unsized",
-      "virtual", "yield", "try",  "gen"};
-  for (std::string_view k : keywords) {
-    if (s == k) return true;
-  }
-  return false;
-}
-
 // An identifier that names something (a path segment, a variable, a type),
 // as opposed to a keyword that starts a construct.
 bool is_name(const TokenTree* t) {
   if (t == nullptr || !t->is_ident()) return false;
   const Ident& id = t->as_ident();
-  const std::string& s = id.to_string();
-  return id.is_raw() || !is_keyword(s) || s == "self" || s == "Self" || s == "super" || s == "crate";
+  if (id.is_raw()) return true;
+  const std::optional<KeywordKind> keyword = keyword_kind(id.to_string());
+  return !keyword || *keyword != KeywordKind::Construct;
 }
 
 // What a token does for the layout of the text around it.

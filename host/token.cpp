@@ -7,6 +7,7 @@
 
 #include "host/abort.h"
 #include "host/escape.h"
+#include "host/keywords.h"
 #include "host/unicode.h"
 
 namespace wexel {
@@ -32,11 +33,6 @@ void TokenStream::extend(TokenStream&& other) {
 
 namespace {
 
-// Keywords that cannot be written as raw identifiers.
-bool is_unrawable(std::string_view s) {
-  return s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self";
-}
-
 bool is_plain_ident(std::string_view s) {
   if (s.empty()) return false;
   const char* p = s.data();
@@ -59,7 +55,7 @@ bool is_plain_ident(std::string_view s) {
 bool Ident::is_valid(std::string_view text) {
   if (text.size() > 2 && text[0] == 'r' && text[1] == '#') {
     std::string_view rest = text.substr(2);
-    return is_plain_ident(rest) && !is_unrawable(rest);
+    return is_plain_ident(rest) && can_be_raw(rest);
   }
   return is_plain_ident(text);
 }
@@ -75,17 +71,7 @@ Ident Ident::unchecked(std::string text, Span span) {
   return id;
 }
 
-bool Punct::is_valid(char ch) {
-  switch (ch) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*':
-    case '+': case ',': case '-': case '.': case '/': case ':': case ';':
-    case '<': case '=': case '>': case '?': case '@': case '^': case '|':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
-}
+bool Punct::is_valid(char ch) { return is_punct_char(ch); }
 
 Punct::Punct(char ch, Spacing spacing) : ch_(ch), spacing_(spacing), span_(Span::call_site()) {
   if (!is_valid(ch)) {

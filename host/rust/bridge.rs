@@ -18,6 +18,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 use crate::abi::{self, WexelInput, WexelOutput, WexelToken};
 
+/// The characters a punct can be: the core's list (host/punct_chars.def),
+/// which a test compares with this copy.
+const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
+
 /// A stream as records, with the trees they were made from.
 pub struct Flattened {
     pub tokens: Vec<WexelToken>,
@@ -245,7 +249,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             abi::TOKEN_PUNCT => {
                 let ch = record.punct as char;
-                if !ch.is_ascii() || !"!#$%&'*+,-./:;<=>?@^|~".contains(ch) {
+                if !ch.is_ascii() || !PUNCT_CHARS.contains(ch) {
                     return Err(format!("the derive core returned an invalid punct {ch:?}"));
                 }
                 let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };
@@ -361,5 +365,27 @@ pub fn call(input: TokenStream, entry: impl FnOnce(&WexelInput, &mut WexelOutput
     match output.to_stream(&flat, true) {
         Ok(stream) => stream,
         Err(message) => panic!("{message}"),
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    /// The characters of the `WEXEL_PUNCT_CHAR('c', ..)` lines of the list.
+    fn listed_punct_chars(def: &str) -> String {
+        def.lines()
+            .filter_map(|line| line.trim().strip_prefix("WEXEL_PUNCT_CHAR('"))
+            .map(|rest| {
+                let rest = rest.strip_prefix('\\').unwrap_or(rest);
+                rest.chars().next().expect("a character after the quote")
+            })
+            .collect()
+    }
+
+    #[test]
+    fn punct_chars_are_the_cores_list() {
+        let def = include_str!("../punct_chars.def");
+        let listed = listed_punct_chars(def);
+        assert_eq!(listed.len(), 22, "{listed}");
+        assert_eq!(super::PUNCT_CHARS, listed);
     }
 }

@@ -1,0 +1,60 @@
+// What the core needs to know of reserved identifiers and punct characters,
+// read from one list each (keywords.def, punct_chars.def).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace wexel {
+
+enum class KeywordKind : uint8_t { Construct, Path, Wildcard };
+
+// The kind of a reserved identifier; nothing for any other text.
+inline std::optional<KeywordKind> keyword_kind(std::string_view s) {
+  // string_views, so that each comparison starts with the lengths.
+  struct Entry {
+    std::string_view text;
+    KeywordKind kind;
+  };
+  static constexpr Entry kKeywords[] = {
+#define WEXEL_KEYWORD(text, kind) {text, KeywordKind::kind},
+#include "host/keywords.def"
+#undef WEXEL_KEYWORD
+  };
+  for (const Entry& k : kKeywords) {
+    if (s == k.text) return k.kind;
+  }
+  return std::nullopt;
+}
+
+// Whether `s` may follow `r#` (as an identifier or a lifetime).
+inline bool can_be_raw(std::string_view s) {
+  const std::optional<KeywordKind> kind = keyword_kind(s);
+  return !kind || *kind == KeywordKind::Construct;
+}
+
+// Whether `c` can be a punct token.
+constexpr bool is_punct_char(char c) {
+  switch (c) {
+#define WEXEL_PUNCT_CHAR(ch, starts_operator) case ch:
+#include "host/punct_chars.def"
+#undef WEXEL_PUNCT_CHAR
+    return true;
+    default: return false;
+  }
+}
+
+// Whether `c` starts an operator token: a punct is joint exactly when the
+// next token, with nothing in between, is one.
+constexpr bool is_operator_char(char c) {
+  switch (c) {
+#define WEXEL_PUNCT_CHAR(ch, starts_operator) \
+  case ch: return starts_operator;
+#include "host/punct_chars.def"
+#undef WEXEL_PUNCT_CHAR
+    default: return false;
+  }
+}
+
+}  // namespace wexel

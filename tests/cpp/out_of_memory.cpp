@@ -13,6 +13,7 @@
 #include "host/abi.h"
 #include "host/abi_records.h"
 #include "host/lexer.h"
+#include "tests/cpp/replaced_new.h"
 
 namespace {
 
@@ -32,17 +33,12 @@ void on_terminate() {
 
 }  // namespace
 
-// Out of line, so that the compiler does not see free() meet new's memory.
-[[gnu::noinline]] void* operator new(size_t size) {
+void wexel::testing_support::on_allocation(size_t) {
   if (armed && ++allocations == fail_at) {
     failed = true;
     throw std::bad_alloc();
   }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +18,7 @@
 #include "host/token.h"
 #include "host/walk.h"
 #include "src/lib.h"
+#include "tests/cpp/replaced_new.h"
 #include "tests/cpp/token_compare.h"
 
 namespace {
@@ -31,14 +30,9 @@ thread_local size_t counted_bytes = 0;
 
 }  // namespace
 
-// Out of line, so that the compiler does not see free() meet new's memory.
-[[gnu::noinline]] void* operator new(size_t size) {
+void wexel::testing_support::on_allocation(size_t size) {
   if (counting) counted_bytes += size;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace wexel {
 namespace {

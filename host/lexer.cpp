@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "host/escape.h"
 #include "host/keywords.h"
 #include "host/unicode.h"
 
@@ -57,13 +58,9 @@ unsigned hex_value(char32_t c) {
 std::string shown(char32_t c) {
   if (c == kEof) return "end of input";
   if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-  static const char hex[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), hex[c & 0xF]);
-    c >>= 4;
-  } while (c != 0);
-  return "\\u{" + digits + "}";
+  std::string out;
+  append_unicode_escape(out, c);
+  return out;
 }
 
 // The literal kinds whose contents are checked for escapes.
@@ -106,16 +103,7 @@ void append_escape_debug(std::string& out, char32_t c) {
     append_utf8(out, c);
     return;
   }
-  static const char hex[] = "0123456789abcdef";
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = hex[c & 0xF];
-    c >>= 4;
-  } while (c != 0);
-  out += "\\u{";
-  while (n > 0) out.push_back(digits[--n]);
-  out.push_back('}');
+  append_unicode_escape(out, c);
 }
 
 struct Frame {

@@ -87,7 +87,6 @@ Literal Literal::i64_unsuffixed(int64_t n) { return Literal(std::to_string(n), S
 Literal Literal::usize_unsuffixed(size_t n) { return Literal(std::to_string(n), Span::call_site()); }
 
 void append_escaped(std::string& out, std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
   for (unsigned char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -98,10 +97,7 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\0': out += "\\0"; break;
       default:
         if (c < 0x20 || c == 0x7f) {
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xf]);
-          out.push_back('}');
+          append_unicode_escape(out, c);
         } else {
           out.push_back(static_cast<char>(c));
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/lexer.h"
+#include "tests/cpp/tree_diff.h"
 
 namespace wexel {
 namespace {
@@ -16,36 +17,7 @@ namespace {
 // The first difference between two streams (kind, text, spacing,
 // delimiter), or an empty text.
 std::string difference(const TokenStream& a, const TokenStream& b) {
-  struct Level {
-    const TokenStream* a;
-    const TokenStream* b;
-    size_t i;
-  };
-  std::vector<Level> stack{{&a, &b, 0}};
-  while (!stack.empty()) {
-    Level& top = stack.back();
-    if (top.i == top.a->size() || top.i == top.b->size()) {
-      if (top.a->size() != top.b->size()) return "lengths differ at depth " + std::to_string(stack.size());
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& x = (*top.a)[top.i];
-    const TokenTree& y = (*top.b)[top.i];
-    ++top.i;
-    if (x.kind() != y.kind()) return "kinds differ: " + debug_string(x) + " / " + debug_string(y);
-    switch (x.kind()) {
-      case TokenTree::Kind::Group:
-        if (x.as_group().delimiter() != y.as_group().delimiter()) return "delimiters differ";
-        stack.push_back({&x.as_group().stream(), &y.as_group().stream(), 0});
-        break;
-      case TokenTree::Kind::Ident:
-      case TokenTree::Kind::Literal:
-      case TokenTree::Kind::Punct:
-        if (debug_string(x) != debug_string(y)) return debug_string(x) + " / " + debug_string(y);
-        break;
-    }
-  }
-  return {};
+  return testing_support::first_difference(a, b, testing_support::SpacingRule::Exact, /*compare_spans=*/false);
 }
 
 // lex(text) -> to_source -> lex gives the same trees.

@@ -14,6 +14,7 @@
 #include "host/abi_records.h"
 #include "host/abort.h"
 #include "host/lexer.h"
+#include "host/walk.h"
 #include "src/attribute.h"
 #include "src/derive_enum.h"
 #include "src/derive_struct.h"
@@ -35,14 +36,7 @@ size_t token_count(std::string_view text) {
   auto lexed = lex(text);
   if (!lexed) return 0;
   size_t count = 0;
-  std::vector<const TokenStream*> pending{&*lexed};
-  while (!pending.empty()) {
-    const TokenStream* stream = pending.back();
-    pending.pop_back();
-    count += stream->size();
-    for (const TokenTree& tree : *stream)
-      if (tree.is_group()) pending.push_back(&tree.as_group().stream());
-  }
+  walk_trees(*lexed, [&](const TokenTree&, size_t) { ++count; });
   return count;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/lexer.h"
+#include "host/walk.h"
 #include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
 
@@ -320,24 +321,10 @@ TEST(ExpandCli, ItemSelectsAnItemOrAModule) {
 // The identifiers and literals of a stream, groups flattened.
 std::vector<std::string> words(const TokenStream& stream) {
   std::vector<std::string> out;
-  std::vector<const TokenStream*> pending{&stream};
-  std::vector<size_t> at{0};
-  while (!pending.empty()) {
-    if (at.back() == pending.back()->size()) {
-      pending.pop_back();
-      at.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*pending.back())[at.back()++];
-    if (tree.is_group()) {
-      pending.push_back(&tree.as_group().stream());
-      at.push_back(0);
-    } else if (tree.is_ident()) {
-      out.push_back(tree.as_ident().to_string());
-    } else if (tree.is_literal()) {
-      out.push_back(tree.as_literal().to_string());
-    }
-  }
+  walk_trees(stream, [&](const TokenTree& tree, size_t) {
+    if (tree.is_ident()) out.push_back(tree.as_ident().to_string());
+    if (tree.is_literal()) out.push_back(tree.as_literal().to_string());
+  });
   return out;
 }
 

@@ -10,22 +10,34 @@ namespace wexel {
 
 enum class KeywordKind : uint8_t { Construct, Path, Wildcard };
 
-// The kind of a reserved identifier; nothing for any other text.
-inline std::optional<KeywordKind> keyword_kind(std::string_view s) {
+struct KeywordEntry {
   // string_views, so that each comparison starts with the lengths.
-  struct Entry {
-    std::string_view text;
-    KeywordKind kind;
-  };
-  static constexpr Entry kKeywords[] = {
-#define WEXEL_KEYWORD(text, kind) {text, KeywordKind::kind},
+  std::string_view text;
+  KeywordKind kind;
+  bool operand_follows;
+};
+
+inline constexpr KeywordEntry kKeywordEntries[] = {
+#define WEXEL_KEYWORD(text, kind, operand_follows) {text, KeywordKind::kind, operand_follows},
 #include "host/keywords.def"
 #undef WEXEL_KEYWORD
-  };
-  for (const Entry& k : kKeywords) {
+};
+
+// The kind of a reserved identifier; nothing for any other text.
+inline std::optional<KeywordKind> keyword_kind(std::string_view s) {
+  for (const KeywordEntry& k : kKeywordEntries) {
     if (s == k.text) return k.kind;
   }
   return std::nullopt;
+}
+
+// Whether an expression operand starts after the keyword `s` (false for
+// any other text, raw identifiers included).
+inline bool operand_follows(std::string_view s) {
+  for (const KeywordEntry& k : kKeywordEntries) {
+    if (s == k.text) return k.operand_follows;
+  }
+  return false;
 }
 
 // Whether `s` may follow `r#` (as an identifier or a lifetime).

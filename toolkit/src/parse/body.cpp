@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/abort.h"
+#include "host/keywords.h"
 #include "host/render.h"
 
 namespace wexel {
@@ -17,14 +18,7 @@ bool peek_is_punct(const TokenCursor& cursor, char c) {
 
 // Keywords after which an expression operand starts, so that a following
 // `<` opens a qualified path (`if <T as Trait>::C > 0 { .. }`).
-bool is_operand_keyword(const Ident& ident) {
-  static constexpr std::string_view kKeywords[] = {"if",    "match", "while", "return", "break", "in",
-                                                   "else",  "let",   "mut",   "move",   "loop",  "unsafe",
-                                                   "const", "for",   "box",   "yield",  "async"};
-  for (std::string_view k : kKeywords)
-    if (ident_eq(ident, k)) return true;
-  return false;
-}
+bool is_operand_keyword(const Ident& ident) { return operand_follows(ident.to_string()); }
 
 struct ExpressionScan {
   // Number of tokens of the expression.

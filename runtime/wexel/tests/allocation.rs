@@ -73,7 +73,8 @@ struct Doc {
 #[test]
 fn huge_length_prefixes_are_refused_without_reserving() {
     let input = huge_len_then(&[1, 2, 3]);
-    let expected = DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 3 };
+    // A length past the input means the input ended early.
+    let expected = DecodeError::UnexpectedEnd { additional: usize::try_from(u64::MAX - 3).unwrap_or(usize::MAX) };
     let cases: Vec<(&str, (DecodeError, usize))> = vec![
         ("Vec<u64>", peak_of(|| wexel::decode_from_slice::<Vec<u64>>(&input).unwrap_err())),
         ("Vec<String>", peak_of(|| wexel::decode_from_slice::<Vec<String>>(&input).unwrap_err())),

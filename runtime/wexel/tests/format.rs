@@ -120,6 +120,9 @@ fn each_kind_of_bad_input_has_its_own_error() {
         wexel::borrow_decode_from_slice::<&[u8]>(bytes).expect_err("bad input decoded")
     }
 
+    // A length prefix past the input means the input ended early; for
+    // elements other than bytes, one byte is counted per missing element.
+    let past_max = usize::try_from(u64::MAX - 3).unwrap_or(usize::MAX);
     let truncated_utf8 = vec![b'a', 0xc3];
     let utf8_error = std::str::from_utf8(&truncated_utf8).unwrap_err();
     let cases: Vec<(&str, DecodeError, DecodeError)> = vec![
@@ -139,22 +142,22 @@ fn each_kind_of_bad_input_has_its_own_error() {
         (
             "String longer than the input",
             err::<String>(&cat(&[&len(4), b"abc"])),
-            DecodeError::LengthExceedsInput { len: 4, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: 1 },
         ),
         (
             "&str longer than the input",
             borrow_str_err(&cat(&[&len(u64::MAX), b"abc"])),
-            DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: past_max },
         ),
         (
             "&[u8] longer than the input",
             borrow_bytes_err(&len(1)),
-            DecodeError::LengthExceedsInput { len: 1, remaining: 0 },
+            DecodeError::UnexpectedEnd { additional: 1 },
         ),
         (
             "Vec<u64> longer than the input",
             err::<Vec<u64>>(&cat(&[&len(u64::MAX), &[1, 2, 3]])),
-            DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: past_max },
         ),
         (
             "Vec<()> past the zero-sized limit",

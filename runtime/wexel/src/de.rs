@@ -398,6 +398,9 @@ pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> u
 
 /// Runs `decode` one level deeper: what every collection and pointer impl
 /// wraps its contents in, so that the depth limit bounds any recursive type.
+/// Inlined, as it sits in every level of a recursion and a debug build would
+/// otherwise spend a stack frame on it.
+#[inline(always)]
 pub(crate) fn nested<D: Decoder + ?Sized, T>(
     decoder: &mut D,
     decode: impl FnOnce(&mut D) -> Result<T, DecodeError>,
@@ -410,12 +413,16 @@ pub(crate) fn nested<D: Decoder + ?Sized, T>(
 
 /// Decodes the value a pointer (`Box`, `Rc`, `Arc`) allocates: one level
 /// deeper, with its size claimed first.
+#[inline(always)]
 pub(crate) fn decode_pointee<D: Decoder + ?Sized, T>(
     decoder: &mut D,
     decode: impl FnOnce(&mut D) -> Result<T, DecodeError>,
 ) -> Result<T, DecodeError> {
-    nested(decoder, |decoder| {
-        decoder.claim_memory(core::mem::size_of::<T>())?;
-        decode(decoder)
-    })
+    decoder.enter_nested()?;
+    let result = match decoder.claim_memory(core::mem::size_of::<T>()) {
+        Ok(()) => decode(decoder),
+        Err(error) => Err(error),
+    };
+    decoder.exit_nested();
+    result
 }

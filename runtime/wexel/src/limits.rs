@@ -58,10 +58,17 @@ pub struct Limits {
 }
 
 impl Limits {
-    /// The default depth limit. Deep enough for real data; shallow enough
-    /// that decoding a recursive type through a few wrappers per level does
-    /// not overflow a 2 MiB thread stack in a debug build.
-    pub const DEFAULT_MAX_DEPTH: usize = 1024;
+    /// The default depth limit: 256 levels, deep enough for real data.
+    ///
+    /// The limit counts levels, not bytes of stack. In a debug build a level
+    /// of a linked list (`Option<Box<Node>>`) takes about 1 KiB of stack and
+    /// one of an expression enum with a handful of boxed variants about
+    /// 2 KiB, so 256 levels stay well within a 2 MiB thread stack. A debug
+    /// build gives the fields of every variant of an enum their own stack
+    /// slots, so a recursive enum with many fields can take several KiB per
+    /// level: lower the limit for it, or decode on a thread with a larger
+    /// stack. Release builds take a fraction of this.
+    pub const DEFAULT_MAX_DEPTH: usize = 256;
 
     /// For a slice, the default memory limit allows this many bytes of
     /// memory per input byte, plus [`Self::DEFAULT_MEMORY_ALLOWANCE`].
@@ -114,7 +121,7 @@ impl Limits {
     /// The depth limit.
     ///
     /// ```
-    /// assert_eq!(wexel::Limits::default().max_depth(), 1024);
+    /// assert_eq!(wexel::Limits::default().max_depth(), 256);
     /// ```
     pub const fn max_depth(&self) -> usize {
         self.max_depth

@@ -192,8 +192,17 @@ fn errors_describe_themselves() {
         (DecodeError::InvalidOptionTag(7), "invalid Option tag 7"),
         (DecodeError::LengthExceedsInput { len: 9, remaining: 2 }, "length 9 exceeds the 2 bytes left in the input"),
         (DecodeError::EmptyEnum { type_name: "E" }, "E has no variants and cannot be decoded"),
+        (DecodeError::DepthLimitExceeded { limit: 8 }, "collections and pointers nest deeper than the limit of 8 levels"),
+        (
+            DecodeError::MemoryLimitExceeded { needed: 900, limit: 512 },
+            "the decoded value would hold 900 bytes of memory, above the limit of 512",
+        ),
     ];
     for (error, text) in cases {
         assert_eq!(error.to_string(), text);
     }
+    assert_eq!(
+        wexel::error::EncodeError::OutputTooShort { needed: 9, capacity: 4 }.to_string(),
+        "the encoding takes 9 bytes, but the output holds only 4"
+    );
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the runtime workspace: the wexel crate's own tests, the
-# contract crate's round trips and the compile-fail cases. Offline: crates come
-# from Debian's packaged registry (see README.md for the packages).
+# contract crate's round trips and the compile-fail cases; then builds the
+# runtime's documentation with and without its default features. Offline:
+# crates come from Debian's packaged registry (see README.md for the packages).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -15,4 +16,10 @@ if ! compgen -G "$registry/serde-1.*" >/dev/null || ! compgen -G "$registry/serd
     echo "    apt-get install -y librust-serde-dev librust-serde-derive-dev librust-trybuild-dev" >&2
     exit 1
 fi
-exec cargo test --offline --workspace "$@"
+cargo test --offline --workspace "$@"
+# The runtime's documentation builds without warnings (broken links, items
+# missing docs) with its default features and without them.
+for features in "" "--no-default-features"; do
+    # shellcheck disable=SC2086
+    RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p wexel $features --quiet
+done

@@ -92,6 +92,31 @@ fn main() {
     let (borrowed, _) = wexel::borrow_decode_from_slice::<Vec<&str>>(&borrowed_bytes).unwrap();
     bench_borrowed_str("Vec<&str> x20k", &borrowed);
     bench_borrowed("[u64; 64]", &[7u64; 64]);
+
+    bench_io("Vec<String> x20k", &strings);
+    bench_io("serde Vec<Row> x10k", &Compat(rows(10_000)));
+}
+
+/// Encoding into a slice and a writer, decoding from a reader, next to the
+/// vector and slice functions above.
+fn bench_io<T>(name: &str, value: &T)
+where
+    T: Encode + Decode<()>,
+{
+    let budget = Duration::from_millis(300);
+    let bytes = wexel::encode_to_vec(value).unwrap();
+    let mut output = vec![0u8; bytes.len()];
+    report(&format!("{name} encode_into_slice"), bytes.len(), time(budget, || {
+        black_box(wexel::encode_into_slice(black_box(value), &mut output).unwrap());
+    }));
+    let mut sink = Vec::with_capacity(bytes.len());
+    report(&format!("{name} encode_into_std_write"), bytes.len(), time(budget, || {
+        sink.clear();
+        black_box(wexel::encode_into_std_write(black_box(value), &mut sink).unwrap());
+    }));
+    report(&format!("{name} decode_from_std_read"), bytes.len(), time(budget, || {
+        black_box(wexel::decode_from_std_read::<T, _>(&mut black_box(&bytes[..])).unwrap());
+    }));
 }
 
 /// `bench_borrowed` for a type that borrows, which no single lifetime-free type names.

@@ -302,7 +302,8 @@ impl<'de, Context> BorrowDecoder<'de> for SliceDecoder<'de, Context> {
 
 /// The most zero-sized elements one length prefix may announce. Such elements
 /// take no input and no memory, so the input cannot bound their number; this
-/// limit bounds the time spent on them instead.
+/// limit bounds the time spent on them instead. Each also counts one byte
+/// against the memory limit, which bounds their total over many prefixes.
 pub const MAX_ZERO_SIZED_LEN: usize = 1 << 20;
 
 /// The most bytes reserved ahead of the elements that fill them: a

@@ -84,14 +84,16 @@ impl Encoder for VecEncoder {
 /// ```
 #[derive(Debug)]
 pub struct SliceEncoder<'a> {
-    output: &'a mut [u8],
+    /// The part of the output not written yet.
+    rest: &'a mut [u8],
+    capacity: usize,
     needed: usize,
 }
 
 impl<'a> SliceEncoder<'a> {
     /// An encoder that writes from the start of `output`.
     pub fn new(output: &'a mut [u8]) -> Self {
-        Self { output, needed: 0 }
+        Self { capacity: output.len(), rest: output, needed: 0 }
     }
 
     /// The number of bytes written, or [`EncodeError::OutputTooShort`] with
@@ -108,8 +110,8 @@ impl<'a> SliceEncoder<'a> {
     /// assert_eq!(encoder.finish(), Err(EncodeError::OutputTooShort { needed: 3, capacity: 2 }));
     /// ```
     pub fn finish(self) -> Result<usize, EncodeError> {
-        if self.needed > self.output.len() {
-            return Err(EncodeError::OutputTooShort { needed: self.needed, capacity: self.output.len() });
+        if self.needed > self.capacity {
+            return Err(EncodeError::OutputTooShort { needed: self.needed, capacity: self.capacity });
         }
         Ok(self.needed)
     }
@@ -117,11 +119,16 @@ impl<'a> SliceEncoder<'a> {
 
 impl Encoder for SliceEncoder<'_> {
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
-        let end = self.needed.saturating_add(bytes.len());
-        if let Some(destination) = self.output.get_mut(self.needed..end) {
-            destination.copy_from_slice(bytes);
+        if bytes.len() <= self.rest.len() && self.needed <= self.capacity {
+            let (head, tail) = core::mem::take(&mut self.rest).split_at_mut(bytes.len());
+            head.copy_from_slice(bytes);
+            self.rest = tail;
+        } else {
+            // Nothing more is written once a part does not fit, so that the
+            // output holds a prefix of the encoding.
+            self.rest = &mut [];
         }
-        self.needed = end;
+        self.needed = self.needed.saturating_add(bytes.len());
         Ok(())
     }
 }

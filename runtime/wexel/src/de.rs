@@ -6,7 +6,7 @@
 //! not are written for every context type.
 
 use crate::error::DecodeError;
-use crate::limits::{Budget, Limits};
+use crate::limits::{budget_accounting, Budget, Limits};
 
 /// A type that can be read from the wexel format into a value that owns its data.
 ///
@@ -281,17 +281,7 @@ impl<'de, Context> Decoder for SliceDecoder<'de, Context> {
         Ok(self.take(len)?.to_vec())
     }
 
-    fn enter_nested(&mut self) -> Result<(), DecodeError> {
-        self.budget.enter()
-    }
-
-    fn exit_nested(&mut self) {
-        self.budget.exit()
-    }
-
-    fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
-        self.budget.claim(bytes)
-    }
+    budget_accounting!();
 }
 
 impl<'de, Context> BorrowDecoder<'de> for SliceDecoder<'de, Context> {

@@ -10,7 +10,7 @@ use std::io::{ErrorKind, Read, Write};
 use crate::de::Decoder;
 use crate::enc::Encoder;
 use crate::error::{DecodeError, EncodeError};
-use crate::limits::{Budget, Limits};
+use crate::limits::{budget_accounting, Budget, Limits};
 
 /// A decoder that reads from a `std::io::Read`, which enforces [`Limits`].
 ///
@@ -114,17 +114,7 @@ impl<R: Read, Context> Decoder for ReaderDecoder<R, Context> {
         usize::MAX
     }
 
-    fn enter_nested(&mut self) -> Result<(), DecodeError> {
-        self.budget.enter()
-    }
-
-    fn exit_nested(&mut self) {
-        self.budget.exit()
-    }
-
-    fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
-        self.budget.claim(bytes)
-    }
+    budget_accounting!();
 }
 
 /// An encoder that writes to a `std::io::Write` and counts the bytes written.

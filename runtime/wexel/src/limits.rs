@@ -163,6 +163,26 @@ impl Default for Limits {
     }
 }
 
+/// The accounting methods of `Decoder` for a decoder that keeps a [`Budget`]
+/// in its field `budget`.
+macro_rules! budget_accounting {
+    () => {
+        fn enter_nested(&mut self) -> Result<(), DecodeError> {
+            self.budget.enter()
+        }
+
+        fn exit_nested(&mut self) {
+            self.budget.exit()
+        }
+
+        fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
+            self.budget.claim(bytes)
+        }
+    };
+}
+
+pub(crate) use budget_accounting;
+
 /// The depth and memory counts of one decode call, against their limits.
 #[derive(Clone, Debug)]
 pub(crate) struct Budget {

@@ -6,6 +6,7 @@
 //! not are written for every context type.
 
 use crate::error::DecodeError;
+pub use crate::std_types::BorrowDecodeCow;
 
 /// A type that can be read from the wexel format into a value that owns its data.
 ///

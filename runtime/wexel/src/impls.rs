@@ -3,6 +3,8 @@
 
 use core::marker::PhantomData;
 
+use alloc::{boxed::Box, string::String, vec, vec::Vec};
+
 use crate::de::{capacity_for, decode_len, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
@@ -354,4 +356,8 @@ tuple_impls! {
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15)
 }

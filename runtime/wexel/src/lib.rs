@@ -62,12 +62,21 @@
 //! [`decode_from_slice_with_context`] takes any value. Impls that do not need
 //! a context are written for every context type.
 
+#![no_std]
 #![forbid(unsafe_code)]
+
+#[cfg(not(feature = "alloc"))]
+compile_error!("wexel needs its `alloc` feature (or `std`, which implies it)");
+
+extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
 
 pub mod de;
 pub mod enc;
 pub mod error;
 mod impls;
+mod std_types;
 #[cfg(feature = "serde")]
 pub mod serde;
 
@@ -76,6 +85,8 @@ pub use enc::Encode;
 
 #[cfg(feature = "derive")]
 pub use wexel_derive::{BorrowDecode, Decode, Encode};
+
+use alloc::vec::Vec;
 
 use de::SliceDecoder;
 use enc::VecEncoder;

@@ -6,6 +6,8 @@
 
 use core::marker::PhantomData;
 
+use alloc::{string::String, vec};
+
 use ::serde::de::{self, DeserializeSeed, IntoDeserializer, Visitor};
 
 use crate::de::{decode_len, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};

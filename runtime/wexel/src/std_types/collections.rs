@@ -58,37 +58,37 @@ collection_encode! {
 }
 
 /// A collection that decoding fills one element at a time.
-trait Collect<T>: Sized {
-    /// An empty collection; `capacity` is the element count, already bounded
-    /// by the input.
-    fn with_capacity(capacity: usize) -> Self;
-
+trait Collect<T> {
     /// Adds the next element in encoded order.
     fn push(&mut self, element: T) -> Result<(), DecodeError>;
 }
 
-/// Reads a collection: a length prefix, then that many elements read with `element`.
+/// Reads a collection: a length prefix, then that many elements read with
+/// `element` and pushed to the collection `new` makes for a capacity (already
+/// bounded by the input).
 fn decode_collection<C: Collect<T>, T, D: Decoder>(
     decoder: &mut D,
+    new: impl FnOnce(usize) -> C,
     mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<C, DecodeError> {
     let len = decode_len(decoder, Elements::of::<T>())?;
-    let mut collection = C::with_capacity(capacity_for::<T, _>(len, decoder));
+    let mut collection = new(capacity_for::<T, _>(len, decoder));
     for _ in 0..len {
         collection.push(element(decoder)?)?;
     }
     Ok(collection)
 }
 
-/// `Decode` and `BorrowDecode` of collections: `[generics] Type, Element;`.
+/// `Decode` and `BorrowDecode` of collections filled in place:
+/// `[generics] Type, Element, |capacity| new;`.
 macro_rules! collection_decode {
-    ($([$($generics:tt)*] $ty:ty, $element:ty;)*) => {$(
+    ($([$($generics:tt)*] $ty:ty, $element:ty, $new:expr;)*) => {$(
         impl<Context, $($generics)*> crate::de::Decode<Context> for $ty
         where
             $element: crate::de::Decode<Context>,
         {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                decode_collection(decoder, <$element as crate::de::Decode<Context>>::decode)
+                decode_collection(decoder, $new, <$element as crate::de::Decode<Context>>::decode)
             }
         }
 
@@ -99,83 +99,33 @@ macro_rules! collection_decode {
             fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
                 decoder: &mut D,
             ) -> Result<Self, DecodeError> {
-                decode_collection(decoder, <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode)
+                decode_collection(decoder, $new, <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode)
             }
         }
     )*};
 }
 
 collection_decode! {
-    [T] LinkedList<T>, T;
-    [T: Ord] BTreeSet<T>, T;
-    [K: Ord, V] BTreeMap<K, V>, (K, V);
+    [T] LinkedList<T>, T, |_capacity| LinkedList::new();
 }
 
 #[cfg(feature = "std")]
 collection_decode! {
-    [T: Eq + Hash, S: BuildHasher + Default] HashSet<T, S>, T;
-    [K: Eq + Hash, V, S: BuildHasher + Default] HashMap<K, V, S>, (K, V);
-}
-
-// A `VecDeque` and a `BinaryHeap` are made from a `Vec` without copying. A
-// heap orders the elements as it needs; the bytes of an encoded heap are
-// already in that order and come back unchanged.
-decode_via! {
-    [T] VecDeque<T> => Vec<T>, |elements| Ok(VecDeque::from(elements));
-    [T: Ord] BinaryHeap<T> => Vec<T>, |elements| Ok(BinaryHeap::from(elements));
+    [T: Eq + Hash, S: BuildHasher + Default] HashSet<T, S>, T,
+        |capacity| HashSet::with_capacity_and_hasher(capacity, S::default());
+    [K: Eq + Hash, V, S: BuildHasher + Default] HashMap<K, V, S>, (K, V),
+        |capacity| HashMap::with_capacity_and_hasher(capacity, S::default());
 }
 
 impl<T> Collect<T> for LinkedList<T> {
-    fn with_capacity(_capacity: usize) -> Self {
-        Self::new()
-    }
-
     fn push(&mut self, element: T) -> Result<(), DecodeError> {
         self.push_back(element);
         Ok(())
     }
 }
 
-/// Checks that `key` comes after `last`, the greatest key so far, in a
-/// collection of type `type_name`.
-fn check_ascending<K: Ord>(last: Option<&K>, key: &K, type_name: &'static str) -> Result<(), DecodeError> {
-    match last.map(|last| key.cmp(last)) {
-        Some(Ordering::Equal) => Err(DecodeError::DuplicateKey { type_name }),
-        Some(Ordering::Less) => Err(DecodeError::UnorderedKeys { type_name }),
-        _ => Ok(()),
-    }
-}
-
-impl<T: Ord> Collect<T> for BTreeSet<T> {
-    fn with_capacity(_capacity: usize) -> Self {
-        Self::new()
-    }
-
-    fn push(&mut self, element: T) -> Result<(), DecodeError> {
-        check_ascending(self.last(), &element, "BTreeSet")?;
-        self.insert(element);
-        Ok(())
-    }
-}
-
-impl<K: Ord, V> Collect<(K, V)> for BTreeMap<K, V> {
-    fn with_capacity(_capacity: usize) -> Self {
-        Self::new()
-    }
-
-    fn push(&mut self, (key, value): (K, V)) -> Result<(), DecodeError> {
-        check_ascending(self.last_key_value().map(|(last, _)| last), &key, "BTreeMap")?;
-        self.insert(key, value);
-        Ok(())
-    }
-}
-
 #[cfg(feature = "std")]
-impl<T: Eq + Hash, S: BuildHasher + Default> Collect<T> for HashSet<T, S> {
-    fn with_capacity(capacity: usize) -> Self {
-        Self::with_capacity_and_hasher(capacity, S::default())
-    }
-
+impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
     fn push(&mut self, element: T) -> Result<(), DecodeError> {
         if self.insert(element) {
             Ok(())
@@ -186,11 +136,7 @@ impl<T: Eq + Hash, S: BuildHasher + Default> Collect<T> for HashSet<T, S> {
 }
 
 #[cfg(feature = "std")]
-impl<K: Eq + Hash, V, S: BuildHasher + Default> Collect<(K, V)> for HashMap<K, V, S> {
-    fn with_capacity(capacity: usize) -> Self {
-        Self::with_capacity_and_hasher(capacity, S::default())
-    }
-
+impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
     fn push(&mut self, (key, value): (K, V)) -> Result<(), DecodeError> {
         match self.entry(key) {
             std::collections::hash_map::Entry::Occupied(_) => Err(DecodeError::DuplicateKey { type_name: "HashMap" }),
@@ -200,4 +146,36 @@ impl<K: Eq + Hash, V, S: BuildHasher + Default> Collect<(K, V)> for HashMap<K, V
             }
         }
     }
+}
+
+// The other collections are made from a `Vec` of their elements. For a
+// `VecDeque` and a `BinaryHeap` that takes no copy. A heap orders the
+// elements as it needs; the bytes of an encoded heap are already in that
+// order and come back unchanged. The ordered collections check that their
+// keys ascend and are built in one pass, much faster than inserting the
+// elements one by one.
+decode_via! {
+    [T] VecDeque<T> => Vec<T>, |elements| Ok(VecDeque::from(elements));
+    [T: Ord] BinaryHeap<T> => Vec<T>, |elements| Ok(BinaryHeap::from(elements));
+    [T: Ord] BTreeSet<T> => Vec<T>, |elements| {
+        check_ascending(&elements, |element| element, "BTreeSet")?;
+        Ok(elements.into_iter().collect())
+    };
+    [K: Ord, V] BTreeMap<K, V> => Vec<(K, V)>, |entries| {
+        check_ascending(&entries, |(key, _)| key, "BTreeMap")?;
+        Ok(entries.into_iter().collect())
+    };
+}
+
+/// Checks that the keys of `elements` strictly ascend, in a collection of
+/// type `type_name`.
+fn check_ascending<E, K: Ord>(elements: &[E], key: impl Fn(&E) -> &K, type_name: &'static str) -> Result<(), DecodeError> {
+    for pair in elements.windows(2) {
+        match key(&pair[1]).cmp(key(&pair[0])) {
+            Ordering::Greater => {}
+            Ordering::Equal => return Err(DecodeError::DuplicateKey { type_name }),
+            Ordering::Less => return Err(DecodeError::UnorderedKeys { type_name }),
+        }
+    }
+    Ok(())
 }

@@ -17,28 +17,10 @@ use std::sync::Arc;
 use std::time::{Duration, SystemTime, UNIX_EPOCH};
 
 use wexel::error::{AllowedEnumVariants, DecodeError, EncodeError};
-use wexel::{BorrowDecode, Decode, Encode};
+use wexel::{BorrowDecode, Decode};
 
-fn len(n: u64) -> Vec<u8> {
-    n.to_le_bytes().to_vec()
-}
-
-fn cat(pieces: &[&[u8]]) -> Vec<u8> {
-    pieces.concat()
-}
-
-/// Checks that `value` encodes to `expected`, that both decoders read exactly
-/// those bytes, and that what they give is equal to `value`.
-fn layout<T>(value: T, expected: &[u8])
-where
-    T: Encode + Decode<()> + for<'de> BorrowDecode<'de, ()> + PartialEq + Debug,
-{
-    assert_eq!(wexel::encode_to_vec(&value).unwrap(), expected, "encoding of {value:?}");
-    assert_eq!(wexel::decode_from_slice::<T>(expected).unwrap(), (value, expected.len()));
-    let (borrowed, read) = wexel::borrow_decode_from_slice::<T>(expected).unwrap();
-    assert_eq!(read, expected.len());
-    assert_eq!(wexel::encode_to_vec(&borrowed).unwrap(), expected);
-}
+mod support;
+use support::{cat, layout, len};
 
 /// The error both decoders give for `bytes` as a `T`.
 fn err<T>(bytes: &[u8]) -> DecodeError

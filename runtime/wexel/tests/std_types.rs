@@ -137,7 +137,7 @@ fn pointers_and_boxed_slices_are_their_contents() {
     layout(Rc::<[u16]>::from([1, 2]), &numbers);
     layout(Arc::<[u16]>::from([1, 2]), &numbers);
     layout(Box::<[u16]>::from([1, 2]), &numbers);
-    layout(Arc::new(Rc::new(vec![String::from("hi")])), &cat(&[&len(1), &text]));
+    layout(Rc::new(Arc::new(vec![String::from("hi")])), &cat(&[&len(1), &text]));
     let not_utf8 = vec![0xff];
     let utf8_error = std::str::from_utf8(&not_utf8).unwrap_err();
     assert_eq!(err::<Box<str>>(&cat(&[&len(1), &not_utf8])), DecodeError::InvalidUtf8(utf8_error));
@@ -239,7 +239,9 @@ fn network_addresses_are_octets_then_ports() {
 #[test]
 fn ranges_are_their_bounds_in_order() {
     layout(3u8..9, &[3, 9]);
-    layout(9u8..3, &[9, 3]);
+    // A range whose end is below its start is empty, and kept as it is.
+    let (start, end) = (9u8, 3u8);
+    layout(start..end, &[9, 3]);
     layout(1u16..=2, &[1, 0, 2, 0]);
     layout(5u8.., &[5]);
     layout(..5u8, &[5]);

@@ -54,6 +54,13 @@ pub struct Tagged<T> {
     pub value: T,
 }
 
+/// A `Cow` field under both decoding derives: `Decode` owns, `BorrowDecode` borrows.
+#[derive(Encode, Decode, Debug, PartialEq)]
+pub struct Named<'a> {
+    pub name: Cow<'a, str>,
+    pub aliases: Vec<Cow<'a, str>>,
+}
+
 /// A view that borrows from the input.
 #[derive(Encode, BorrowDecode, Debug, PartialEq)]
 pub struct View<'a> {

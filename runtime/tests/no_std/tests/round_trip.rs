@@ -8,7 +8,7 @@ use std::time::Duration;
 
 use wexel_contract_tests::borrow_round_trip;
 use wexel_contract_tests::check::{len, round_trip};
-use wexel_no_std_tests::{decode_header, decode_view, encode_header, Header, Message, Tagged, View};
+use wexel_no_std_tests::{decode_header, decode_view, encode_header, Header, Message, Named, Tagged, View};
 
 fn header() -> Header {
     Header {
@@ -56,4 +56,12 @@ fn generic_and_borrowing_types_round_trip() {
     let bytes = borrow_round_trip!(&view);
     let (decoded, _) = decode_view(&bytes).unwrap();
     assert!(matches!(decoded.body, Cow::Borrowed(_)), "the body borrows from the input");
+
+    let named = Named { name: Cow::Borrowed("n"), aliases: vec![Cow::Owned("a".into())] };
+    let bytes = borrow_round_trip!(&named);
+    let (decoded, _) = wexel::borrow_decode_from_slice::<Named<'_>>(&bytes).unwrap();
+    assert!(matches!(decoded.aliases[0], Cow::Borrowed("a")));
+    let (decoded, _) = wexel::decode_from_slice::<Named<'static>>(&bytes).unwrap();
+    assert_eq!(decoded, named);
+    assert!(matches!(decoded.name, Cow::Owned(_)));
 }

@@ -58,6 +58,12 @@ impl<'a, 'de: 'a, Context, B: BorrowDecodeCow<'de, Context> + ?Sized> BorrowDeco
 /// `[u8]` borrow from the input (`Cow::Borrowed`); every sized `Clone` type
 /// that is `BorrowDecode` is decoded as an owned value (`Cow::Owned`).
 /// `Cow<'_, [T]>` of other element types has only `Decode`, which owns.
+///
+/// A borrowed `Cow<'a, B>` lives no longer than the input, so its
+/// `BorrowDecode` needs `'de: 'a`. A field `Cow<'static, str>` therefore has
+/// `Decode` but no `BorrowDecode` for any shorter input lifetime, and the
+/// `Decode` derive, which writes both impls, rejects it; a lifetime parameter
+/// (`Cow<'a, str>`) or `String` serves there.
 pub trait BorrowDecodeCow<'de, Context>: ToOwned + 'de {
     /// Reads one `Cow` from `decoder`.
     fn borrow_decode_cow<D: BorrowDecoder<'de, Context = Context>>(

@@ -116,16 +116,25 @@ pub enum DecodeError {
     Custom(String),
     // Errors of the standard library's types.
     /// A zero where the non-zero integer type `type_name` was expected.
-    UnexpectedZero { type_name: &'static str },
+    UnexpectedZero {
+        /// The type's name, such as `NonZero<u32>`.
+        type_name: &'static str,
+    },
     /// A `Duration` (or `SystemTime`) whose nanoseconds part is one second or more.
     InvalidNanos(u32),
     /// A `SystemTime` that the platform cannot represent.
     TimeOutOfRange,
     /// A key (or set element) that occurs twice in a map or set of type `type_name`.
-    DuplicateKey { type_name: &'static str },
+    DuplicateKey {
+        /// The collection's name, such as `HashMap`.
+        type_name: &'static str,
+    },
     /// A key (or set element) below the one before it in an ordered map or
     /// set of type `type_name`, which writes its keys in ascending order.
-    UnorderedKeys { type_name: &'static str },
+    UnorderedKeys {
+        /// The collection's name, such as `BTreeMap`.
+        type_name: &'static str,
+    },
 }
 
 impl fmt::Display for DecodeError {

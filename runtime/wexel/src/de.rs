@@ -5,8 +5,11 @@
 //! version, an arena) reach it through [`Decoder::context`], and impls that do
 //! not are written for every context type.
 
+use alloc::vec::Vec;
+
 use crate::error::DecodeError;
 use crate::limits::{budget_accounting, Budget, Limits};
+pub use crate::std_types::BorrowDecodeCow;
 
 /// A type that can be read from the wexel format into a value that owns its data.
 ///
@@ -416,4 +419,20 @@ pub(crate) fn decode_pointee<D: Decoder + ?Sized, T>(
     };
     decoder.exit_nested();
     result
+}
+
+/// A value decoded as what a pointer allocates (see [`decode_pointee`]), for
+/// the impls of pointers that are built from their decoded value.
+pub(crate) struct Pointee<T>(pub(crate) T);
+
+impl<Context, T: Decode<Context>> Decode<Context> for Pointee<T> {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_pointee(decoder, T::decode).map(Pointee)
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Pointee<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_pointee(decoder, T::borrow_decode).map(Pointee)
+    }
 }

@@ -1,5 +1,7 @@
 //! Encoding: the [`Encode`] trait and the [`Encoder`] that collects the bytes.
 
+use alloc::vec::Vec;
+
 use crate::error::EncodeError;
 
 /// A type that can be written in the wexel format.

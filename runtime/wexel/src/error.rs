@@ -2,6 +2,8 @@
 
 use core::fmt;
 
+use alloc::string::String;
+
 /// Why a value could not be encoded.
 ///
 /// The runtime's own types always encode; these errors come from the
@@ -53,6 +55,11 @@ pub enum EncodeError {
     },
     /// A message from a `Serialize` or `Encode` impl.
     Custom(String),
+    // Errors of the standard library's types.
+    /// A `SystemTime` before the Unix epoch: the format holds only the time since it.
+    TimeBeforeEpoch,
+    /// A `RefCell` that was mutably borrowed while it was being encoded.
+    RefCellBorrowed,
 }
 
 impl fmt::Display for EncodeError {
@@ -69,12 +76,13 @@ impl fmt::Display for EncodeError {
             #[cfg(feature = "std")]
             Self::Io { message, .. } => write!(f, "writing failed: {message}"),
             Self::Custom(message) => f.write_str(message),
+            Self::TimeBeforeEpoch => f.write_str("a SystemTime before the Unix epoch cannot be encoded"),
+            Self::RefCellBorrowed => f.write_str("a RefCell was mutably borrowed while being encoded"),
         }
     }
 }
 
-#[cfg(feature = "std")]
-impl std::error::Error for EncodeError {}
+impl core::error::Error for EncodeError {}
 
 /// The variant indexes an enum accepts, reported by [`DecodeError::UnexpectedVariant`].
 ///
@@ -234,6 +242,27 @@ pub enum DecodeError {
     SerdeUnsupported(&'static str),
     /// A message from a `Deserialize` or `Decode` impl.
     Custom(String),
+    // Errors of the standard library's types.
+    /// A zero where the non-zero integer type `type_name` was expected.
+    UnexpectedZero {
+        /// The type's name, such as `NonZero<u32>`.
+        type_name: &'static str,
+    },
+    /// A `Duration` (or `SystemTime`) whose nanoseconds part is one second or more.
+    InvalidNanos(u32),
+    /// A `SystemTime` that the platform cannot represent.
+    TimeOutOfRange,
+    /// A key (or set element) that occurs twice in a map or set of type `type_name`.
+    DuplicateKey {
+        /// The collection's name, such as `HashMap`.
+        type_name: &'static str,
+    },
+    /// A key (or set element) below the one before it in an ordered map or
+    /// set of type `type_name`, which writes its keys in ascending order.
+    UnorderedKeys {
+        /// The collection's name, such as `BTreeMap`.
+        type_name: &'static str,
+    },
 }
 
 impl fmt::Display for DecodeError {
@@ -265,13 +294,17 @@ impl fmt::Display for DecodeError {
             Self::Io { message, .. } => write!(f, "reading failed: {message}"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
             Self::Custom(message) => f.write_str(message),
+            Self::UnexpectedZero { type_name } => write!(f, "unexpected zero for {type_name}"),
+            Self::InvalidNanos(nanos) => write!(f, "{nanos} nanoseconds is not below one second"),
+            Self::TimeOutOfRange => f.write_str("the time is out of the range of SystemTime"),
+            Self::DuplicateKey { type_name } => write!(f, "duplicate key in {type_name}"),
+            Self::UnorderedKeys { type_name } => write!(f, "keys of {type_name} not in ascending order"),
         }
     }
 }
 
-#[cfg(feature = "std")]
-impl std::error::Error for DecodeError {
-    fn source(&self) -> Option<&(dyn std::error::Error + 'static)> {
+impl core::error::Error for DecodeError {
+    fn source(&self) -> Option<&(dyn core::error::Error + 'static)> {
         match self {
             Self::InvalidUtf8(error) => Some(error),
             _ => None,

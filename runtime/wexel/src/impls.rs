@@ -3,6 +3,8 @@
 
 use core::marker::PhantomData;
 
+use alloc::{boxed::Box, string::String, vec::Vec};
+
 use crate::de::{
     capacity_for, decode_len, decode_pointee, nested, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements,
 };
@@ -356,4 +358,8 @@ tuple_impls! {
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15)
 }

@@ -5,6 +5,7 @@
 //! `std::io::BufWriter`. The slice functions of the crate root are faster
 //! where the bytes are in memory anyway.
 
+use alloc::string::ToString;
 use std::io::{ErrorKind, Read, Write};
 
 use crate::de::Decoder;

@@ -30,10 +30,27 @@
 //! | `()`, `PhantomData<T>` | nothing |
 //! | `str`, `String`, `&str` | the byte count as `u64`, then the UTF-8 bytes; bytes that are not UTF-8 are [`DecodeError::InvalidUtf8`] |
 //! | `[T]`, `Vec<T>`, `&[u8]` | the element count as `u64`, then the elements |
+//! | `VecDeque<T>`, `LinkedList<T>` | as `Vec<T>`: the element count as `u64`, then the elements in order |
+//! | `BinaryHeap<T>` | as `Vec<T>`, the elements in the heap's own order (its iteration order); any order decodes |
+//! | `BTreeSet<T>`, `HashSet<T, S>` (any `S: BuildHasher + Default`) | as `Vec<T>`, the elements in iteration order; an element twice is [`DecodeError::DuplicateKey`], and a `BTreeSet`'s must ascend ([`DecodeError::UnorderedKeys`]) |
+//! | `BTreeMap<K, V>`, `HashMap<K, V, S>` | as `Vec<(K, V)>`: the entry count as `u64`, then each key and its value, in iteration order; keys as for the sets |
 //! | `[T; N]` | the `N` elements, without a count |
-//! | tuples (up to 12 elements) | the elements in order |
+//! | tuples (up to 16 elements) | the elements in order |
 //! | `Option<T>` | one tag byte: 0 for `None`, 1 then the value for `Some`; any other tag is [`DecodeError::InvalidOptionTag`] |
-//! | `Box<T>`, `&T`, `&mut T` | as `T` |
+//! | `Result<T, E>` | as the derived `enum Result { Ok(T), Err(E) }`: `0u32` then the `T`, or `1u32` then the `E` |
+//! | `Box<T>`, `Rc<T>`, `Arc<T>`, `&T`, `&mut T` | as `T`; so `Box<str>`, `Rc<str>`, `Arc<str>` as `str` and `Box<[T]>`, `Rc<[T]>`, `Arc<[T]>` as `[T]` |
+//! | `Cow<'_, B>` | as `B`; `Decode` gives `Cow::Owned`, `BorrowDecode` borrows a `Cow<str>` or `Cow<[u8]>` from the input (see [`de::BorrowDecodeCow`]) |
+//! | `Cell<T>`, `RefCell<T>`, `Wrapping<T>`, `Saturating<T>`, `Reverse<T>` | as `T`; a `RefCell` that is mutably borrowed fails to encode with [`EncodeError::RefCellBorrowed`] |
+//! | `NonZero<T>` (`NonZeroU8` … `NonZeroI128`, `NonZeroUsize`, `NonZeroIsize`) | as `T`; a zero is [`DecodeError::UnexpectedZero`] |
+//! | `Duration` | the whole seconds as `u64`, then the nanoseconds below a second as `u32`; 1,000,000,000 or more is [`DecodeError::InvalidNanos`] |
+//! | `SystemTime` | the `Duration` since `UNIX_EPOCH`; a time before it fails to encode with [`EncodeError::TimeBeforeEpoch`], one past what the platform holds fails to decode with [`DecodeError::TimeOutOfRange`] |
+//! | `Ipv4Addr`, `Ipv6Addr` | the 4 or 16 octets in network order, as `[u8; 4]`, `[u8; 16]` |
+//! | `SocketAddrV4` | the `Ipv4Addr`, then the port as `u16` |
+//! | `SocketAddrV6` | the `Ipv6Addr`, then the port as `u16`, the flow information as `u32` and the scope id as `u32` |
+//! | `IpAddr`, `SocketAddr` | as the derived `enum { V4(…), V6(…) }`: `0u32` then the V4 address, or `1u32` then the V6 one |
+//! | `Range<T>`, `RangeInclusive<T>` | the start, then the end (an exhausted `RangeInclusive` decodes as not exhausted) |
+//! | `RangeFrom<T>`; `RangeTo<T>`, `RangeToInclusive<T>`; `RangeFull` | the start; the end; nothing |
+//! | `Bound<T>` | as the derived `enum Bound { Included(T), Excluded(T), Unbounded }` |
 //! | derived struct | the fields in declaration order |
 //! | derived enum | the variant's position in the declaration (0, 1, …) as `u32`, then the variant's fields in order; explicit discriminants do not change it |
 #![cfg_attr(
@@ -46,7 +63,11 @@
 )]
 //!
 //! The encoding is canonical: each value has exactly one encoding, and any
-//! bytes that decode re-encode to the same bytes.
+//! bytes that decode re-encode to the same bytes. The exceptions are the
+//! collections whose iteration order is not set by their elements: a
+//! `HashMap` or `HashSet` writes the order of its hasher, and a `BinaryHeap`
+//! the order its history left; they read elements in any order, and the value
+//! decoded re-encodes to the same elements, maybe in another order.
 //!
 //! # Untrusted input
 //!
@@ -90,6 +111,19 @@
 //! default memory limit, [`Limits::DEFAULT_READER_MAX_MEMORY`], since its
 //! length is not known.
 //!
+//! # Features
+//!
+//! - `std` (default): readers and writers (the `io` module,
+//!   `encode_into_std_write`, `decode_from_std_read`) and the impls of
+//!   `HashMap`, `HashSet` and `SystemTime`. Without it the crate is
+//!   `#![no_std]`; every other type, the network addresses included, comes
+//!   from `core` and `alloc`.
+//! - `alloc` (implied by `std`): `String`, `Vec`, the boxes, collections and
+//!   shared pointers. The crate needs it: `default-features = false,
+//!   features = ["alloc"]` is the smallest build.
+//! - `derive` (default): the `Encode`, `Decode` and `BorrowDecode` derives.
+//! - `serde` (default): the `serde` module's wrappers; works without `std`.
+//!
 //! # Context
 //!
 //! Decoding carries a context value of the caller's choosing, reachable from
@@ -97,8 +131,16 @@
 //! [`decode_from_slice_with_context`] takes any value. Impls that do not need
 //! a context are written for every context type.
 
+#![no_std]
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
+
+#[cfg(not(feature = "alloc"))]
+compile_error!("wexel needs its `alloc` feature (or `std`, which implies it)");
+
+extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
 
 pub mod de;
 pub mod enc;
@@ -107,6 +149,7 @@ mod impls;
 #[cfg(feature = "std")]
 pub mod io;
 mod limits;
+mod std_types;
 #[cfg(feature = "serde")]
 pub mod serde;
 
@@ -116,6 +159,8 @@ pub use limits::Limits;
 
 #[cfg(feature = "derive")]
 pub use wexel_derive::{BorrowDecode, Decode, Encode};
+
+use alloc::vec::Vec;
 
 use de::SliceDecoder;
 use enc::{SliceEncoder, VecEncoder};

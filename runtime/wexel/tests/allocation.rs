@@ -7,6 +7,9 @@
 
 use std::alloc::{GlobalAlloc, Layout, System};
 use std::cell::Cell;
+use std::collections::{BTreeMap, HashMap, LinkedList, VecDeque};
+use std::rc::Rc;
+use std::sync::Arc;
 
 use serde::{Deserialize, Serialize};
 use wexel::error::DecodeError;
@@ -245,6 +248,14 @@ fn memory_limit_refuses_valid_inputs_that_would_take_far_more_memory() {
     // serde's Box allocates unseen, but the Option inside counts its size.
     assert_memory_limit::<Compat<Vec<Box<Option<SerdeBlock>>>>>("serde Vec<Box<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
 
+    // The standard library's collections and pointers count the same way: a
+    // list's nodes count their links, a shared pointer what it allocates.
+    assert_memory_limit::<LinkedList<LinkedList<()>>>("LinkedList<LinkedList<()>>", &units);
+    assert_memory_limit::<Vec<Rc<Option<Block>>>>("Vec<Rc<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
+    assert_memory_limit::<VecDeque<Arc<Option<Block>>>>("VecDeque<Arc<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
+    assert_memory_limit::<HashMap<u32, Option<Block>>>("HashMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
+    assert_memory_limit::<BTreeMap<u32, Option<Block>>>("BTreeMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
+
     // A limit set by the caller is the one enforced.
     let input = wexel::encode_to_vec(&vec![String::from("abc"); 100]).unwrap();
     let limits = Limits::new().with_max_memory(1000);
@@ -282,6 +293,29 @@ fn negations(levels: usize) -> Vec<u8> {
     let mut input = 1u32.to_le_bytes().repeat(levels);
     input.extend_from_slice(&0u32.to_le_bytes());
     input.extend_from_slice(&7i64.to_le_bytes());
+    input
+}
+
+/// Chains and trees through the standard library's pointers and collections.
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct RcNode(u8, Option<Rc<RcNode>>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct ArcNode(u8, Option<Arc<ArcNode>>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct DequeTree(VecDeque<DequeTree>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct ListTree(LinkedList<ListTree>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct BoxedSliceTree(Box<[BoxedSliceTree]>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct MapTree(BTreeMap<u8, MapTree>);
+#[derive(wexel::Encode, wexel::Decode, Debug)]
+struct HashTree(HashMap<u8, HashTree>);
+
+/// `levels` maps each holding one key and the next map.
+fn map_tree(levels: usize) -> Vec<u8> {
+    let mut input = [&1u64.to_le_bytes()[..], &[7]].concat().repeat(levels);
+    input.extend_from_slice(&0u64.to_le_bytes());
     input
 }
 
@@ -327,6 +361,24 @@ fn depth_limit_stops_deep_nesting_before_the_stack_overflows() {
         assert!(wexel::decode_from_slice::<Expr>(&negations(max)).is_ok());
         assert_eq!(wexel::decode_from_slice::<Expr>(&negations(max + 1)).unwrap_err(), depth_error);
         assert_eq!(wexel::decode_from_slice::<Expr>(&negations(200_000)).unwrap_err(), depth_error);
+
+        // The standard library's pointers and collections count a level each.
+        fn depth_of<T: Decode<()> + std::fmt::Debug>(input: &[u8]) -> Result<(), DecodeError> {
+            wexel::decode_from_slice::<T>(input).map(|_| ())
+        }
+        let deep_std: [(&str, fn(&[u8]) -> Result<(), DecodeError>, fn(usize) -> Vec<u8>); 7] = [
+            ("Rc", depth_of::<RcNode>, chain),
+            ("Arc", depth_of::<ArcNode>, chain),
+            ("VecDeque", depth_of::<DequeTree>, tree),
+            ("LinkedList", depth_of::<ListTree>, tree),
+            ("Box<[T]>", depth_of::<BoxedSliceTree>, tree),
+            ("BTreeMap", depth_of::<MapTree>, map_tree),
+            ("HashMap", depth_of::<HashTree>, map_tree),
+        ];
+        for (what, decode, input) in deep_std {
+            assert_eq!(decode(&input(200_000)), Err(depth_error.clone()), "{what}");
+            assert_eq!(decode(&input(max - 1)), Ok(()), "{what}");
+        }
 
         // The serde path counts each struct and present option.
         let (error, _) = peak_of(|| wexel::decode_from_slice::<Compat<Node>>(&deep).unwrap_err());

@@ -16,6 +16,8 @@
 use core::marker::PhantomData;
 use core::mem::size_of;
 
+use alloc::string::String;
+
 use ::serde::de::{self, DeserializeSeed, IntoDeserializer, Visitor};
 
 use crate::de::{decode_len, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements, MAX_RESERVE};

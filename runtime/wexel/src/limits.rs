@@ -19,7 +19,8 @@ use crate::error::DecodeError;
 ///   each collection or pointer learns its size, before anything is
 ///   allocated: a length prefix of `n` elements of `T` counts
 ///   `n * size_of::<T>()` (zero-sized elements count one byte each, so that
-///   their number is bounded too), a `Box<T>` counts `size_of::<T>()`.
+///   their number is bounded too; a string, borrowed or not, its bytes), a
+///   `Box<T>`, `Rc<T>` or `Arc<T>` counts `size_of::<T>()`.
 ///   Memory is counted, not freed, so the count is the total of one decode
 ///   call. Past the limit decoding fails with
 ///   [`DecodeError::MemoryLimitExceeded`].

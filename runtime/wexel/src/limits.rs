@@ -21,8 +21,9 @@ use crate::error::DecodeError;
 ///   `n * size_of::<T>()` (zero-sized elements count one byte each, so that
 ///   their number is bounded too; a string, borrowed or not, its bytes), a
 ///   `Box<T>`, `Rc<T>` or `Arc<T>` counts `size_of::<T>()`.
-///   Memory is counted, not freed, so the count is the total of one decode
-///   call. Past the limit decoding fails with
+///   Memory is counted, not freed, so the count is the total over the
+///   decoder's life: one decode call for the crate's functions, every value
+///   read for a decoder used for many. Past the limit decoding fails with
 ///   [`DecodeError::MemoryLimitExceeded`].
 ///
 /// The default memory limit depends on the input: for a slice it is

@@ -20,5 +20,5 @@ fi
 # not unify the runtime's features with those the other crates ask for: the
 # no_std library crate, and the serde wrappers.
 cargo build --offline --quiet -p wexel-no-std-tests
-cargo build --offline --quiet -p wexel --no-default-features --features alloc,serde
+cargo build --offline --quiet -p wexel --no-default-features --features serde
 exec cargo test --offline --workspace "$@"

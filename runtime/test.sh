@@ -21,11 +21,11 @@ fi
 # not unify the runtime's features with those the other crates ask for: the
 # no_std library crate, and the serde wrappers.
 cargo build --offline --quiet -p wexel-no-std-tests
-cargo build --offline --quiet -p wexel --no-default-features --features alloc,serde
+cargo build --offline --quiet -p wexel --no-default-features --features serde
 cargo test --offline --workspace "$@"
 # The runtime's documentation builds without warnings (broken links, items
-# missing docs) with its default features and with `alloc` alone.
-for features in "" "--no-default-features --features alloc"; do
+# missing docs) with its default features and without them.
+for features in "" "--no-default-features"; do
     # shellcheck disable=SC2086
     RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p wexel $features --quiet
 done

@@ -118,9 +118,10 @@
 //!   `HashMap`, `HashSet` and `SystemTime`. Without it the crate is
 //!   `#![no_std]`; every other type, the network addresses included, comes
 //!   from `core` and `alloc`.
-//! - `alloc` (implied by `std`): `String`, `Vec`, the boxes, collections and
-//!   shared pointers. The crate needs it: `default-features = false,
-//!   features = ["alloc"]` is the smallest build.
+//! - `alloc` (implied by `std` and `serde`): the crate always links `alloc`
+//!   for `String`, `Vec`, the boxes, collections and shared pointers, so
+//!   `default-features = false` builds the same `no_std` crate; the feature
+//!   lets a dependent say so, and passes it on to serde.
 //! - `derive` (default): the `Encode`, `Decode` and `BorrowDecode` derives.
 //! - `serde` (default): the `serde` module's wrappers; works without `std`.
 //!
@@ -135,9 +136,7 @@
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
 
-#[cfg(not(feature = "alloc"))]
-compile_error!("wexel needs its `alloc` feature (or `std`, which implies it)");
-
+// The runtime always needs an allocator, with or without the `alloc` feature.
 extern crate alloc;
 #[cfg(feature = "std")]
 extern crate std;

@@ -79,7 +79,7 @@ macro_rules! enum_impls {
             fn decode<__D: $crate::de::Decoder<Context = Context>>(
                 decoder: &mut __D,
             ) -> Result<Self, $crate::error::DecodeError> {
-                match $crate::std_types::decode_variant_index(decoder, $name, &[$($index,)* $($unit_index,)*])? {
+                match $crate::std_types::decode_variant_index(decoder, $name, [$($index,)* $($unit_index,)*].len())? {
                     $($index => <$field as $crate::de::Decode<Context>>::decode(decoder).map(Self::$variant),)*
                     $($unit_index => Ok(Self::$unit),)*
                     _ => unreachable!("the variant index was checked"),
@@ -94,7 +94,7 @@ macro_rules! enum_impls {
             fn borrow_decode<__D: $crate::de::BorrowDecoder<'de, Context = Context>>(
                 decoder: &mut __D,
             ) -> Result<Self, $crate::error::DecodeError> {
-                match $crate::std_types::decode_variant_index(decoder, $name, &[$($index,)* $($unit_index,)*])? {
+                match $crate::std_types::decode_variant_index(decoder, $name, [$($index,)* $($unit_index,)*].len())? {
                     $($index => <$field as $crate::de::BorrowDecode<'de, Context>>::borrow_decode(decoder).map(Self::$variant),)*
                     $($unit_index => Ok(Self::$unit),)*
                     _ => unreachable!("the variant index was checked"),
@@ -122,17 +122,17 @@ static VARIANTS_UP_TO: [AllowedEnumVariants; 3] = [
     AllowedEnumVariants::Range { min: 0, max: 2 },
 ];
 
-/// Reads a variant index (`u32`) of the enum `type_name`, whose variants are
-/// `indexes` (0, 1, … in order).
+/// Reads a variant index (`u32`) of the enum `type_name`, which has
+/// `variants` variants (1 to 3) numbered from 0.
 pub(crate) fn decode_variant_index<D: Decoder + ?Sized>(
     decoder: &mut D,
     type_name: &'static str,
-    indexes: &[u32],
+    variants: usize,
 ) -> Result<u32, DecodeError> {
     let found = u32::from_le_bytes(read_array(decoder)?);
-    if (found as usize) < indexes.len() {
+    if (found as usize) < variants {
         Ok(found)
     } else {
-        Err(DecodeError::UnexpectedVariant { found, type_name, allowed: &VARIANTS_UP_TO[indexes.len() - 1] })
+        Err(DecodeError::UnexpectedVariant { found, type_name, allowed: &VARIANTS_UP_TO[variants - 1] })
     }
 }

@@ -84,10 +84,10 @@ def setup_workspace(work):
     write(os.path.join(work, "Cargo.toml"), f"[workspace]\nresolver = \"2\"\nmembers = [{members}]\n")
     wexel = os.path.join(REPO, "runtime", "wexel")
     deps = {
-        "wexel": f'wexel = {{ path = "{wexel}", default-features = false, features = ["alloc", "derive"] }}',
+        "wexel": f'wexel = {{ path = "{wexel}", default-features = false, features = ["derive"] }}',
         "serde": 'serde = { version = "1", features = ["derive"] }',
         "noop": f'wexel_bench_noop = {{ path = "{os.path.join(HERE, "noop")}" }}',
-        "hand": f'wexel = {{ path = "{wexel}", default-features = false, features = ["alloc"] }}',
+        "hand": f'wexel = {{ path = "{wexel}", default-features = false }}',
         "plain": "",
     }
     for mode in gen.MODES:

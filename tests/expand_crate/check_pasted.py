@@ -127,7 +127,7 @@ def main():
         with open(os.path.join(crate, "Cargo.toml"), "w", encoding="utf-8") as f:
             f.write(
                 '[package]\nname = "expand-crate-pasted"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
-                f'[dependencies]\nwexel = {{ path = "{os.path.join(ROOT, "runtime", "wexel")}", default-features = false, features = ["alloc"] }}\n\n'
+                f'[dependencies]\nwexel = {{ path = "{os.path.join(ROOT, "runtime", "wexel")}", default-features = false }}\n\n'
                 "[workspace]\n"
             )
         os.makedirs(os.path.join(crate, ".cargo"))

@@ -389,6 +389,15 @@ fn depth_limit_stops_deep_nesting_before_the_stack_overflows() {
         assert_eq!(wexel::decode_from_slice::<Compat<Expr>>(&negations(200_000)).unwrap_err(), depth_error);
         assert!(wexel::decode_from_slice::<Compat<Expr>>(&negations(max - 1)).is_ok());
 
+        // Depth counts nesting, not siblings: a level ends with its value.
+        let wide = wexel::encode_to_vec(&vec![vec![vec![1u8]; 3]; 1000]).unwrap();
+        let three = Limits::new().with_max_depth(3);
+        assert!(wexel::decode_from_slice_with_limits::<Vec<Vec<Vec<u8>>>, _>(&wide, (), three).is_ok());
+        assert!(wexel::decode_from_slice_with_limits::<Compat<Vec<Vec<Vec<u8>>>>, _>(&wide, (), three).is_ok());
+        let boxes = wexel::encode_to_vec(&vec![Box::new(Some(Box::new(1u8))); 1000]).unwrap();
+        let (decoded, _) = wexel::decode_from_slice_with_limits::<Vec<Box<Option<Box<u8>>>>, _>(&boxes, (), three).unwrap();
+        assert_eq!(decoded.len(), 1000);
+
         // A limit set by the caller is the one enforced.
         let shallow = Limits::new().with_max_depth(10);
         let error = wexel::decode_from_slice_with_limits::<Node, _>(&chain(11), (), shallow).unwrap_err();

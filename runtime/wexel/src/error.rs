@@ -2,7 +2,7 @@
 
 use core::fmt;
 
-use alloc::string::String;
+use alloc::string::{String, ToString};
 
 /// Why a value could not be encoded.
 ///
@@ -240,6 +240,14 @@ pub enum DecodeError {
     /// A serde request the format cannot answer, such as `deserialize_any`:
     /// the input carries no type information.
     SerdeUnsupported(&'static str),
+    /// A derived type with `#[wexel(try_from = "Type")]` decoded a `Type`
+    /// that its `TryFrom` impl refused; see [`DecodeError::conversion`].
+    Conversion {
+        /// The type that was to be built.
+        type_name: &'static str,
+        /// The `TryFrom` error, as text.
+        message: String,
+    },
     /// A message from a `Deserialize` or `Decode` impl.
     Custom(String),
     // Errors of the standard library's types.
@@ -293,6 +301,7 @@ impl fmt::Display for DecodeError {
             #[cfg(feature = "std")]
             Self::Io { message, .. } => write!(f, "reading failed: {message}"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
+            Self::Conversion { type_name, message } => write!(f, "the decoded value is not a valid {type_name}: {message}"),
             Self::Custom(message) => f.write_str(message),
             Self::UnexpectedZero { type_name } => write!(f, "unexpected zero for {type_name}"),
             Self::InvalidNanos(nanos) => write!(f, "{nanos} nanoseconds is not below one second"),
@@ -309,5 +318,23 @@ impl core::error::Error for DecodeError {
             Self::InvalidUtf8(error) => Some(error),
             _ => None,
         }
+    }
+}
+
+/// Failed conversions of derived types decoded through another type.
+impl DecodeError {
+    /// The [`DecodeError::Conversion`] for a value that could not be turned
+    /// into a `T`, carrying `error`'s message. The derives report a failed
+    /// `TryFrom` of `#[wexel(try_from = "..")]` with this.
+    ///
+    /// ```
+    /// use wexel::error::DecodeError;
+    ///
+    /// let error = DecodeError::conversion::<u8, _>("300 is too large");
+    /// assert_eq!(error, DecodeError::Conversion { type_name: "u8", message: "300 is too large".into() });
+    /// assert_eq!(error.to_string(), "the decoded value is not a valid u8: 300 is too large");
+    /// ```
+    pub fn conversion<T: ?Sized, E: fmt::Display>(error: E) -> Self {
+        Self::Conversion { type_name: core::any::type_name::<T>(), message: error.to_string() }
     }
 }

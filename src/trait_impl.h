@@ -9,6 +9,7 @@
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/fn_builder.h"
+#include "toolkit/src/generate/function_ref.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/impl_for.h"
 #include "toolkit/src/generate/stream_builder.h"
@@ -26,10 +27,10 @@ enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
-// for each type parameter. `fill` (callable as Result<Unit>(StreamBuilder&))
-// writes the body; its error, or a bound or signature error, is returned.
-template <class Fill>
-Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, Fill&& fill) {
+// for each type parameter. `fill` writes the body; its error, or a bound or
+// signature error, is returned.
+inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings,
+                                         FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const std::string& crate_path = settings.crate_;
   ImplFor impl = generator.open_impl(fill_template("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
@@ -41,7 +42,7 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
       .set_self_arg(FnSelfArg::RefSelf)
       .with_arg("encoder", "&mut __E")
       .set_return_type(fill_template("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
-      .body(std::forward<Fill>(fill));
+      .body(fill);
 }
 
 // Appends the Decode or BorrowDecode impl of the generator's type, with the
@@ -56,9 +57,8 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // trait's own setting, else `bounds`, else one per type parameter
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
 // `'__de: 'a` for each lifetime parameter 'a). `fill` writes the body.
-template <class Fill>
-Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, DecodeTrait trait,
-                                  Fill&& fill) {
+inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, DecodeTrait trait,
+                                         FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
   const std::string& crate_path = settings.crate_;
   const std::string context = settings.context_type();
@@ -80,7 +80,7 @@ Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttribute
                                                {crate_path, context})})
       .with_arg("decoder", "&mut __D")
       .set_return_type(fill_template("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
-      .body(std::forward<Fill>(fill));
+      .body(fill);
 }
 
 }  // namespace wexel

@@ -43,6 +43,17 @@ ImplFor& ImplFor::with_trait_generics(std::vector<std::string> generics) {
   return *this;
 }
 
+Result<Unit> ImplFor::modify_generic_constraints(
+    FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
+  const std::optional<Generics>& generics = parent_->generics();
+  if (!generics) return Unit{};
+  if (!own_constraints_) {
+    const std::optional<GenericConstraints>& source = parent_->generic_constraints();
+    own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
+  }
+  return step(*generics, *own_constraints_);
+}
+
 FnBuilder ImplFor::open_fn(std::string name) { return FnBuilder(*this, std::move(name)); }
 
 void ImplFor::push_function(TokenStream signature, TokenStream body) {

@@ -9,8 +9,7 @@
 //! lexer and the token model, which run on every token) is optimised, the
 //! `cold` one (parsing and generation, which run once per item) only lightly,
 //! which makes it much cheaper to compile at almost the same speed. With more
-//! jobs than units, the costliest units are split. The costliest unit starts
-//! first. Compiled with $CXX (else `c++`) and $CXXFLAGS, archived with $AR
+//! jobs than units, units are split. Compiled with $CXX (else `c++`) and $CXXFLAGS, archived with $AR
 //! (else `ar`); nothing else is needed.
 
 use std::env;
@@ -25,7 +24,6 @@ const MAX_UNITS: usize = 4;
 struct Unit {
     level: &'static str,
     sources: Vec<PathBuf>,
-    cost: u64,
 }
 
 fn main() {
@@ -85,39 +83,30 @@ fn main() {
                 (_, false) => "-Og",
                 (_, true) => "-O1",
             };
-            units.push(Unit { level, sources: Vec::new(), cost: 0 });
+            units.push(Unit { level, sources: Vec::new() });
         } else if !line.is_empty() && !line.starts_with('#') {
             let source = root.join(line);
             let dir = source.parent().unwrap().display().to_string();
             // Cargo scans a directory recursively: this covers the headers too.
             println!("cargo:rerun-if-changed={dir}");
-            let size = fs::metadata(&source).map_or(0, |m| m.len());
             let unit = units.last_mut().unwrap_or_else(|| fail("a source before the first `# unit` line"));
-            unit.cost += size;
             unit.sources.push(source);
         }
     }
     units.retain(|u| !u.sources.is_empty());
 
     let jobs: usize = env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
+    // More jobs than units: the unit of the most sources is halved, until
+    // every job has one. The units always run at once, but for one job.
     while units.len() < jobs.min(MAX_UNITS) {
-        units.sort_by(|a, b| b.cost.cmp(&a.cost));
-        let Some(u) = units.iter().position(|u| u.sources.len() > 1) else { break };
-        let big = &mut units[u];
-        // Halves of about equal size, each keeping the list's order.
-        let (mut acc, half) = (0, big.cost / 2);
-        let cut = big.sources.iter().position(|s| {
-            acc += fs::metadata(s).map_or(0, |m| m.len());
-            acc > half
-        });
-        let cut = cut.unwrap_or(1).clamp(1, big.sources.len() - 1);
-        let rest = big.sources.split_off(cut);
-        let rest_cost = rest.iter().map(|s| fs::metadata(s).map_or(0, |m| m.len())).sum();
-        big.cost -= rest_cost;
-        let level = big.level;
-        units.push(Unit { level, sources: rest, cost: rest_cost });
+        let big = (0..units.len()).max_by_key(|&u| (units[u].sources.len(), usize::MAX - u)).unwrap();
+        if units[big].sources.len() < 2 {
+            break;
+        }
+        let half = units[big].sources.len() / 2;
+        let rest = units[big].sources.split_off(half);
+        units.push(Unit { level: units[big].level, sources: rest });
     }
-    units.sort_by(|a, b| b.cost.cmp(&a.cost));
 
     let mut objects = Vec::new();
     let mut running: Vec<Child> = Vec::new();

@@ -220,6 +220,22 @@ def crate_source(mode, n, seed=1):
     return "".join(out)
 
 
+def wide_crate_source(mode, n):
+    """A crate of two wide types, for the growth with the fields of one
+    type: a struct of `n` fields and an enum of `n` variants (one field
+    each), deriving through `mode`, which is wexel, replay or plain."""
+    derive = {
+        "wexel": "#[derive(wexel::Encode, wexel::Decode)]\n",
+        "replay": "#[derive(wexel_bench_replay::ReplayEncode, wexel_bench_replay::ReplayDecode)]\n",
+        "plain": "",
+    }[mode]
+    fields = "".join(f"    pub f{k}: {SCALARS[k % len(SCALARS)]},\n" for k in range(n))
+    variants = "".join(f"    V{k}({SCALARS[k % len(SCALARS)]}),\n" for k in range(n))
+    return (f"//! A struct of {n} fields and an enum of {n} variants; mode `{mode}`.\n"
+            "#![allow(dead_code, clippy::all)]\n\n"
+            f"{derive}pub struct Wide {{\n{fields}}}\n\n{derive}pub enum Many {{\n{variants}}}\n")
+
+
 def raw_string(text):
     """A Rust raw string literal holding `text`."""
     hashes = "#"

@@ -12,7 +12,9 @@ hand-written impls of the wexel traits, and the bare types. It then prints:
       types, divided by N; wexel against the replay floor (what any derive
       producing this output costs), the no-op floor and serde;
   (b) `cargo check` of the wexel crate against the hand-written one;
-  (c) cold `cargo build` of the derive crate (wexel_derive) against
+  (c) the growth with the width of one type: a struct of W fields and an
+      enum of W variants (W = 100, 300), per field, wexel against replay;
+  (d) cold `cargo build` of the derive crate (wexel_derive) against
       serde_derive with proc-macro2, quote and syn, from an empty target
       directory, at -j2, with all cores (or --max-jobs) and in --release at
       -j2; the two builds alternate within each round.
@@ -131,9 +133,9 @@ def expansions(tool, source, derive, work, env):
     return texts
 
 
-def generate(work, n, tool, env):
-    for mode in gen.MODES:
-        write(lib_path(work, mode), gen.crate_source(mode, n))
+def generate(work, n, tool, env, modes=gen.MODES, source=gen.crate_source):
+    for mode in modes:
+        write(lib_path(work, mode), source(mode, n))
     plain = lib_path(work, "plain")
     write(os.path.join(work, "replay", "src", "lib.rs"),
           gen.replay_macro_source(expansions(tool, plain, "Encode", work, env),
@@ -231,6 +233,17 @@ def main():
 
     # (jobs, release) of each cold-build figure; the first is the headline.
     configs = [(2, False)] + ([(wide, False)] if wide != 2 else []) + [(2, True)]
+    # One struct of W fields and one enum of W variants: the cost per field.
+    wide_rows = []
+    wide_modes = ("wexel", "replay", "plain")
+    for w in ([10] if args.smoke else [100, 300]):
+        log(f"W = {w}: a struct of {w} fields and an enum of {w} variants")
+        generate(work, w, tool, env, wide_modes, gen.wide_crate_source)
+        for mode in wide_modes:
+            run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
+        expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in wide_modes}
+        wide_rows.append((w, {m: max(0.0, expand[m] - expand["plain"]) / (2 * w) for m in ("wexel", "replay")}))
+
     cold = {}
     if not args.no_cold:
         scratch = os.path.join(work, "cold-target")
@@ -265,9 +278,17 @@ def main():
     for n, _, check in rows:
         print(f"| {n} | {check['wexel']:.2f} | {check['hand']:.2f} | {check['serde']:.2f} "
               f"| {ratio(check['wexel'], check['hand'])} |")
+    print()
+    print("(c) growth with the width of one type: a struct of W fields and an enum of W variants,")
+    print("    expand_crate less that of the bare types, microseconds per field or variant")
+    print("| W | wexel Encode+Decode | replay | wexel / replay |")
+    print("|---|---|---|---|")
+    for w, per_field in wide_rows:
+        print(f"| {w} | {fmt_us(per_field['wexel'])} | {fmt_us(per_field['replay'])} "
+              f"| {ratio(per_field['wexel'], per_field['replay'])} |")
     if cold:
         print()
-        print("(c) cold build of the derive crate, seconds")
+        print("(d) cold build of the derive crate, seconds")
         print("| build | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
         print("|---|---|---|---|")
         for jobs, release in configs:

@@ -33,6 +33,9 @@ run cargo test --offline --workspace
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
 
+step "wexel-expand: the fixture crate's expected expansion, pasted in, builds (cargo)"
+run python3 tests/expand_crate/check_pasted.py
+
 step "compile-time benchmarks, smoke run (figures only)"
 run python3 bench/run.py --smoke
 

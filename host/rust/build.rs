@@ -33,7 +33,9 @@ fn main() {
     // The nearest directory holding the list: crates below the repository
     // root share this script.
     while !root.join(SOURCE_LIST).is_file() {
-        root = root.parent().unwrap_or_else(|| fail(&format!("no {SOURCE_LIST} above {}", manifest_dir.display())));
+        root = root
+            .parent()
+            .unwrap_or_else(|| fail(&format!("no {SOURCE_LIST} above {}", manifest_dir.display())));
     }
     let suffix = env::var("TARGET").unwrap_or_default().replace('-', "_");
     for var in ["CXX", "CXXFLAGS", "AR"] {
@@ -44,37 +46,54 @@ fn main() {
     let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");
     let release = env::var("PROFILE").map_or(false, |p| p == "release");
 
-    let mut cxx = target_env("CXX", &suffix).unwrap_or_else(|| "c++".into());
-    let mut flags = vec!["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"]
-        .into_iter()
-        .map(String::from)
-        .collect::<Vec<_>>();
+    // $CXX may carry arguments of its own; every flag of ours follows them.
+    let cxx_words = target_env("CXX", &suffix).unwrap_or_else(|| "c++".into());
+    let mut command: Vec<String> = cxx_words.split_whitespace().map(String::from).collect();
+    let cxx = command.remove(0);
+    for flag in [
+        "-std=c++20",
+        "-fvisibility=hidden",
+        "-ffunction-sections",
+        "-fdata-sections",
+    ] {
+        command.push(flag.into());
+    }
     if os != "windows" {
-        flags.push("-fPIC".into());
+        command.push("-fPIC".into());
     }
     if !apple && os != "windows" {
-        flags.push("-fno-plt".into());
+        command.push("-fno-plt".into());
     }
-    flags.push(format!("-I{}", root.display()));
+    command.push(format!("-I{}", root.display()));
     // The user's flags come last so that they can override ours.
-    flags.extend(target_env("CXXFLAGS", &suffix).unwrap_or_default().split_whitespace().map(String::from));
-    let mut command: Vec<String> = cxx.split_whitespace().map(String::from).collect();
-    cxx = command.remove(0);
-    command.extend(flags);
+    command.extend(
+        target_env("CXXFLAGS", &suffix)
+            .unwrap_or_default()
+            .split_whitespace()
+            .map(String::from),
+    );
     let libcxx = apple || matches!(os.as_str(), "freebsd" | "openbsd") || command.iter().any(|f| f == "-stdlib=libc++");
     let runtime: &[&str] = if libcxx { &["c++", "c++abi"] } else { &["stdc++"] };
     let compiler = |args: &[String]| {
         let mut cmd = Command::new(&cxx);
-        cmd.args(&command).args(args).stdout(Stdio::piped()).stderr(Stdio::piped());
-        cmd.spawn().unwrap_or_else(|e| fail(&format!("cannot run {cxx:?}: {e}")))
+        cmd.args(&command)
+            .args(args)
+            .stdout(Stdio::piped())
+            .stderr(Stdio::piped());
+        cmd.spawn()
+            .unwrap_or_else(|e| fail(&format!("cannot run {cxx:?}: {e}")))
     };
     // Asked first: the answers come while the core compiles.
-    let queries: Vec<Child> = runtime.iter().map(|name| compiler(&[format!("-print-file-name=lib{name}.a")])).collect();
+    let queries: Vec<Child> = runtime
+        .iter()
+        .map(|name| compiler(&[format!("-print-file-name=lib{name}.a")]))
+        .collect();
 
     let list = root.join(SOURCE_LIST);
     println!("cargo:rerun-if-changed={}", list.display());
     let text = fs::read_to_string(&list).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", list.display())));
     let mut units: Vec<Unit> = Vec::new();
+    let mut dirs: Vec<String> = Vec::new();
     for line in text.lines().map(str::trim) {
         if let Some(name) = line.strip_prefix("# unit ") {
             let level = match (name.trim(), release) {
@@ -83,13 +102,21 @@ fn main() {
                 (_, false) => "-Og",
                 (_, true) => "-O1",
             };
-            units.push(Unit { level, sources: Vec::new() });
+            units.push(Unit {
+                level,
+                sources: Vec::new(),
+            });
         } else if !line.is_empty() && !line.starts_with('#') {
             let source = root.join(line);
             let dir = source.parent().unwrap().display().to_string();
-            // Cargo scans a directory recursively: this covers the headers too.
-            println!("cargo:rerun-if-changed={dir}");
-            let unit = units.last_mut().unwrap_or_else(|| fail("a source before the first `# unit` line"));
+            if !dirs.contains(&dir) {
+                // Cargo scans a directory recursively: this covers the headers too.
+                println!("cargo:rerun-if-changed={dir}");
+                dirs.push(dir);
+            }
+            let unit = units
+                .last_mut()
+                .unwrap_or_else(|| fail("a source before the first `# unit` line"));
             unit.sources.push(source);
         }
     }
@@ -99,13 +126,18 @@ fn main() {
     // More jobs than units: the unit of the most sources is halved, until
     // every job has one. The units always run at once, but for one job.
     while units.len() < jobs.min(MAX_UNITS) {
-        let big = (0..units.len()).max_by_key(|&u| (units[u].sources.len(), usize::MAX - u)).unwrap();
+        let big = (0..units.len())
+            .max_by_key(|&u| (units[u].sources.len(), usize::MAX - u))
+            .unwrap();
         if units[big].sources.len() < 2 {
             break;
         }
         let half = units[big].sources.len() / 2;
         let rest = units[big].sources.split_off(half);
-        units.push(Unit { level: units[big].level, sources: rest });
+        units.push(Unit {
+            level: units[big].level,
+            sources: rest,
+        });
     }
 
     let mut objects = Vec::new();
@@ -121,7 +153,13 @@ fn main() {
         if running.len() >= jobs.max(1) {
             finish(running.remove(0), "a unit of the core failed to compile");
         }
-        let args = [unit.level.to_string(), "-c".into(), source.display().to_string(), "-o".into(), object.display().to_string()];
+        let args = [
+            unit.level.to_string(),
+            "-c".into(),
+            source.display().to_string(),
+            "-o".into(),
+            object.display().to_string(),
+        ];
         running.push(compiler(&args));
         objects.push(object);
     }
@@ -132,8 +170,16 @@ fn main() {
     let archive = out_dir.join("libwexel_core.a");
     let _ = fs::remove_file(&archive);
     let ar = target_env("AR", &suffix).unwrap_or_else(|| "ar".into());
-    let child = Command::new(&ar).arg("crs").arg(&archive).args(&objects).stderr(Stdio::piped()).spawn();
-    finish(child.unwrap_or_else(|e| fail(&format!("cannot run {ar:?}: {e}"))), "the archive of the core failed");
+    let child = Command::new(&ar)
+        .arg("crs")
+        .arg(&archive)
+        .args(&objects)
+        .stderr(Stdio::piped())
+        .spawn();
+    finish(
+        child.unwrap_or_else(|e| fail(&format!("cannot run {ar:?}: {e}"))),
+        "the archive of the core failed",
+    );
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=wexel_core");
 
@@ -141,7 +187,8 @@ fn main() {
     // archive (Apple ships libc++ only as a shared library), else dynamically.
     for (i, (name, query)) in runtime.iter().zip(queries).enumerate() {
         let answer = query.wait_with_output().ok().filter(|o| o.status.success());
-        let path = PathBuf::from(answer.map_or(String::new(), |o| String::from_utf8_lossy(&o.stdout).trim().to_string()));
+        let path =
+            PathBuf::from(answer.map_or(String::new(), |o| String::from_utf8_lossy(&o.stdout).trim().to_string()));
         // An unknown file is echoed back without a directory.
         if !apple && path.is_absolute() && path.is_file() {
             let path = path.canonicalize().unwrap_or(path);
@@ -170,9 +217,14 @@ fn target_env(name: &str, suffix: &str) -> Option<String> {
 
 /// Waits for a tool; on failure, shows its output and fails the build.
 fn finish(child: Child, what: &str) {
-    let out = child.wait_with_output().unwrap_or_else(|e| fail(&format!("{what}: {e}")));
+    let out = child
+        .wait_with_output()
+        .unwrap_or_else(|e| fail(&format!("{what}: {e}")));
     if !out.status.success() {
-        for line in String::from_utf8_lossy(&out.stderr).lines().chain(String::from_utf8_lossy(&out.stdout).lines()) {
+        for line in String::from_utf8_lossy(&out.stderr)
+            .lines()
+            .chain(String::from_utf8_lossy(&out.stdout).lines())
+        {
             println!("cargo:warning={line}");
         }
         fail(what);

@@ -4,7 +4,7 @@
 #[wexel(crate = 5)]
 struct NotAString;
 
-#[wexel(bounds = r"T: Clone")]
+#[wexel(bounds = r"T: Clone")] // accepted: a raw string is a string literal
 struct RawString<T>(T);
 
 #[wexel(crate)]
@@ -38,7 +38,7 @@ struct FieldKey {
     b: u8,
 }
 
-struct FieldFlag(#[wexel(skip)] u8);
+struct FieldFlag(#[wexel(skipped)] u8);
 
 #[wexel(encode_bounds = "T: (", decode_bounds = "T: ]", borrow_decode_bounds = "T: )")]
 struct BadBounds<T>(T);

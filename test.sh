@@ -33,6 +33,9 @@ run fuzz/memcheck.sh --no-build
 step "fuzz targets: seeds, regressions and a short run each"
 run fuzz/run.sh --short
 
+step "the build script: missing, broken and pre-C++20 compilers, the host's variables, MSVC, awkward paths (cargo)"
+run tests/build_script.sh
+
 step "bridge tests (cargo)"
 run cargo test --offline --workspace
 

@@ -9,8 +9,14 @@
 //! lexer and the token model, which run on every token) is optimised, the
 //! `cold` one (parsing and generation, which run once per item) only lightly,
 //! which makes it much cheaper to compile at almost the same speed. With more
-//! jobs than units, units are split. Compiled with $CXX (else `c++`) and $CXXFLAGS, archived with $AR
-//! (else `ar`); nothing else is needed.
+//! jobs than units, units are split.
+//!
+//! The proc macro runs in the compiler, so the core is built for the host:
+//! each tool is read as the `cc` crate reads it for the host, from
+//! `CXX_<host>` (hyphens or underscores), `HOST_CXX`, then `CXX` (else
+//! `c++`); likewise CXXFLAGS and AR (else `ar`). Nothing else is needed. A
+//! compiler that is missing, broken or older than C++20 fails the build with
+//! one line saying so, found by a tiny C++20 file compiled beside the core.
 
 use std::env;
 use std::fs;
@@ -20,6 +26,10 @@ use std::process::{Child, Command, Stdio};
 const SOURCE_LIST: &str = "core-sources.txt";
 /// More units parse the headers more often; past this, more cores gain little.
 const MAX_UNITS: usize = 4;
+/// Compiles only with a C++20 compiler and library.
+const PROBE: &str = "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_concepts)\n#error C++20\n#endif\n\
+#include <concepts>\ntemplate <std::integral T> constexpr auto probe(T a, T b) { return a <=> b; }\n";
+const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX (g++ 10, clang 10 or later)";
 
 struct Unit {
     level: &'static str,
@@ -37,17 +47,24 @@ fn main() {
             .parent()
             .unwrap_or_else(|| fail(&format!("no {SOURCE_LIST} above {}", manifest_dir.display())));
     }
-    let suffix = env::var("TARGET").unwrap_or_default().replace('-', "_");
+    // Printed only once the build worked: a failed build script reruns
+    // anyway, and cargo shows all of its output on failure.
+    let mut rerun = Vec::new();
+    let host = env::var("HOST").unwrap_or_default();
     for var in ["CXX", "CXXFLAGS", "AR"] {
-        println!("cargo:rerun-if-env-changed={var}");
-        println!("cargo:rerun-if-env-changed={var}_{suffix}");
+        for name in host_names(var, &host) {
+            rerun.push(format!("cargo:rerun-if-env-changed={name}"));
+        }
+    }
+    if env::var("CARGO_CFG_TARGET_ENV").map_or(false, |e| e == "msvc") {
+        fail(&format!("{NEEDS_CXX20}: MSVC is not supported, build with a GNU-like host toolchain (a -gnu target with g++ or clang++)"));
     }
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");
     let release = env::var("PROFILE").map_or(false, |p| p == "release");
 
     // $CXX may carry arguments of its own; every flag of ours follows them.
-    let cxx_words = target_env("CXX", &suffix).unwrap_or_else(|| "c++".into());
+    let cxx_words = host_env("CXX", &host).unwrap_or_else(|| "c++".into());
     let mut command: Vec<String> = cxx_words.split_whitespace().map(String::from).collect();
     let cxx = command.remove(0);
     for flag in [
@@ -67,7 +84,7 @@ fn main() {
     command.push(format!("-I{}", root.display()));
     // The user's flags come last so that they can override ours.
     command.extend(
-        target_env("CXXFLAGS", &suffix)
+        host_env("CXXFLAGS", &host)
             .unwrap_or_default()
             .split_whitespace()
             .map(String::from),
@@ -81,8 +98,11 @@ fn main() {
             .stdout(Stdio::piped())
             .stderr(Stdio::piped());
         cmd.spawn()
-            .unwrap_or_else(|e| fail(&format!("cannot run {cxx:?}: {e}")))
+            .unwrap_or_else(|e| fail(&format!("{NEEDS_CXX20} (cannot run {cxx:?}: {e})")))
     };
+    let probe_source = out_dir.join("probe.cpp");
+    fs::write(&probe_source, PROBE).unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", probe_source.display())));
+    let probe = compiler(&["-fsyntax-only".into(), probe_source.display().to_string()]);
     // Asked first: the answers come while the core compiles.
     let queries: Vec<Child> = runtime
         .iter()
@@ -90,7 +110,7 @@ fn main() {
         .collect();
 
     let list = root.join(SOURCE_LIST);
-    println!("cargo:rerun-if-changed={}", list.display());
+    rerun.push(format!("cargo:rerun-if-changed={}", list.display()));
     let text = fs::read_to_string(&list).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", list.display())));
     let mut units: Vec<Unit> = Vec::new();
     let mut dirs: Vec<String> = Vec::new();
@@ -107,17 +127,16 @@ fn main() {
                 sources: Vec::new(),
             });
         } else if !line.is_empty() && !line.starts_with('#') {
-            let source = root.join(line);
-            let dir = source.parent().unwrap().display().to_string();
+            let dir = root.join(line).parent().unwrap().display().to_string();
             if !dirs.contains(&dir) {
                 // Cargo scans a directory recursively: this covers the headers too.
-                println!("cargo:rerun-if-changed={dir}");
+                rerun.push(format!("cargo:rerun-if-changed={dir}"));
                 dirs.push(dir);
             }
             let unit = units
                 .last_mut()
                 .unwrap_or_else(|| fail("a source before the first `# unit` line"));
-            unit.sources.push(source);
+            unit.sources.push(PathBuf::from(line));
         }
     }
     units.retain(|u| !u.sources.is_empty());
@@ -140,18 +159,35 @@ fn main() {
         });
     }
 
+    // A failed unit is first checked against the probe: a compiler that
+    // cannot do C++20 gets one line instead of every unit's errors.
+    let mut probe = Some(probe);
+    let mut finish_unit = |child: Child| {
+        let out = child.wait_with_output().unwrap_or_else(|e| fail(&e.to_string()));
+        if !out.status.success() {
+            if let Some(probe) = probe.take() {
+                if !probe.wait_with_output().map_or(false, |o| o.status.success()) {
+                    fail(NEEDS_CXX20);
+                }
+            }
+            show(&out);
+            fail("a unit of the core failed to compile");
+        }
+    };
     let mut objects = Vec::new();
     let mut running: Vec<Child> = Vec::new();
     for (i, unit) in units.iter().enumerate() {
         let source = out_dir.join(format!("unit{i}.cpp"));
         let mut text = String::from("// Generated by the build script: one unity translation unit.\n");
+        // Paths relative to the root, found through -I: the checkout's own
+        // path may hold any character.
         for member in &unit.sources {
             text += &format!("#include \"{}\"\n", member.display());
         }
         fs::write(&source, text).unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", source.display())));
         let object = source.with_extension("o");
         if running.len() >= jobs.max(1) {
-            finish(running.remove(0), "a unit of the core failed to compile");
+            finish_unit(running.remove(0));
         }
         let args = [
             unit.level.to_string(),
@@ -164,12 +200,12 @@ fn main() {
         objects.push(object);
     }
     for child in running {
-        finish(child, "a unit of the core failed to compile");
+        finish_unit(child);
     }
 
     let archive = out_dir.join("libwexel_core.a");
     let _ = fs::remove_file(&archive);
-    let ar = target_env("AR", &suffix).unwrap_or_else(|| "ar".into());
+    let ar = host_env("AR", &host).unwrap_or_else(|| "ar".into());
     let child = Command::new(&ar)
         .arg("crs")
         .arg(&archive)
@@ -207,12 +243,26 @@ fn main() {
         // compiler's loading of the proc macro later.
         println!("cargo:rustc-link-arg=-Wl,-z,defs");
     }
+    for line in rerun {
+        println!("{line}");
+    }
 }
 
-/// `NAME_<target>` if set and not blank, else `NAME`.
-fn target_env(name: &str, suffix: &str) -> Option<String> {
-    let value = env::var(format!("{name}_{suffix}")).or_else(|_| env::var(name)).ok()?;
-    Some(value).filter(|v| !v.trim().is_empty())
+/// The variables naming a tool for the host, in the order they count.
+fn host_names(name: &str, host: &str) -> [String; 4] {
+    [
+        format!("{name}_{host}"),
+        format!("{name}_{}", host.replace('-', "_")),
+        format!("HOST_{name}"),
+        name.to_string(),
+    ]
+}
+
+/// The first of those set and not blank.
+fn host_env(name: &str, host: &str) -> Option<String> {
+    host_names(name, host)
+        .iter()
+        .find_map(|n| env::var(n).ok().filter(|v| !v.trim().is_empty()))
 }
 
 /// Waits for a tool; on failure, shows its output and fails the build.
@@ -221,18 +271,23 @@ fn finish(child: Child, what: &str) {
         .wait_with_output()
         .unwrap_or_else(|e| fail(&format!("{what}: {e}")));
     if !out.status.success() {
-        for line in String::from_utf8_lossy(&out.stderr)
-            .lines()
-            .chain(String::from_utf8_lossy(&out.stdout).lines())
-        {
-            println!("cargo:warning={line}");
-        }
+        show(&out);
         fail(what);
     }
 }
 
+/// A tool's output, as warnings that cargo shows.
+fn show(out: &std::process::Output) {
+    for line in String::from_utf8_lossy(&out.stderr)
+        .lines()
+        .chain(String::from_utf8_lossy(&out.stdout).lines())
+    {
+        println!("cargo:warning={line}");
+    }
+}
+
+/// Cargo shows a failed script's standard error: the message is its one line.
 fn fail(message: &str) -> ! {
-    println!("cargo:warning={message}");
     eprintln!("error: {message}");
     std::process::exit(1);
 }

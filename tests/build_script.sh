@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The derive crate's build script as users meet it: a compiler that is
+# missing, broken or older than C++20 fails with one line saying so; the
+# host compiler is read from CXX_<host> (both spellings), HOST_CXX, then
+# CXX; an MSVC target is refused with a clear line; a checkout whose path
+# holds spaces, `#`, `$` and `"` builds without a warning and stays fresh.
+# Its cargo target directory is kept between runs (target/build-script).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+export CARGO_TARGET_DIR="$root/target/build-script"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+failed() { echo "FAILED: $*"; failures=$((failures + 1)); }
+message="needs a C++20 compiler"
+host=$(rustc -vV | sed -n 's/^host: //p')
+
+# NAME ENV...: the build must fail, saying only that a C++20 compiler is
+# needed: no compiler diagnostics, no list of failed sources.
+expect_needs_cxx20() {
+  local name=$1 out="$work/out"
+  shift
+  if env "$@" cargo build --offline --quiet >"$out" 2>&1; then
+    failed "$name: the build succeeded"
+  elif ! grep -q "$message; set CXX" "$out"; then
+    failed "$name: no '$message; set CXX' line"; cat "$out"
+  elif [ "$(grep -c 'error\|warning' "$out")" -gt 2 ]; then
+    failed "$name: more than the one line"; cat "$out"
+  else
+    echo "ok: $name: one line, '$message'"
+  fi
+}
+
+printf '#!/bin/sh\nexec c++ "$@" -std=c++17\n' >"$work/cxx17"
+chmod +x "$work/cxx17"
+expect_needs_cxx20 "CXX=false (a broken compiler)" CXX=false
+expect_needs_cxx20 "a missing compiler" CXX="$work/no-such-c++"
+expect_needs_cxx20 "a C++17 compiler" CXX="$work/cxx17"
+# Each variable, broken, wins over a working CXX.
+for variable in "CXX_$host" "CXX_${host//-/_}" HOST_CXX; do
+  expect_needs_cxx20 "$variable before CXX" "$variable=false" CXX=c++
+done
+
+# The script itself, run as cargo runs it for an MSVC target.
+cargo build --offline --quiet
+script=$(ls -t "$CARGO_TARGET_DIR"/debug/build/wexel_derive-*/build-script-build | head -n 1)
+mkdir -p "$work/out_dir"
+if CARGO_MANIFEST_DIR="$root" OUT_DIR="$work/out_dir" HOST="$host" TARGET="$host" NUM_JOBS=1 \
+  CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc "$script" >"$work/out" 2>&1; then
+  failed "an MSVC target: the script succeeded"
+elif ! grep -q "MSVC is not supported" "$work/out" || [ "$(wc -l <"$work/out")" -ne 1 ]; then
+  failed "an MSVC target: not one line saying so"; cat "$work/out"
+else
+  echo "ok: an MSVC target: one line, 'MSVC is not supported'"
+fi
+
+# A checkout at a path of awkward characters, built twice.
+checkout="$work/a #\$\"b c"
+mkdir -p "$checkout/tests"
+cp -r Cargo.toml core-sources.txt host src toolkit "$checkout/"
+cp -r tests/bridge "$checkout/tests/"
+rm -rf "$checkout"/tests/bridge/*/target
+(
+  cd "$checkout"
+  export CARGO_TARGET_DIR="$checkout/target"
+  cargo build --offline >"$work/first" 2>&1 || { cat "$work/first"; exit 1; }
+  cargo build --offline -v >"$work/second" 2>&1 || { cat "$work/second"; exit 1; }
+) || failed "a checkout at '$checkout' does not build"
+if grep -q "warning" "$work/first" "$work/second"; then
+  failed "a checkout at '$checkout' builds with warnings"; cat "$work/first" "$work/second"
+elif grep -q "build-script-build" "$work/second"; then
+  failed "a checkout at '$checkout' reruns the build script without a change"; cat "$work/second"
+else
+  echo "ok: a checkout at '$checkout' builds without warnings and stays fresh"
+fi
+
+[ "$failures" -eq 0 ] || { echo "tests/build_script.sh: $failures case(s) failed"; exit 1; }
+echo "build script: all cases passed"

@@ -15,6 +15,7 @@
 #include "host/abi_records.h"
 #include "host/abort.h"
 #include "host/lexer.h"
+#include "host/render.h"
 #include "host/token.h"
 
 // The Rust side declares the same layout and checks the same size.
@@ -408,9 +409,10 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
         WexelToken record{};
         record.kind = WEXEL_TOKEN_TEXT;
         record.text_offset = to_u32(out.text.size());
-        // A text that starts with `#!` is lexed (by the compiler too) as
-        // a shebang line, which is dropped: a space first.
-        if (order.nodes[index].tree->is_punct('#')) out.text.push_back(' ');
+        // Runs are written tokens apart but after a joint punct, as the
+        // renderer writes them.
+        auto run_tree = [&](size_t k) { return k < count ? &(*frame.stream)[frame.next + k] : nullptr; };
+        if (starts_as_shebang(run_tree(0), run_tree(1), run_tree(2))) out.text.push_back(' ');
         append_text(order, index, end, out.text, open_text);
         record.text_len = to_u32(out.text.size() - record.text_offset);
         out.tokens.push_back(record);

@@ -342,6 +342,13 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
     cases.push_back({"located tokens inside", std::move(s), "TGTIGT"});
   }
 
+  // A run that starts with `#` joint to `!` and no `[` after them would be
+  // read as a shebang line and dropped; `#![z]` is an inner attribute.
+  for (const char* text : {"[#!= y]", "[#! y]", "[#!]", "[#![z]]", "[# ! y]"}) {
+    TokenStream s = lex(text)->trees()[0].as_group().stream();
+    cases.push_back({text, std::move(s), "T"});
+  }
+
   {
     // Groups nested more than 64 levels deep stay records, down to the
     // level where the text's nesting fits.

@@ -300,11 +300,9 @@ std::string to_source(const TokenStream& stream) {
   Layout layout(events);
   std::string out;
   out.reserve(events.size() * 6);
-  // Text that starts with `#!` not followed by `[` is read as a shebang
-  // line and skipped; a leading space keeps `#!=` and the like tokens.
-  if (layout.is_char(0, '#') && layout.is_joint(0) && layout.is_char(1, '!') && !layout.is_open(2, Delimiter::Bracket)) {
-    out.push_back(' ');
-  }
+  // A leading space keeps `#!=` and the like tokens.
+  auto tree_at = [&](size_t i) { return i < events.size() ? events[i].tree : nullptr; };
+  if (starts_as_shebang(tree_at(0), tree_at(1), tree_at(2))) out.push_back(' ');
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     switch (e.kind) {
@@ -322,6 +320,12 @@ std::string to_source(const TokenStream& stream) {
     if (i + 1 < events.size() && layout.space_between(i)) out.push_back(' ');
   }
   return out;
+}
+
+bool starts_as_shebang(const TokenTree* first, const TokenTree* second, const TokenTree* third) {
+  return first != nullptr && first->is_punct('#') && first->as_punct().spacing() == Spacing::Joint &&
+         second != nullptr && second->is_punct('!') &&
+         !(third != nullptr && third->is_group() && third->as_group().delimiter() == Delimiter::Bracket);
 }
 
 const char* debug_name(Delimiter delimiter) {

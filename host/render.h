@@ -15,6 +15,12 @@ namespace wexel {
 // as their contents.
 std::string to_source(const TokenStream& stream);
 
+// Whether source text that starts with these trees (null where there is
+// none) is read as a shebang line, which the lexer (the compiler's too)
+// drops: a `#` joint to a `!`, not followed by a `[` group. Writers of text
+// put a space first then.
+bool starts_as_shebang(const TokenTree* first, const TokenTree* second, const TokenTree* third);
+
 // "Parenthesis", "Brace", "Bracket" or "None".
 const char* debug_name(Delimiter delimiter);
 

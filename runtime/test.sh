@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Runs every test of the runtime workspace: the wexel crate's own tests, the
-# contract crate's round trips and the compile-fail cases. Offline: crates come
-# from Debian's packaged registry (see README.md for the packages).
+# Runs every test of the runtime: the runtime workspace (the wexel crate's own
+# tests and doc examples, the contract crate's round trips, the end-to-end
+# crates) and then the compile-fail crate, a workspace of its own. Offline:
+# crates come from Debian's packaged registry (see README.md for the packages).
+# Extra arguments go to cargo; arguments naming the compile-fail crate
+# (`-p wexel-compile-fail-tests`) run that crate alone, others the runtime
+# workspace alone.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 # The compile-fail harness builds its cases below the target directory; kept
-# here, they find this workspace's cargo configuration (the offline registry).
+# here, they find this directory's cargo configuration (the offline registry).
+# Both workspaces share it, so the runtime and the derive are built once.
 export CARGO_TARGET_DIR="$here/target"
-registry=/usr/share/cargo/registry
-if ! compgen -G "$registry/serde-1.*" >/dev/null || ! compgen -G "$registry/serde_derive-1.*" >/dev/null \
-    || ! compgen -G "$registry/trybuild-1.*" >/dev/null; then
-    echo "runtime/test.sh: Debian's packaged crates are missing; install them with:" >&2
-    echo "    apt-get install -y librust-serde-dev librust-serde-derive-dev librust-trybuild-dev" >&2
-    exit 1
+compile_fail=(--manifest-path tests/compile_fail/Cargo.toml)
+case " $* " in
+  *" wexel-compile-fail-tests "* | *"=wexel-compile-fail-tests "*)
+    exec cargo test --offline "${compile_fail[@]}" "$@" ;;
+esac
+if [ $# -gt 0 ]; then
+  exec cargo test --offline --workspace "$@"
 fi
-exec cargo test --offline --workspace "$@"
+cargo test --offline --workspace
+cargo test --offline "${compile_fail[@]}"

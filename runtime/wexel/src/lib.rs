@@ -121,3 +121,20 @@ pub fn borrow_decode_from_slice_with_context<'de, T: BorrowDecode<'de, Context>,
     let value = T::borrow_decode(&mut decoder)?;
     Ok((value, decoder.position()))
 }
+
+// The derives' documentation, written in the derive crate and shown here
+// through the re-export, is run as doctests of this crate: its examples use
+// the runtime, which the derive crate cannot depend on.
+#[cfg(all(doctest, feature = "derive", feature = "serde"))]
+mod derive_docs {
+    #[doc = include_str!("../../../host/rust/doc/crate.md")]
+    pub struct Crate;
+    #[doc = include_str!("../../../host/rust/doc/encode.md")]
+    pub struct Encode;
+    #[doc = include_str!("../../../host/rust/doc/decode.md")]
+    pub struct Decode;
+    #[doc = include_str!("../../../host/rust/doc/borrow_decode.md")]
+    pub struct BorrowDecode;
+    #[doc = include_str!("../../../host/rust/doc/attributes.md")]
+    pub struct Attributes;
+}

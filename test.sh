@@ -2,9 +2,9 @@
 # Runs every test of the project: the C++ unit tests (optimised and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the command-line tool under
 # valgrind, short runs of the fuzz targets, the bridge's cargo tests and the
-# runtime's end-to-end and compile-fail tests. Installs the packages they
-# need first (tools/install-deps.sh test). Ends with one line counting every
-# test that ran.
+# runtime's end-to-end and compile-fail tests, and the packaging of both
+# crates. Installs the packages they need first (tools/install-deps.sh
+# test). Ends with one line counting every test that ran.
 set -euo pipefail
 cd "$(dirname "$0")"
 if ! command -v cargo >/dev/null 2>&1 && [ -x "$HOME/.cargo/bin/cargo" ]; then
@@ -37,6 +37,9 @@ run cargo test --offline --workspace
 
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
+
+step "packaging: each crate builds from its package alone"
+run tools/package-check.sh
 
 step "compile-time benchmarks, smoke run (figures only)"
 run python3 bench/run.py --smoke

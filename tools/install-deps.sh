@@ -80,8 +80,17 @@ else
 fi
 
 echo "$me: installing ${missing[*]}"
+# apt-get's progress is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+apt() {
+  if ! "${sudo[@]}" "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    return 1
+  fi
+}
 # Straight from the package lists when they are there; else after fetching them.
-if ! "${sudo[@]}" "${install[@]}" 2>/dev/null; then
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" "${install[@]}"
+if ! "${sudo[@]}" "${install[@]}" >"$log" 2>&1; then
+  apt apt-get update -qq
+  apt "${install[@]}" || { echo "$me: could not install ${missing[*]}" >&2; exit 1; }
 fi

@@ -41,6 +41,9 @@ run runtime/test.sh
 step "packaging: each crate builds from its package alone"
 run tools/package-check.sh
 
+step "wexel-expand: the fixture crate's expected expansion, pasted in, builds (cargo)"
+run python3 tests/expand_crate/check_pasted.py
+
 step "compile-time benchmarks, smoke run (figures only)"
 run python3 bench/run.py --smoke
 

@@ -3,6 +3,10 @@
 // NAME.TRAIT.expanded holds (compared token for token) and, when the derive
 // fails, exactly what NAME.TRAIT.stderr holds, with exit status 1.
 //
+// The fixture crate in tests/expand_crate is expanded the same way, for each
+// case of kCrateCases, into tests/expand_crate/CASE.expanded and CASE.stderr.
+// In both, the `// PATH: Trait` header lines must match as well as the tokens.
+//
 // WEXEL_UPDATE_GOLDEN=1 rewrites the expectations from the current output
 // instead of comparing, laid out one statement a line. The layout changes
 // only whitespace, so that the files hold exactly the generated tokens
@@ -27,7 +31,21 @@ namespace wexel {
 namespace {
 
 const std::string kDir = std::string(WEXEL_SOURCE_DIR) + "/tests/expand";
+const std::string kCrateDir = std::string(WEXEL_SOURCE_DIR) + "/tests/expand_crate";
 const char* const kTraits[] = {"Encode", "Decode", "BorrowDecode"};
+
+struct CrateCase {
+  const char* name;
+  const char* arguments;
+  int status;
+};
+// The union in src/net/wire.rs fails every run that reaches it; the crate
+// root alone, as a plain file, holds no union.
+const CrateCase kCrateCases[] = {
+    {"crate", "--crate src/lib.rs", 1},
+    {"crate.Encode", "--derive Encode --crate src/lib.rs", 1},
+    {"lib_file", "src/lib.rs", 0},
+};
 
 std::optional<std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -218,16 +236,15 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs the tool in the golden directory, so that messages name the file as
-// NAME.rs.
-ToolRun expand(const std::string& name, const char* trait) {
+// Runs `wexel-expand expand ARGUMENTS` in `dir`, so that messages name
+// files relative to it.
+ToolRun expand_in(const std::string& dir, const std::string& arguments) {
   ToolRun run;
   char err_path[] = "/tmp/wexel_golden_err_XXXXXX";
   int fd = ::mkstemp(err_path);
   if (fd < 0) return run;
   ::close(fd);
-  std::string command = "cd '" + kDir + "' && '" + WEXEL_EXPAND_PATH + "' expand --derive " + trait + " '" + name +
-                        ".rs' 2>'" + err_path + "'";
+  std::string command = "cd '" + dir + "' && '" + WEXEL_EXPAND_PATH + "' expand " + arguments + " 2>'" + err_path + "'";
   if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
     char buf[4096];
     size_t n;
@@ -240,39 +257,71 @@ ToolRun expand(const std::string& name, const char* trait) {
   return run;
 }
 
+// Runs one derive on NAME.rs in the golden directory.
+ToolRun expand(const std::string& name, const char* trait) {
+  return expand_in(kDir, std::string("--derive ") + trait + " '" + name + ".rs'");
+}
+
+// The `// ` comment lines of an output: the item headers.
+std::vector<std::string> headers(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(pos, 3, "// ") == 0) lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// Rewrites the expectations at `base` from `run`.
+void update_golden(const std::string& base, const ToolRun& run, bool keep_stderr) {
+  std::string laid_out = lay_out_output(run.out);
+  // The layout must not change a single token.
+  auto before = lex(run.out);
+  auto after = lex(laid_out);
+  ASSERT_TRUE(before.has_value() && after.has_value());
+  EXPECT_TRUE(testing_support::tokens_equal(*after, *before));
+  EXPECT_EQ(headers(laid_out), headers(run.out));
+  EXPECT_TRUE(write_file(base + ".expanded", laid_out));
+  if (keep_stderr) EXPECT_TRUE(write_file(base + ".stderr", run.err));
+  else std::remove((base + ".stderr").c_str());
+}
+
+// Compares `run` with the expected output at `base` (tokens and headers)
+// and, when `base`.stderr exists, with the expected messages.
+void expect_golden(const std::string& base, const ToolRun& run) {
+  std::optional<std::string> expected = read_file(base + ".expanded");
+  ASSERT_TRUE(expected.has_value()) << "missing " << base << ".expanded (run with WEXEL_UPDATE_GOLDEN=1)";
+  auto actual_tokens = lex(run.out);
+  ASSERT_TRUE(actual_tokens.has_value()) << "output does not lex:\n" << run.out;
+  EXPECT_TRUE(testing_support::tokens_match(*actual_tokens, *expected));
+  EXPECT_EQ(headers(run.out), headers(*expected));
+  EXPECT_EQ(run.err, read_file(base + ".stderr").value_or(""));
+}
+
+bool updating() {
+  const char* update = std::getenv("WEXEL_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, Expansion) {
   const std::string& name = GetParam();
-  bool update = std::getenv("WEXEL_UPDATE_GOLDEN") && std::string(std::getenv("WEXEL_UPDATE_GOLDEN")) == "1";
   for (const char* trait : kTraits) {
     SCOPED_TRACE(name + ".rs, derive " + trait);
     std::string base = kDir + "/" + name + "." + trait;
     ToolRun run = expand(name, trait);
     ASSERT_TRUE(run.status == 0 || run.status == 1) << "status " << run.status << "\n" << run.err;
 
-    if (update) {
-      std::string laid_out = lay_out_output(run.out);
-      // The layout must not change a single token.
-      auto before = lex(run.out);
-      auto after = lex(laid_out);
-      ASSERT_TRUE(before.has_value() && after.has_value());
-      EXPECT_TRUE(testing_support::tokens_equal(*after, *before));
-      EXPECT_TRUE(write_file(base + ".expanded", laid_out));
-      if (run.status == 0) std::remove((base + ".stderr").c_str());
-      else EXPECT_TRUE(write_file(base + ".stderr", run.err));
+    if (updating()) {
+      update_golden(base, run, run.status != 0);
       continue;
     }
-
-    std::optional<std::string> expected = read_file(base + ".expanded");
-    ASSERT_TRUE(expected.has_value()) << "missing " << base << ".expanded (run with WEXEL_UPDATE_GOLDEN=1)";
-    auto actual_tokens = lex(run.out);
-    ASSERT_TRUE(actual_tokens.has_value()) << "output does not lex:\n" << run.out;
-    EXPECT_TRUE(testing_support::tokens_match(*actual_tokens, *expected));
-
-    std::optional<std::string> expected_err = read_file(base + ".stderr");
-    EXPECT_EQ(run.status, expected_err ? 1 : 0) << run.err;
-    EXPECT_EQ(run.err, expected_err.value_or(""));
+    expect_golden(base, run);
+    EXPECT_EQ(run.status, read_file(base + ".stderr") ? 1 : 0) << run.err;
   }
 }
 
@@ -286,6 +335,29 @@ INSTANTIATE_TEST_SUITE_P(Expand, Golden, ::testing::ValuesIn(golden_inputs()),
                          });
 
 TEST(Golden, InputsExist) { EXPECT_FALSE(golden_inputs().empty()) << "no inputs in " << kDir; }
+
+class CrateGolden : public ::testing::TestWithParam<CrateCase> {};
+
+TEST_P(CrateGolden, Expansion) {
+  const CrateCase& c = GetParam();
+  const std::string base = kCrateDir + "/" + c.name;
+  ToolRun run = expand_in(kCrateDir, c.arguments);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  if (updating()) {
+    update_golden(base, run, !run.err.empty());
+    return;
+  }
+  expect_golden(base, run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expand, CrateGolden, ::testing::ValuesIn(kCrateCases),
+                         [](const ::testing::TestParamInfo<CrateCase>& info) {
+                           std::string id = info.param.name;
+                           for (char& c : id) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return id;
+                         });
 
 }  // namespace
 }  // namespace wexel

@@ -1,5 +1,6 @@
 #include "tools/wexel-expand/items.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace wexel::cli {
@@ -98,23 +99,41 @@ class Scanner {
   const std::vector<TokenTree>& trees_;
 };
 
+SourceLocation location_of(const TokenTree& tree, const SourceMap* map) {
+  if (map != nullptr) {
+    if (const SourceLocation* loc = map->find(tree.span())) return *loc;
+  }
+  return SourceLocation{};
+}
+
+// The text of the path trees [begin, end) (`a::b`).
+std::string path_text(const Scanner& s, size_t begin, size_t end) {
+  std::string text;
+  for (size_t k = begin; k < end; ++k) {
+    const TokenTree& t = *s.at(k);
+    if (t.is_ident()) text += t.as_ident().to_string();
+    else text += t.as_punct().as_char();
+  }
+  return text;
+}
+
 }  // namespace
 
-std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map) {
-  Scanner s(file);
-  std::vector<Item> items;
+std::vector<ModuleEntry> scan_module(const TokenStream& body, const SourceMap* map) {
+  Scanner s(body);
+  std::vector<ModuleEntry> entries;
   size_t i = 0;
   while (i < s.size()) {
-    // Inner attributes (`#![..]`, `//!`) belong to the file.
+    // Inner attributes (`#![..]`, `//!`) belong to the module.
     if (s.is_punct(i, '#') && s.is_punct(i + 1, '!') && s.is_group(i + 2, Delimiter::Bracket)) {
       i += 3;
       continue;
     }
     const size_t begin = i;
-    const size_t keyword = s.skip_visibility(s.skip_outer_attributes(i));
+    const size_t attributes_end = s.skip_outer_attributes(i);
+    const size_t keyword = s.skip_visibility(attributes_end);
     if (keyword >= s.size()) break;
     ItemKind kind;
-    bool derivable = true;
     if (s.is_ident(keyword, "struct")) {
       kind = ItemKind::Struct;
     } else if (s.is_ident(keyword, "enum")) {
@@ -122,25 +141,98 @@ std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map) {
     } else if (s.is_ident(keyword, "union") && s.is_ident(keyword + 1)) {
       // `union` is a keyword only before the type's name.
       kind = ItemKind::Union;
+    } else if (s.is_ident(keyword, "mod") && s.is_ident(keyword + 1) &&
+               (s.is_punct(keyword + 2, ';') || s.is_group(keyword + 2, Delimiter::Brace))) {
+      ModuleEntry entry{ModuleEntry::Kind::Module, Item{}, s.at(keyword + 1)->as_ident().to_string(), {}, nullptr,
+                        location_of(*s.at(attributes_end), map)};
+      for (size_t k = begin; k < attributes_end; k += 2) entry.attributes.push_back(&s.at(k + 1)->as_group());
+      if (s.is_group(keyword + 2)) entry.body = &s.at(keyword + 2)->as_group().stream();
+      entries.push_back(std::move(entry));
+      i = keyword + 3;
+      continue;
     } else {
-      kind = ItemKind::Struct;
-      derivable = false;
-    }
-    if (!derivable) {
-      i = s.end_of_other_item(keyword);
+      const size_t macro_end = s.end_of_macro(keyword);
+      if (macro_end != 0 && !s.is_ident(keyword, "macro_rules")) {
+        size_t bang = keyword;
+        while (!s.is_punct(bang, '!')) ++bang;
+        entries.push_back(ModuleEntry{ModuleEntry::Kind::MacroCall, Item{}, path_text(s, keyword, bang), {}, nullptr,
+                                      location_of(*s.at(keyword), map)});
+      }
+      i = macro_end != 0 ? macro_end : s.end_of_other_item(keyword);
       continue;
     }
     const size_t end = s.end_of_braced_or_semicolon(keyword + 1);
-    Item item{kind, TokenStream(), SourceLocation{}, begin, end};
+    Item item{kind, TokenStream(), location_of(*s.at(begin), map), begin, end};
     item.tokens.reserve(end - begin);
     for (size_t k = begin; k < end; ++k) item.tokens.push(*s.at(k));
-    if (map != nullptr) {
-      if (const SourceLocation* loc = map->find(s.at(begin)->span())) item.location = *loc;
-    }
-    items.push_back(std::move(item));
+    entries.push_back(ModuleEntry{ModuleEntry::Kind::Definition, std::move(item), {}, {}, nullptr, {}});
     i = end;
   }
+  return entries;
+}
+
+std::vector<Item> scan_items(const TokenStream& file, const SourceMap* map) {
+  std::vector<Item> items;
+  for (ModuleEntry& entry : scan_module(file, map)) {
+    if (entry.kind == ModuleEntry::Kind::Definition) items.push_back(std::move(entry.item));
+  }
   return items;
+}
+
+std::vector<DeriveKind> named_derives(const TokenStream& item) {
+  std::vector<DeriveKind> kinds;
+  // The attribute contents still to read, the next one last; a range of a
+  // stream holds one attribute (`derive(..)`, `cfg_attr(..)`, anything
+  // else). The attributes inside a `cfg_attr` are pushed in its place, so
+  // that order is kept without recursion however deeply they nest.
+  struct Range {
+    const TokenStream* stream;
+    size_t begin, end;
+  };
+  std::vector<Range> pending;
+  const std::vector<TokenTree>& t = item.trees();
+  for (size_t i = 0; i + 1 < t.size() && t[i].is_punct('#'); i += 2) {
+    if (!t[i + 1].is_group() || t[i + 1].as_group().delimiter() != Delimiter::Bracket) break;
+    pending.push_back(Range{&t[i + 1].as_group().stream(), 0, t[i + 1].as_group().stream().size()});
+  }
+  std::reverse(pending.begin(), pending.end());
+  // The ranges between the commas at the top of `list`.
+  auto split = [](const TokenStream& list) {
+    std::vector<Range> parts;
+    size_t begin = 0;
+    for (size_t k = 0; k <= list.size(); ++k) {
+      if (k == list.size() || list[k].is_punct(',')) {
+        if (k > begin) parts.push_back(Range{&list, begin, k});
+        begin = k + 1;
+      }
+    }
+    return parts;
+  };
+  while (!pending.empty()) {
+    Range r = pending.back();
+    pending.pop_back();
+    const TokenStream& s = *r.stream;
+    if (r.end - r.begin != 2 || !s[r.begin + 1].is_group() ||
+        s[r.begin + 1].as_group().delimiter() != Delimiter::Parenthesis)
+      continue;
+    const TokenStream& list = s[r.begin + 1].as_group().stream();
+    if (s[r.begin].is_ident("cfg_attr")) {
+      std::vector<Range> parts = split(list);
+      // The first part is the predicate.
+      for (size_t k = parts.size(); k-- > 1;) pending.push_back(parts[k]);
+    } else if (s[r.begin].is_ident("derive")) {
+      for (const Range& path : split(list)) {
+        const TokenTree& last = list[path.end - 1];
+        if (!last.is_ident()) continue;
+        std::string name = last.as_ident().to_string();
+        if (name.rfind("r#", 0) == 0) name.erase(0, 2);
+        if (name == "Encode") kinds.push_back(DeriveKind::Encode);
+        else if (name == "Decode") kinds.push_back(DeriveKind::Decode);
+        else if (name == "BorrowDecode") kinds.push_back(DeriveKind::BorrowDecode);
+      }
+    }
+  }
+  return kinds;
 }
 
 }  // namespace wexel::cli

@@ -9,7 +9,8 @@ namespace {
 const char kUsage[] =
     "usage: wexel-expand tokens FILE\n"
     "       wexel-expand parse FILE...\n"
-    "       wexel-expand expand --derive Encode|Decode|BorrowDecode [--pretty] FILE...\n"
+    "       wexel-expand expand [--derive Encode|Decode|BorrowDecode] [--item PATH]... [--pretty]\n"
+    "                           (--crate ROOT | FILE...)\n"
     "FILE may be - for standard input.\n";
 
 }  // namespace

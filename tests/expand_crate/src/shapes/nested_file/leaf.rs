@@ -1,0 +1,4 @@
+#[derive(wexel::Encode, wexel::Decode)]
+pub struct Leaf<T> {
+    pub value: T,
+}

@@ -36,7 +36,7 @@
 //! | `Box<T>`, `&T`, `&mut T` | as `T` |
 //! | derived struct | the fields in declaration order |
 //! | derived enum | the variant's position in the declaration (0, 1, …) as `u32`, then the variant's fields in order; explicit discriminants do not change it |
-//! | [`serde::Compat`], [`serde::BorrowCompat`] | the serde data model, in the bytes of the matching types above (see [`serde`]) |
+//! | `serde::Compat`, `serde::BorrowCompat` (feature `serde`) | the serde data model, in the bytes of the matching types above (see the `serde` module) |
 //!
 //! The encoding is canonical: each value has exactly one encoding, and any
 //! bytes that decode re-encode to the same bytes.

@@ -83,7 +83,7 @@ echo "$me: installing ${missing[*]}"
 # apt-get's progress is shown only when it fails.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-apt() {
+quietly() {
   if ! "${sudo[@]}" "$@" >"$log" 2>&1; then
     cat "$log" >&2
     return 1
@@ -91,6 +91,7 @@ apt() {
 }
 # Straight from the package lists when they are there; else after fetching them.
 if ! "${sudo[@]}" "${install[@]}" >"$log" 2>&1; then
-  apt apt-get update -qq
-  apt "${install[@]}" || { echo "$me: could not install ${missing[*]}" >&2; exit 1; }
+  # A failed update (no network) may still leave the packages in apt's cache.
+  quietly apt-get update -qq || true
+  quietly "${install[@]}" || { echo "$me: could not install ${missing[*]}" >&2; exit 1; }
 fi

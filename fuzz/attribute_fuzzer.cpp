@@ -44,6 +44,24 @@ constexpr std::string_view kNotString = "Should be a literal str";
 constexpr std::string_view kContainerKeys[] = {"crate",          "bounds",        "decode_bounds",
                                                "decode_context", "encode_bounds", "borrow_decode_bounds"};
 
+// Keys whose rules (levels, repetition, combinations) the model leaves to
+// the unit tests: from the first of them on, it makes no claim.
+constexpr std::string_view kRoutingKeys[] = {"from", "try_from",    "into",        "index",      "skip",
+                                             "default", "with", "encode_with", "decode_with", "borrow_decode_with"};
+
+bool is_routing_key(const ParsedAttribute& item) {
+  for (std::string_view k : kRoutingKeys) {
+    if (item.key.to_string() == k) return true;
+  }
+  return false;
+}
+
+// The messages of those keys' errors: they name the key in backquotes.
+bool is_routing_message(const std::string& message) {
+  return (!message.empty() && message[0] == '`') || message.rfind("Expected `", 0) == 0 ||
+         message == "Should be a literal u32";
+}
+
 // Definitions the attribute is put on: otherwise valid, with lifetimes, type
 // and const parameters, where-clauses, every field shape and field settings.
 constexpr std::string_view kDefinitions[] = {
@@ -115,7 +133,8 @@ std::string show(const Error& e) {
 void check_attribute_error(const Error& error, uint32_t limit) {
   WEXEL_FUZZ_CHECK(error.kind() == ErrorKind::Custom, "attribute error of another kind: " + show(error));
   const std::string message = error.to_string();
-  WEXEL_FUZZ_CHECK(message == kItemError || message == kCommaError || message == kUnknownKey || message == kNotString,
+  WEXEL_FUZZ_CHECK(message == kItemError || message == kCommaError || message == kUnknownKey || message == kNotString ||
+                       is_routing_message(message),
                    "unknown attribute error message: " + message);
   WEXEL_FUZZ_CHECK(error.span() && error.span()->id >= 1 && error.span()->id <= limit,
                    "attribute error not at a token of the attribute: " + show(error));
@@ -125,11 +144,17 @@ void check_attribute_error(const Error& error, uint32_t limit) {
 struct ContainerModel {
   std::optional<Error> error;
   ContainerAttributes settings;
+  // A routing key was reached before any error.
+  bool undecided = false;
 };
 
 ContainerModel container_model(const std::vector<ParsedAttribute>& items) {
   ContainerModel model;
   for (const ParsedAttribute& item : items) {
+    if (is_routing_key(item)) {
+      model.undecided = true;
+      return model;
+    }
     const std::string& key = item.key.to_string();
     bool known = false;
     for (std::string_view k : kContainerKeys) known = known || key == k;
@@ -166,6 +191,7 @@ bool same_setting(const std::optional<TextSetting>& a, const std::optional<TextS
 void check_container(const Result<std::optional<ContainerAttributes>>& parsed,
                      const std::vector<ParsedAttribute>& items) {
   const ContainerModel model = container_model(items);
+  if (model.undecided) return;
   if (model.error) {
     WEXEL_FUZZ_CHECK(!parsed, "container settings accepted; the model expects " + show(*model.error));
     WEXEL_FUZZ_CHECK(same_error(parsed.error(), *model.error),
@@ -187,6 +213,7 @@ void check_container(const Result<std::optional<ContainerAttributes>>& parsed,
 
 void check_field(const Result<std::optional<FieldAttributes>>& parsed, const std::vector<ParsedAttribute>& items) {
   for (const ParsedAttribute& item : items) {
+    if (is_routing_key(item)) return;
     if (item.kind != ParsedAttribute::Kind::Flag || item.key.to_string() != "with_serde") {
       const Error want = Error::custom_at(kUnknownKey, item.key.span());
       WEXEL_FUZZ_CHECK(!parsed, "field settings accepted; the model expects " + show(want));

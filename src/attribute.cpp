@@ -1,5 +1,9 @@
 #include "src/attribute.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -11,7 +15,211 @@ constexpr std::string_view kCommaError = "Expected `,`";
 constexpr std::string_view kUnknownKey = "Unknown field attribute";
 constexpr std::string_view kNotString = "Should be a literal str";
 
+// Where a key belongs.
+enum class Level : uint8_t { Container, Variant, Field };
+
+// How a key is written: bare, with a string, or with an integer.
+enum class ValueKind : uint8_t { Flag, Text, Index };
+
+struct KeySpec {
+  std::string_view name;
+  Level level;
+  ValueKind kind;
+  // The value's placeholder in the error for a missing value.
+  std::string_view placeholder;
+};
+
+// Every key of the attribute language. The first kHistoricalKeys keep their
+// historical handling on the type and on fields, where any form or level
+// they do not take is an unknown key; every other key, and every key on a
+// variant, is read through `known_key`.
+constexpr size_t kHistoricalKeys = 7;
+constexpr KeySpec kKeys[] = {
+    {"crate", Level::Container, ValueKind::Text, "\"path\""},
+    {"bounds", Level::Container, ValueKind::Text, "\"T: Trait\""},
+    {"decode_bounds", Level::Container, ValueKind::Text, "\"T: Trait\""},
+    {"decode_context", Level::Container, ValueKind::Text, "\"Type\""},
+    {"encode_bounds", Level::Container, ValueKind::Text, "\"T: Trait\""},
+    {"borrow_decode_bounds", Level::Container, ValueKind::Text, "\"T: Trait\""},
+    {"with_serde", Level::Field, ValueKind::Flag, ""},
+    {"from", Level::Container, ValueKind::Text, "\"Type\""},
+    {"try_from", Level::Container, ValueKind::Text, "\"Type\""},
+    {"into", Level::Container, ValueKind::Text, "\"Type\""},
+    {"index", Level::Variant, ValueKind::Index, "N"},
+    {"skip", Level::Field, ValueKind::Flag, ""},
+    {"default", Level::Field, ValueKind::Text, "\"path\""},
+    {"with", Level::Field, ValueKind::Text, "\"path\""},
+    {"encode_with", Level::Field, ValueKind::Text, "\"path\""},
+    {"decode_with", Level::Field, ValueKind::Text, "\"path\""},
+    {"borrow_decode_with", Level::Field, ValueKind::Text, "\"path\""},
+};
+
+// Pairs of keys that exclude each other in one attribute: the later one is
+// reported.
+constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
+    {"skip", "with_serde"},
+    {"skip", "with"},
+    {"skip", "encode_with"},
+    {"skip", "decode_with"},
+    {"skip", "borrow_decode_with"},
+    {"with_serde", "with"},
+    {"with_serde", "encode_with"},
+    {"with_serde", "decode_with"},
+    {"with_serde", "borrow_decode_with"},
+    {"from", "try_from"},
+};
+
+std::string_view level_name(Level level) {
+  switch (level) {
+    case Level::Container: return "the type";
+    case Level::Variant: return "a variant";
+    case Level::Field: return "a field";
+  }
+  return "the type";
+}
+
+// The keys read so far from one attribute, in source order.
+using SeenKeys = std::vector<Ident>;
+
+Span key_span(const SeenKeys& seen, std::string_view name) {
+  for (const Ident& key : seen) {
+    if (key.to_string() == name) return key.span();
+  }
+  return Span::call_site();
+}
+
+// Fails at `key` when an earlier key of the attribute excludes it.
+Result<Unit> check_compatible(const Ident& key, const SeenKeys& seen) {
+  const std::string_view name = key.to_string();
+  for (const Ident& earlier : seen) {
+    const std::string_view other = earlier.to_string();
+    for (const auto& [a, b] : kExclusive) {
+      if ((a == name && b == other) || (b == name && a == other)) {
+        return unexpected(
+            Error::custom_at("`" + std::string(name) + "` cannot be combined with `" + std::string(other) + "`",
+                             key.span()));
+      }
+    }
+  }
+  return Unit{};
+}
+
+// The spec of an item's key on `level`, after checking that it belongs
+// there, is written in its form, is not given twice and is compatible with
+// the keys before it; it is then added to `seen`.
+Result<const KeySpec*> known_key(const ParsedAttribute& item, Level level, SeenKeys& seen) {
+  const std::string_view name = item.key.to_string();
+  const KeySpec* spec = nullptr;
+  for (const KeySpec& candidate : kKeys) {
+    if (candidate.name == name) spec = &candidate;
+  }
+  if (!spec) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+  if (spec->level != level) {
+    return unexpected(Error::custom_at("`" + std::string(name) + "` belongs on " +
+                                           std::string(level_name(spec->level)) + ", not on " +
+                                           std::string(level_name(level)),
+                                       item.key.span()));
+  }
+  const bool flag = item.kind == ParsedAttribute::Kind::Flag;
+  if (spec->kind == ValueKind::Flag && !flag) {
+    return unexpected(Error::custom_at("`" + std::string(name) + "` takes no value", item.value->span()));
+  }
+  if (spec->kind != ValueKind::Flag && flag) {
+    return unexpected(Error::custom_at(
+        "Expected `" + std::string(name) + " = " + std::string(spec->placeholder) + "`", item.key.span()));
+  }
+  for (const Ident& earlier : seen) {
+    if (earlier.to_string() == name) {
+      return unexpected(Error::custom_at("`" + std::string(name) + "` is given twice", item.key.span()));
+    }
+  }
+  WEXEL_TRY(check_compatible(item.key, seen));
+  seen.push_back(item.key);
+  return spec;
+}
+
+bool is_historical(const Ident& key) {
+  for (size_t i = 0; i < kHistoricalKeys; ++i) {
+    if (key.to_string() == kKeys[i].name) return true;
+  }
+  return false;
+}
+
+Result<TextSetting> text_value(const ParsedAttribute& item) {
+  WEXEL_TRY_ASSIGN(std::string text, literal_str_value(*item.value));
+  return TextSetting{std::move(text), *item.value};
+}
+
+// An integer literal without suffix or with `u32`, in any base, with
+// underscores, whose value fits a u32.
+Result<IndexSetting> index_value(const ParsedAttribute& item) {
+  const Literal& literal = *item.value;
+  auto not_u32 = [&] { return unexpected(Error::custom_at("Should be a literal u32", literal.span())); };
+  std::string_view text = literal.to_string();
+  if (text.size() > 3 && text.substr(text.size() - 3) == "u32") text.remove_suffix(3);
+  uint32_t base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
+    base = text[1] == 'x' ? 16 : text[1] == 'o' ? 8 : 2;
+    text.remove_prefix(2);
+  }
+  uint64_t value = 0;
+  bool any_digit = false;
+  for (char c : text) {
+    if (c == '_') continue;
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    else return not_u32();
+    if (digit >= base) return not_u32();
+    value = value * base + digit;
+    if (value > UINT32_MAX) return not_u32();
+    any_digit = true;
+  }
+  if (!any_digit) return not_u32();
+  return IndexSetting{static_cast<uint32_t>(value), literal};
+}
+
+// An added container key (`from`, `try_from`, `into`), or an error for any
+// other key.
+Result<Unit> read_container_key(const ParsedAttribute& item, ContainerAttributes& settings, SeenKeys& seen) {
+  if (is_historical(item.key)) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+  WEXEL_TRY_ASSIGN(const KeySpec* spec, known_key(item, Level::Container, seen));
+  WEXEL_TRY_ASSIGN(TextSetting value, text_value(item));
+  std::optional<TextSetting>& slot = spec->name == "from" ? settings.from
+                                     : spec->name == "try_from" ? settings.try_from
+                                                                : settings.into;
+  slot = std::move(value);
+  return Unit{};
+}
+
+// An added field key, or an error for any other key.
+Result<Unit> read_field_key(const ParsedAttribute& item, FieldAttributes& settings, SeenKeys& seen) {
+  if (is_historical(item.key)) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+  WEXEL_TRY_ASSIGN(const KeySpec* spec, known_key(item, Level::Field, seen));
+  if (spec->name == "skip") {
+    settings.skip = true;
+    return Unit{};
+  }
+  WEXEL_TRY_ASSIGN(TextSetting value, text_value(item));
+  std::optional<TextSetting>& slot = spec->name == "default"       ? settings.default_fn
+                                     : spec->name == "with"        ? settings.with
+                                     : spec->name == "encode_with" ? settings.encode_with
+                                     : spec->name == "decode_with" ? settings.decode_with
+                                                                   : settings.borrow_decode_with;
+  slot = std::move(value);
+  return Unit{};
+}
+
 }  // namespace
+
+Result<std::string> literal_str_value(const Literal& literal) {
+  const std::string& source = literal.to_string();
+  if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
+    return unexpected(Error::custom_at(kNotString, literal.span()));
+  }
+  return source.substr(1, source.size() - 2);
+}
 
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
   // A declarative macro hands a `meta` fragment over inside an invisible
@@ -65,8 +273,12 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
   WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
   if (!items) return std::optional<ContainerAttributes>();
   ContainerAttributes settings;
+  SeenKeys seen;
   for (ParsedAttribute& item : *items) {
-    if (item.kind == ParsedAttribute::Kind::Flag) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+    if (item.kind == ParsedAttribute::Kind::Flag) {
+      WEXEL_TRY(read_container_key(item, settings, seen));
+      continue;
+    }
     const std::string& key = item.key.to_string();
     std::optional<TextSetting>* slot = nullptr;
     bool is_crate = false;
@@ -76,14 +288,13 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
     else if (key == "decode_context") slot = &settings.decode_context;
     else if (key == "encode_bounds") slot = &settings.encode_bounds;
     else if (key == "borrow_decode_bounds") slot = &settings.borrow_decode_bounds;
-    else return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+    else {
+      WEXEL_TRY(read_container_key(item, settings, seen));
+      continue;
+    }
 
     const Literal& literal = *item.value;
-    const std::string& source = literal.to_string();
-    if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
-      return unexpected(Error::custom_at(kNotString, literal.span()));
-    }
-    std::string text = source.substr(1, source.size() - 2);
+    WEXEL_TRY_ASSIGN(std::string text, literal_str_value(literal));
     if (is_crate) settings.crate_ = std::move(text);
     else *slot = TextSetting{std::move(text), literal};
   }
@@ -94,18 +305,61 @@ Result<std::optional<FieldAttributes>> FieldAttributes::parse(const Group& group
   WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
   if (!items) return std::optional<FieldAttributes>();
   FieldAttributes settings;
+  SeenKeys seen;
   for (const ParsedAttribute& item : *items) {
-    if (item.kind != ParsedAttribute::Kind::Flag || item.key.to_string() != "with_serde") {
-      return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
+    if (item.kind == ParsedAttribute::Kind::Flag && item.key.to_string() == "with_serde") {
+      // Repeating the flag is harmless; combining it with a key that
+      // replaces the field's encoding is not.
+      WEXEL_TRY(check_compatible(item.key, seen));
+      seen.push_back(item.key);
+      settings.with_serde = true;
+      continue;
     }
-    settings.with_serde = true;
+    WEXEL_TRY(read_field_key(item, settings, seen));
   }
-  return std::optional<FieldAttributes>(settings);
+  if (settings.default_fn && !settings.skip) {
+    return unexpected(Error::custom_at("`default` requires `skip`", key_span(seen, "default")));
+  }
+  return std::optional<FieldAttributes>(std::move(settings));
+}
+
+namespace {
+
+std::optional<TextSetting> in_module(const std::optional<TextSetting>& module, std::string_view function) {
+  if (!module) return std::nullopt;
+  return TextSetting{module->text + "::" + std::string(function), module->literal};
+}
+
+}  // namespace
+
+std::optional<TextSetting> FieldAttributes::encode_function() const {
+  return encode_with ? encode_with : in_module(with, "encode");
+}
+
+std::optional<TextSetting> FieldAttributes::decode_function(bool borrow) const {
+  if (!borrow) return decode_with ? decode_with : in_module(with, "decode");
+  if (borrow_decode_with) return borrow_decode_with;
+  if (with) return in_module(with, "borrow_decode");
+  return decode_with;
+}
+
+Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& group) {
+  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  if (!items) return std::optional<VariantAttributes>();
+  VariantAttributes settings;
+  SeenKeys seen;
+  for (const ParsedAttribute& item : *items) {
+    WEXEL_TRY_ASSIGN(const KeySpec* spec, known_key(item, Level::Variant, seen));
+    (void)spec;  // `index` is the only variant key.
+    WEXEL_TRY_ASSIGN(IndexSetting index, index_value(item));
+    settings.index = std::move(index);
+  }
+  return std::optional<VariantAttributes>(std::move(settings));
 }
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
-                          bool de_outlives_lifetimes) {
+                          bool de_outlives_lifetimes, const FieldBounds& fields) {
   if (override_bounds) {
     constraints.clear();
     Result<Unit> pushed = constraints.push_parsed_constraint(override_bounds->text);
@@ -116,11 +370,23 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     }
     return Unit{};
   }
-  for (const Generic* param : generics.iter_generics()) WEXEL_TRY(constraints.push_constraint(*param, type_bound));
+  for (const Generic* param : generics.iter_generics()) {
+    const std::string& name = param->ident().to_string();
+    if (std::find(fields.exempt.begin(), fields.exempt.end(), name) != fields.exempt.end()) continue;
+    WEXEL_TRY(constraints.push_constraint(*param, type_bound));
+  }
   if (de_outlives_lifetimes) {
     for (const Generic* lifetime : generics.iter_lifetimes()) {
       WEXEL_TRY(constraints.push_parsed_constraint("'__de: '" + lifetime->ident().to_string()));
     }
+  }
+  if (!fields.predicates.empty()) {
+    std::vector<TokenTree> list = constraints.constraints();
+    for (const TokenStream& predicate : fields.predicates) {
+      if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
+      list.insert(list.end(), predicate.begin(), predicate.end());
+    }
+    constraints = GenericConstraints(std::move(list));
   }
   return Unit{};
 }

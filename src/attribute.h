@@ -43,10 +43,21 @@ concept FromAttribute = requires(const Group& group) {
 // when the attribute has another shape or another name.
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
 
+// The text of a string-literal setting: everything between its double
+// quotes, as written. Any other literal fails with "Should be a literal str"
+// at the literal. Every string-valued setting is read through this.
+Result<std::string> literal_str_value(const Literal& literal);
+
 // A setting given as a string literal: its text between the quotes (escapes
 // not decoded), and the literal itself, whose span errors point at.
 struct TextSetting {
   std::string text;
+  Literal literal;
+};
+
+// A setting given as an integer literal that fits a u32 (`index = 7`).
+struct IndexSetting {
+  uint32_t value;
   Literal literal;
 };
 
@@ -64,6 +75,12 @@ struct ContainerAttributes {
   std::optional<TextSetting> encode_bounds;
   // Replaces the where-clause of the BorrowDecode impl (before `bounds`).
   std::optional<TextSetting> borrow_decode_bounds;
+  // Decode this type (text) and convert it with `From` (`from`) or `TryFrom`
+  // (`try_from`); at most one of the two is set.
+  std::optional<TextSetting> from;
+  std::optional<TextSetting> try_from;
+  // Encode the value converted with `Into` into this type, from a clone.
+  std::optional<TextSetting> into;
 
   static Result<std::optional<ContainerAttributes>> parse(const Group& group);
 
@@ -75,8 +92,37 @@ struct ContainerAttributes {
 struct FieldAttributes {
   // Route the field through the runtime's serde compatibility wrappers.
   bool with_serde = false;
+  // Not on the wire: never encoded, decoded as `Default::default()` or, with
+  // `default_fn`, by calling that function. Excludes `with_serde` and the
+  // functions below.
+  bool skip = false;
+  // `default = "path"`: the function a skipped field is decoded with.
+  std::optional<TextSetting> default_fn;
+  // `with = "path"`: a module holding `encode`, `decode` and `borrow_decode`.
+  std::optional<TextSetting> with;
+  // One function each, winning over `with` for its trait.
+  std::optional<TextSetting> encode_with;
+  std::optional<TextSetting> decode_with;
+  std::optional<TextSetting> borrow_decode_with;
 
   static Result<std::optional<FieldAttributes>> parse(const Group& group);
+
+  // The path of the function that encodes the field, if one is named:
+  // `encode_with`, else `with`'s `encode`. The literal is the setting's.
+  std::optional<TextSetting> encode_function() const;
+  // The path of the function that decodes the field in the Decode impl
+  // (`decode_with`, else `with`'s `decode`) or, with `borrow`, in the
+  // BorrowDecode impl (`borrow_decode_with`, else `with`'s `borrow_decode`,
+  // else the decode function).
+  std::optional<TextSetting> decode_function(bool borrow) const;
+};
+
+// Settings of one enum variant.
+struct VariantAttributes {
+  // The variant's tag on the wire instead of its position.
+  std::optional<IndexSetting> index;
+
+  static Result<std::optional<VariantAttributes>> parse(const Group& group);
 };
 
 // First-match lookup over an attribute list in source order: the first
@@ -99,6 +145,21 @@ inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attr
   return first_settings<FieldAttributes>(attributes);
 }
 
+inline Result<VariantAttributes> variant_settings(const std::vector<Attribute>& attributes) {
+  return first_settings<VariantAttributes>(attributes);
+}
+
+// What the fields (and conversions) of a type change in one impl's default
+// predicates.
+struct FieldBounds {
+  // Type parameters that appear only in fields this impl does not run
+  // through the trait (skipped, or with a function): they get no predicate.
+  std::vector<std::string> exempt;
+  // Whole predicates added after the defaults, such as `T: Default` for a
+  // skipped field of type T.
+  std::vector<TokenStream> predicates;
+};
+
 // The bound rule of every impl, run as the step of
 // ImplFor::modify_generic_constraints.
 //
@@ -107,10 +168,11 @@ inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attr
 // not lex fails with its error re-pointed at the setting's literal.
 // Otherwise each type parameter, in order, gets the predicate `P: type_bound`
 // after the existing ones, and then, with `de_outlives_lifetimes`, each
-// lifetime parameter 'a gets `'__de: 'a`.
+// lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
+// exempt parameters get no predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
-                          bool de_outlives_lifetimes);
+                          bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
 
 // The bound setting of one trait: `specific` when given, else `general`.
 inline const std::optional<TextSetting>& pick_bounds(const std::optional<TextSetting>& specific,

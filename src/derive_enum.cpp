@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/abort.h"
+#include "src/field_code.h"
 #include "src/trait_impl.h"
 #include "toolkit/src/generate/template_text.h"
 
@@ -19,17 +21,35 @@ namespace {
 struct FieldDecodeForms {
   const char* plain;
   const char* serde;
+  ImplTrait trait;
 };
 
 constexpr FieldDecodeForms kDecodeForms{
     "{}::Decode::<__D::Context>::decode(decoder)?,",
     "<{}::serde::Compat<_> as {0}::Decode::<__D::Context>>::decode(decoder)?.0,",
+    ImplTrait::Decode,
 };
 
 constexpr FieldDecodeForms kBorrowDecodeForms{
     "{}::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,",
     "<{}::serde::BorrowCompat<_> as {0}::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,",
+    ImplTrait::BorrowDecode,
 };
+
+FieldLists field_lists(const std::vector<EnumVariant>& variants) {
+  FieldLists lists;
+  for (const EnumVariant& variant : variants) {
+    if (variant.fields) lists.push_back(&*variant.fields);
+  }
+  return lists;
+}
+
+// The field settings and variant indexes read for a body that converts
+// instead of matching, so that their errors are reported all the same.
+Result<Unit> check_settings(const DeriveEnum& input) {
+  WEXEL_TRY(input.indexed_variants());
+  return check_field_settings(field_lists(input.variants));
+}
 
 // Identifiers that the body of an encode arm uses as values. A pattern
 // binding of the same name would shadow them there.
@@ -101,6 +121,18 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
   const EnumVariant& variant = *entry.variant;
   std::vector<IdentOrIndex> fields = variant.fields ? variant.fields->names() : std::vector<IdentOrIndex>{};
   std::vector<FieldBinding> bindings = encode_bindings(fields);
+  std::vector<FieldAttributes> settings;
+  settings.reserve(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(fields[i].attributes()));
+    // A skipped field is not encoded, so it is not bound either.
+    if (field.skip) {
+      bindings[i].pattern = StreamBuilder();
+      if (fields[i].is_ident()) bindings[i].pattern.ident(fields[i].unwrap_ident()).punct(':');
+      bindings[i].pattern.ident_str("_");
+    }
+    settings.push_back(std::move(field));
+  }
 
   arms.ident_str("Self").puncts("::").ident(variant.name);
   if (variant.fields) {
@@ -127,10 +159,16 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
     }));
     body.punct('?').punct(';');
     for (size_t i = 0; i < fields.size(); ++i) {
-      WEXEL_TRY_ASSIGN(FieldAttributes settings, field_settings(fields[i].attributes()));
       const std::string& binding = bindings[i].name;
+      if (settings[i].skip) continue;
+      if (std::optional<TextSetting> function = settings[i].encode_function()) {
+        StreamBuilder value;
+        value.ident_str(binding);
+        WEXEL_TRY(write_encode_call(*function, value.take_stream(), body));
+        continue;
+      }
       WEXEL_TRY(body.push_parsed(
-          settings.with_serde
+          settings[i].with_serde
               ? fill_template("{}::Encode::encode(&{0}::serde::Compat({}), encoder)?;", {crate_path, binding})
               : fill_template("{}::Encode::encode({}, encoder)?;", {crate_path, binding})));
     }
@@ -155,6 +193,9 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
       if (!variant.fields) return Unit{};
       for (const IdentOrIndex& field : variant.fields->names()) {
         WEXEL_TRY_ASSIGN(FieldAttributes settings, field_settings(field.attributes()));
+        WEXEL_TRY_ASSIGN(bool replaced, write_decode_override(field, settings, forms.trait == ImplTrait::BorrowDecode,
+                                                              initializers));
+        if (replaced) continue;
         if (field.is_ident()) initializers.ident(field.unwrap_ident());
         else initializers.lit_usize(field.index());
         initializers.punct(':');
@@ -171,6 +212,8 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
 Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, const FieldDecodeForms& forms,
                          StreamBuilder& body) {
   const std::string& crate_path = input.attributes.crate_;
+  WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(input.attributes, forms.trait, body));
+  if (converted) return check_settings(input);
   if (input.variants.empty()) {
     // Spelled out rather than filled: the braces belong to the error variant.
     return body.push_parsed("::core::result::Result::Err(" + crate_path +
@@ -180,33 +223,52 @@ Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, 
       fill_template("let variant_index = <u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
   WEXEL_TRY(body.push_parsed("match variant_index"));
   return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
-    for (const DeriveEnum::IndexedVariant& entry : input.indexed_variants()) {
-      WEXEL_TRY(decode_arm(entry, crate_path, forms, arms));
-    }
+    WEXEL_TRY_ASSIGN(std::vector<DeriveEnum::IndexedVariant> indexed, input.indexed_variants());
+    for (const DeriveEnum::IndexedVariant& entry : indexed) WEXEL_TRY(decode_arm(entry, crate_path, forms, arms));
     return input.invalid_variant_case(enum_name, arms);
   });
 }
 
 }  // namespace
 
-std::vector<DeriveEnum::IndexedVariant> DeriveEnum::indexed_variants() const {
+Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() const {
   std::vector<IndexedVariant> out;
   out.reserve(variants.size());
+  bool any_tag = false;
   for (size_t i = 0; i < variants.size(); ++i) {
     if (i > UINT32_MAX) internal_abort("an enum has more variants than a u32 index can number");
-    out.push_back({Literal::u32_suffixed(static_cast<uint32_t>(i)), &variants[i]});
+    WEXEL_TRY_ASSIGN(VariantAttributes settings, variant_settings(variants[i].attributes));
+    const uint32_t value = settings.index ? settings.index->value : static_cast<uint32_t>(i);
+    any_tag = any_tag || settings.index.has_value();
+    std::optional<Literal> tag;
+    if (settings.index) tag = settings.index->literal;
+    out.push_back({Literal::u32_suffixed(value), &variants[i], value, std::move(tag)});
+  }
+  // Positions never repeat; an explicit index may meet another variant's.
+  if (any_tag) {
+    std::unordered_map<uint32_t, const EnumVariant*> first_with;
+    for (const IndexedVariant& entry : out) {
+      auto [known, inserted] = first_with.emplace(entry.value, entry.variant);
+      if (inserted) continue;
+      return unexpected(Error::custom_at("Variant index " + std::to_string(entry.value) + " is already taken by `" +
+                                             known->second->name.to_string() + "`",
+                                         entry.tag ? entry.tag->span() : entry.variant->name.span()));
+    }
   }
   return out;
 }
 
 Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
-  return generate_encode_impl(generator, attributes, [&](StreamBuilder& body) -> Result<Unit> {
+  return generate_encode_impl(generator, attributes, field_lists(variants), [&](StreamBuilder& body) -> Result<Unit> {
+    WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(attributes, ImplTrait::Encode, body));
+    if (converted) return check_settings(*this);
     body.ident_str("match").ident_str("self");
     return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
       // No value of an enum without variants exists, so the match is never
       // reached; the arm only makes it well-formed.
       if (variants.empty()) return arms.push_parsed("_ => ::core::unreachable!()");
-      for (const IndexedVariant& entry : indexed_variants()) WEXEL_TRY(encode_arm(entry, attributes.crate_, arms));
+      WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
+      for (const IndexedVariant& entry : indexed) WEXEL_TRY(encode_arm(entry, attributes.crate_, arms));
       return Unit{};
     });
   });
@@ -215,24 +277,28 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
 Result<Unit> DeriveEnum::generate_decode(Generator& generator) const {
   const std::string enum_name = generator.target_name().to_string();
   // The Decode impl is released (written) before the BorrowDecode impl starts.
-  WEXEL_TRY(generate_decode_impl(generator, attributes, DecodeTrait::Decode, [&](StreamBuilder& body) {
-    return decode_body(*this, enum_name, kDecodeForms, body);
-  }));
+  WEXEL_TRY(generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::Decode,
+                                 [&](StreamBuilder& body) {
+                                   return decode_body(*this, enum_name, kDecodeForms, body);
+                                 }));
   return generate_borrow_decode(generator);
 }
 
 Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
   const std::string enum_name = generator.target_name().to_string();
-  return generate_decode_impl(generator, attributes, DecodeTrait::BorrowDecode, [&](StreamBuilder& body) {
-    return decode_body(*this, enum_name, kBorrowDecodeForms, body);
-  });
+  return generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::BorrowDecode,
+                              [&](StreamBuilder& body) {
+                                return decode_body(*this, enum_name, kBorrowDecodeForms, body);
+                              });
 }
 
 Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {
   if (variants.empty()) internal_abort("invalid_variant_case called for an enum without variants");
   const std::string& crate_path = attributes.crate_;
-  bool any_discriminant = false;
-  for (const EnumVariant& variant : variants) any_discriminant = any_discriminant || variant.discriminant.has_value();
+  WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
+  // Explicit indexes, like discriminants, are listed one by one.
+  bool listed = false;
+  for (const IndexedVariant& entry : indexed) listed = listed || entry.variant->discriminant || entry.tag;
 
   match_body.ident_str("variant").puncts("=>");
   WEXEL_TRY(match_body.push_parsed("::core::result::Result::Err"));
@@ -242,7 +308,7 @@ Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, Stre
       fields.ident_str("found").punct(':').ident_str("variant").punct(',');
       fields.ident_str("type_name").punct(':').push(Literal::string(enum_name)).punct(',');
       fields.ident_str("allowed").punct(':');
-      if (!any_discriminant) {
+      if (!listed) {
         // The braces of this text are the struct variant's, not placeholders.
         return fields.push_parsed("&" + crate_path + "::error::AllowedEnumVariants::Range { min: 0, max: " +
                                   std::to_string(variants.size() - 1) + " }");
@@ -252,7 +318,7 @@ Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, Stre
         list.punct('&');
         return list.group(Delimiter::Bracket, [&](StreamBuilder& indexes) -> Result<Unit> {
           bool first = true;
-          for (const IndexedVariant& entry : indexed_variants()) {
+          for (const IndexedVariant& entry : indexed) {
             if (!first) indexes.punct(',');
             first = false;
             indexes.push(entry.index);

@@ -1,10 +1,13 @@
 // The impl blocks generated for an enum: Encode, Decode and BorrowDecode.
 //
-// A variant is written as its position in the declaration (0, 1, ...) as a
-// u32, followed by its fields in declaration order; explicit discriminants
-// never change that index.
+// A variant is written as its index as a u32, followed by its fields in
+// declaration order. The index is the variant's `index` setting, else its
+// position in the declaration (0, 1, ...); explicit discriminants never
+// change it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,15 +27,20 @@ class DeriveEnum {
 
   // One variant with its index token.
   struct IndexedVariant {
-    // The variant's position as a u32-suffixed literal: 0u32, 1u32, ...
+    // The variant's index as a u32-suffixed literal: 0u32, 1u32, ...
     Literal index;
     const EnumVariant* variant;
+    // The index: the variant's `index` setting, else its position.
+    uint32_t value;
+    // The literal of the `index` setting, when there is one.
+    std::optional<Literal> tag;
   };
 
   // Every variant with its index, in declaration order. Encode, Decode,
   // BorrowDecode and the unexpected-variant arm all number the variants
-  // through this, so that what is written is what is read back.
-  std::vector<IndexedVariant> indexed_variants() const;
+  // through this, so that what is written is what is read back. Fails on a
+  // variant's settings, or at the second of two variants with one index.
+  Result<std::vector<IndexedVariant>> indexed_variants() const;
 
   // Appends the Encode impl: `match self`, one arm per variant writing its
   // index and then its fields.
@@ -46,7 +54,7 @@ class DeriveEnum {
   // Appends to `match_body` the catch-all arm of the decode match, which
   // reports the read index as an unexpected variant of `enum_name`. The
   // allowed indexes are given as a range when no variant has an explicit
-  // discriminant, else as the list of all indexes. The enum must have at
+  // discriminant or index, else as the list of all indexes. The enum must have at
   // least one variant.
   Result<Unit> invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const;
 

@@ -407,7 +407,7 @@ TEST(EnumDerives, Failures) {
   };
   const Case cases[] = {
       // A field setting error, in each derive, in each kind of field list.
-      {"enum E { A(u8, #[wexel(skip)] u8) }", DeriveKind::Encode, ErrorKind::Custom, "Unknown field attribute", 24},
+      {"enum E { A(u8, #[wexel(skipped)] u8) }", DeriveKind::Encode, ErrorKind::Custom, "Unknown field attribute", 24},
       {"enum E { A { #[wexel(with_serde = \"x\")] a: u8 } }", DeriveKind::Decode, ErrorKind::Custom,
        "Unknown field attribute", 22},
       {"enum E { A, B { #[wexel(with_serde, x)] b: u8 } }", DeriveKind::BorrowDecode, ErrorKind::Custom,

@@ -109,7 +109,7 @@ TEST(Pipeline, FailuresReturnOnlyTheError) {
   expect_only_error("union U { a: u8 }", DeriveKind::Encode, "Unknown data type, only enum and struct are supported",
                     1);
   // A field attribute error stops the derivation.
-  expect_only_error("struct S { #[wexel(skip)] a: u8 }", DeriveKind::BorrowDecode, "Unknown field attribute", 20);
+  expect_only_error("struct S { #[wexel(skipped)] a: u8 }", DeriveKind::BorrowDecode, "Unknown field attribute", 20);
   // A bound setting that does not lex points at its literal.
   expect_only_error("#[wexel(encode_bounds = \"T: (\")] struct S<T>(T);", DeriveKind::Encode,
                     "Invalid code passed to `StreamBuilder::push_parsed`: "

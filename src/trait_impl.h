@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "src/attribute.h"
+#include "src/field_code.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/fn_builder.h"
 #include "toolkit/src/generate/generator.h"
@@ -20,21 +21,38 @@ namespace wexel {
 // the lifetime '__de of BorrowDecode.
 enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 
+// The bound rule of one impl (`apply_bounds`), with the defaults adjusted
+// to what the fields and conversions need (`field_bounds`); the fields are
+// read only when no bound setting replaces the defaults.
+inline Result<Unit> apply_default_or_override(const Generics& generics, GenericConstraints& constraints,
+                                              const ContainerAttributes& settings, const FieldLists& fields,
+                                              ImplTrait trait, const std::optional<TextSetting>& override_bounds,
+                                              const std::string& type_bound) {
+  FieldBounds adjusted;
+  if (!override_bounds) {
+    WEXEL_TRY_ASSIGN(adjusted, field_bounds(generics, fields, trait, settings, type_bound));
+  }
+  return apply_bounds(generics, constraints, override_bounds, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
+}
+
 // Appends the Encode impl of the generator's type:
 //   impl<..> {crate}::Encode for Type<..> where .. {
 //     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
-// for each type parameter. `fill` (callable as Result<Unit>(StreamBuilder&))
-// writes the body; its error, or a bound or signature error, is returned.
+// for each type parameter, adjusted to `fields` (`field_bounds`). `fill`
+// (callable as Result<Unit>(StreamBuilder&)) writes the body; its error, or
+// a bound or signature error, is returned.
 template <class Fill>
-Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, Fill&& fill) {
+Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
+                                  Fill&& fill) {
   const std::string& crate_path = settings.crate_;
   ImplFor impl = generator.open_impl(fill_template("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
-    return apply_bounds(generics, constraints, pick_bounds(settings.encode_bounds, settings.bounds),
-                        fill_template("{}::Encode", {crate_path}), false);
+    return apply_default_or_override(generics, constraints, settings, fields, ImplTrait::Encode,
+                                     pick_bounds(settings.encode_bounds, settings.bounds),
+                                     fill_template("{}::Encode", {crate_path}));
   }));
   return impl.open_fn("encode")
       .with_generic_deps("__E", {fill_template("{}::enc::Encoder", {crate_path})})
@@ -55,10 +73,11 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // {crate}::de::BorrowDecoder<'__de, Context = C>. The predicates are the
 // trait's own setting, else `bounds`, else one per type parameter
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
-// `'__de: 'a` for each lifetime parameter 'a). `fill` writes the body.
+// `'__de: 'a` for each lifetime parameter 'a), adjusted to `fields`. `fill`
+// writes the body.
 template <class Fill>
-Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, DecodeTrait trait,
-                                  Fill&& fill) {
+Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
+                                  DecodeTrait trait, Fill&& fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
   const std::string& crate_path = settings.crate_;
   const std::string context = settings.context_type();
@@ -68,11 +87,10 @@ Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttribute
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
   impl.with_trait_generics({context});
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
-    return apply_bounds(generics, constraints,
-                        pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
-                        fill_template(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>",
-                                      {crate_path, context}),
-                        borrow);
+    return apply_default_or_override(
+        generics, constraints, settings, fields, borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode,
+        pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
+        fill_template(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
   }));
   return impl.open_fn(borrow ? "borrow_decode" : "decode")
       .with_generic_deps("__D", {fill_template(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"

@@ -15,6 +15,7 @@ use proc_macro::TokenStream;
 
 #[cfg_attr(not(doctest), doc = include_str!("doc/encode.md"))]
 #[cfg_attr(not(doctest), doc = include_str!("doc/attributes.md"))]
+#[cfg_attr(not(doctest), doc = include_str!("doc/routing_keys.md"))]
 #[proc_macro_derive(Encode, attributes(wexel))]
 pub fn derive_encode(input: TokenStream) -> TokenStream {
     bridge::derive(abi::DERIVE_ENCODE, input)
@@ -22,6 +23,7 @@ pub fn derive_encode(input: TokenStream) -> TokenStream {
 
 #[cfg_attr(not(doctest), doc = include_str!("doc/decode.md"))]
 #[cfg_attr(not(doctest), doc = include_str!("doc/attributes.md"))]
+#[cfg_attr(not(doctest), doc = include_str!("doc/routing_keys.md"))]
 #[proc_macro_derive(Decode, attributes(wexel))]
 pub fn derive_decode(input: TokenStream) -> TokenStream {
     bridge::derive(abi::DERIVE_DECODE, input)
@@ -29,6 +31,7 @@ pub fn derive_decode(input: TokenStream) -> TokenStream {
 
 #[cfg_attr(not(doctest), doc = include_str!("doc/borrow_decode.md"))]
 #[cfg_attr(not(doctest), doc = include_str!("doc/attributes.md"))]
+#[cfg_attr(not(doctest), doc = include_str!("doc/routing_keys.md"))]
 #[proc_macro_derive(BorrowDecode, attributes(wexel))]
 pub fn derive_borrow_decode(input: TokenStream) -> TokenStream {
     bridge::derive(abi::DERIVE_BORROW_DECODE, input)

@@ -106,6 +106,7 @@ const char* const kDeepPlaces[] = {
     "struct S { a: HOLE, b: [HOLE; 2] }",
     "struct S(HOLE, u8);",
     "enum E { A = HOLE, B(HOLE), C { x: HOLE } }",
+    "struct S<T> { a: (T, HOLE), #[wexel(skip)] b: [T; 1], #[wexel(with = \"m\")] c: HOLE }",
     "#[doc = \"x\"] #[wexel(crate = \"::wexel\")] #[other HOLE] struct S { #[serde HOLE] a: u8 }",
 };
 

@@ -38,7 +38,7 @@ struct FieldKey {
     b: u8,
 }
 
-struct FieldFlag(#[wexel(skip)] u8);
+struct FieldFlag(#[wexel(skipped)] u8);
 
 #[wexel(encode_bounds = "T: (", decode_bounds = "T: ]", borrow_decode_bounds = "T: )")]
 struct BadBounds<T>(T);

@@ -1,7 +1,7 @@
 // Enum derivations that fail: a field setting error in each kind of
 // variant, and bound texts that do not lex, reported at their literal.
 enum TupleField {
-    A(u8, #[wexel(skip)] u8),
+    A(u8, #[wexel(skipped)] u8),
 }
 
 enum NamedField {

@@ -103,6 +103,14 @@ pub enum DecodeError {
     /// A serde request the format cannot answer, such as `deserialize_any`:
     /// the input carries no type information.
     SerdeUnsupported(&'static str),
+    /// A derived type with `#[wexel(try_from = "Type")]` decoded a `Type`
+    /// that its `TryFrom` impl refused; see [`DecodeError::conversion`].
+    Conversion {
+        /// The type that was to be built.
+        type_name: &'static str,
+        /// The `TryFrom` error, as text.
+        message: String,
+    },
     /// A message from a `Deserialize` or `Decode` impl.
     Custom(String),
 }
@@ -127,6 +135,7 @@ impl fmt::Display for DecodeError {
             }
             Self::EmptyEnum { type_name } => write!(f, "{type_name} has no variants and cannot be decoded"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
+            Self::Conversion { type_name, message } => write!(f, "the decoded value is not a valid {type_name}: {message}"),
             Self::Custom(message) => f.write_str(message),
         }
     }
@@ -138,5 +147,15 @@ impl std::error::Error for DecodeError {
             Self::InvalidUtf8(error) => Some(error),
             _ => None,
         }
+    }
+}
+
+/// Failed conversions of derived types decoded through another type.
+impl DecodeError {
+    /// The [`DecodeError::Conversion`] for a value that could not be turned
+    /// into a `T`, carrying `error`'s message. The derives report a failed
+    /// `TryFrom` of `#[wexel(try_from = "..")]` with this.
+    pub fn conversion<T: ?Sized, E: fmt::Display>(error: E) -> Self {
+        Self::Conversion { type_name: core::any::type_name::<T>(), message: error.to_string() }
     }
 }

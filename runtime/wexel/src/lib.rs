@@ -137,4 +137,6 @@ mod derive_docs {
     pub struct BorrowDecode;
     #[doc = include_str!("../../../host/rust/doc/attributes.md")]
     pub struct Attributes;
+    #[doc = include_str!("../../../host/rust/doc/routing_keys.md")]
+    pub struct RoutingKeys;
 }

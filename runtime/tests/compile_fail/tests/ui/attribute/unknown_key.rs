@@ -20,7 +20,7 @@ struct FieldSettingOnTheType {
 
 #[derive(wexel::Encode)]
 struct FieldSkip {
-    #[wexel(skip)]
+    #[wexel(skipped)]
     a: u8,
 }
 

@@ -1,8 +1,8 @@
-// A field of a variant takes only `with_serde`; another key is refused at
-// the key, in tuple and in struct variants.
+// A key a field of a variant does not take is refused at the key, in tuple
+// and in struct variants.
 #[derive(wexel::Encode)]
 enum Tuple {
-    A(u8, #[wexel(skip)] u8),
+    A(u8, #[wexel(skipped)] u8),
 }
 
 #[derive(wexel::Decode)]

@@ -1,0 +1,251 @@
+#include "src/field_code.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "toolkit/src/generate/template_text.h"
+
+namespace wexel {
+
+namespace {
+
+// Lexed setting texts nest at most as deep as the lexer allows.
+void respan(TokenStream& stream, Span span) {
+  for (TokenTree& tree : stream) {
+    tree.set_span(span);
+    if (tree.is_group()) respan(tree.as_group().stream(), span);
+  }
+}
+
+// The type parameters, by name, with their positions.
+using ParamIndex = std::unordered_map<std::string_view, size_t>;
+
+// Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
+// any depth; true when there is one. A field type may nest as deep as the
+// input does, so the walk keeps its own stack.
+bool mark_mentions(const std::vector<TokenTree>& trees, const ParamIndex& params, std::vector<bool>& named) {
+  bool any = false;
+  std::vector<const std::vector<TokenTree>*> pending{&trees};
+  while (!pending.empty()) {
+    const std::vector<TokenTree>* list = pending.back();
+    pending.pop_back();
+    for (const TokenTree& tree : *list) {
+      if (tree.is_ident()) {
+        auto found = params.find(tree.as_ident().to_string());
+        if (found != params.end()) {
+          named[found->second] = true;
+          any = true;
+        }
+      } else if (tree.is_group()) {
+        pending.push_back(&tree.as_group().stream().trees());
+      }
+    }
+  }
+  return any;
+}
+
+// Whether the impl of `trait` leaves the field to its settings instead of
+// running it through the trait.
+bool exempt_from_trait(const FieldAttributes& settings, ImplTrait trait) {
+  if (settings.skip) return true;
+  if (trait == ImplTrait::Encode) return settings.encode_function().has_value();
+  return settings.decode_function(trait == ImplTrait::BorrowDecode).has_value();
+}
+
+// `first` followed by the lexed `rest`.
+Result<TokenStream> predicate(TokenStream first, std::string_view rest) {
+  StreamBuilder out;
+  out.extend(std::move(first));
+  WEXEL_TRY(out.push_parsed(rest));
+  return out.take_stream();
+}
+
+// The conversion of the impl of `trait`: the setting and whether it is
+// `try_from`; nothing when the impl has none.
+std::optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttributes& settings, ImplTrait trait) {
+  if (trait == ImplTrait::Encode) {
+    if (settings.into) return std::make_pair(&*settings.into, false);
+    return std::nullopt;
+  }
+  if (settings.from) return std::make_pair(&*settings.from, false);
+  if (settings.try_from) return std::make_pair(&*settings.try_from, true);
+  return std::nullopt;
+}
+
+// Stands for the conversion type in the templates below, which are lexed
+// first and then given the type's own tokens (at its literal's span).
+constexpr std::string_view kWire = "__WexelConversionType";
+
+// `stream` with every identifier kWire, at any depth, replaced by `wire`.
+TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
+  TokenStream out;
+  for (const TokenTree& tree : stream) {
+    if (tree.is_ident(kWire)) {
+      out.extend(wire);
+    } else if (tree.is_group()) {
+      Group group(tree.as_group().delimiter(), with_wire(tree.as_group().stream(), wire));
+      group.set_span(tree.span());
+      out.push(std::move(group));
+    } else {
+      out.push(tree);
+    }
+  }
+  return out;
+}
+
+// The lexed `text` with the conversion type put in.
+Result<TokenStream> lex_with_wire(std::string_view text, const TokenStream& wire) {
+  StreamBuilder lexed;
+  WEXEL_TRY(lexed.push_parsed(text));
+  return with_wire(lexed.stream(), wire);
+}
+
+// The predicates a conversion through `wire` needs; `type_bound` is the
+// impl's bound for the converted type.
+Result<std::vector<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
+                                                       std::string_view type_bound) {
+  std::string text = fill_template("{}: {}, ", {kWire, type_bound});
+  if (trait == ImplTrait::Encode) {
+    text += fill_template("Self: ::core::clone::Clone + ::core::convert::Into<{}>", {kWire});
+  } else if (!fallible) {
+    text += fill_template("Self: ::core::convert::From<{}>", {kWire});
+  } else {
+    text += fill_template(
+        "Self: ::core::convert::TryFrom<{0}>, <Self as ::core::convert::TryFrom<{0}>>::Error: ::core::fmt::Display",
+        {kWire});
+  }
+  WEXEL_TRY_ASSIGN(TokenStream predicates, lex_with_wire(text, wire));
+  return std::vector<TokenStream>{std::move(predicates)};
+}
+
+}  // namespace
+
+Result<TokenStream> setting_tokens(const TextSetting& setting) {
+  StreamBuilder out;
+  Result<Unit> lexed = out.push_parsed(setting.text);
+  if (!lexed) {
+    Error error = std::move(lexed).error();
+    error.set_span(setting.literal.span());
+    return unexpected(std::move(error));
+  }
+  TokenStream tokens = out.take_stream();
+  respan(tokens, setting.literal.span());
+  return tokens;
+}
+
+void push_field_label(const IdentOrIndex& field, StreamBuilder& out) {
+  if (field.is_ident()) out.ident(field.unwrap_ident());
+  else out.lit_usize(field.index());
+}
+
+Result<Unit> write_encode_call(const TextSetting& function, TokenStream value, StreamBuilder& body) {
+  WEXEL_TRY_ASSIGN(TokenStream path, setting_tokens(function));
+  body.extend(std::move(path));
+  WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
+    args.extend(std::move(value));
+    args.punct(',');
+    args.ident_str("encoder");
+    return Unit{};
+  }));
+  body.punct('?').punct(';');
+  return Unit{};
+}
+
+Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttributes& settings, bool borrow,
+                                   StreamBuilder& initializers) {
+  std::optional<TextSetting> function;
+  if (settings.skip) function = settings.default_fn;
+  else if (!(function = settings.decode_function(borrow))) return false;
+
+  push_field_label(field, initializers);
+  initializers.punct(':');
+  if (!function) {
+    WEXEL_TRY(initializers.push_parsed("::core::default::Default::default()"));
+  } else {
+    WEXEL_TRY_ASSIGN(TokenStream path, setting_tokens(*function));
+    initializers.extend(std::move(path));
+    WEXEL_TRY(initializers.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
+      if (!settings.skip) args.ident_str("decoder");
+      return Unit{};
+    }));
+    if (!settings.skip) initializers.punct('?');
+  }
+  initializers.punct(',');
+  return true;
+}
+
+Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrait trait, StreamBuilder& body) {
+  std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
+  if (!found) return false;
+  const bool fallible = found->second;
+  const std::string& crate_path = settings.crate_;
+  WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
+  std::string text;
+  if (trait == ImplTrait::Encode) {
+    text = fill_template(
+        "{}::Encode::encode(&::core::convert::Into::<{}>::into(::core::clone::Clone::clone(self)), encoder)",
+        {crate_path, kWire});
+  } else {
+    const std::string decoded =
+        trait == ImplTrait::Decode
+            ? fill_template("<{} as {}::Decode<__D::Context>>::decode(decoder)?", {kWire, crate_path})
+            : fill_template("<{} as {}::BorrowDecode<'__de, __D::Context>>::borrow_decode(decoder)?",
+                            {kWire, crate_path});
+    text = fallible ? fill_template("::core::result::Result::map_err(<Self as ::core::convert::TryFrom<{}>>::try_from("
+                                    "{}), {}::error::DecodeError::conversion::<Self, _>)",
+                                    {kWire, decoded, crate_path})
+                    : fill_template("::core::result::Result::Ok(<Self as ::core::convert::From<{}>>::from({}))",
+                                    {kWire, decoded});
+  }
+  WEXEL_TRY_ASSIGN(TokenStream tokens, lex_with_wire(text, wire));
+  body.extend(std::move(tokens));
+  return true;
+}
+
+Result<Unit> check_field_settings(const FieldLists& lists) {
+  for (const Fields* fields : lists) {
+    for (const IdentOrIndex& field : fields->names()) WEXEL_TRY(field_settings(field.attributes()));
+  }
+  return Unit{};
+}
+
+Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
+                                 const ContainerAttributes& settings, std::string_view type_bound) {
+  FieldBounds out;
+  const std::vector<const Generic*> params = generics.iter_generics();
+  if (std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
+    for (const Generic* param : params) out.exempt.push_back(param->ident().to_string());
+    WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
+    WEXEL_TRY_ASSIGN(out.predicates, conversion_predicates(wire, trait, found->second, type_bound));
+    return out;
+  }
+  // Per type parameter: whether a field runs it through the trait, and
+  // whether a field leaves it to its settings.
+  std::vector<bool> through_trait(params.size(), false);
+  std::vector<bool> by_settings(params.size(), false);
+  ParamIndex index;
+  for (size_t p = 0; p < params.size(); ++p) index.emplace(params[p]->ident().to_string(), p);
+  for (const Fields* fields : lists) {
+    std::vector<IdentOrIndex> names = fields->names();
+    for (size_t i = 0; i < names.size(); ++i) {
+      WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
+      const std::vector<TokenTree>& type = fields->field(i).type_tokens;
+      const bool named = mark_mentions(type, index, exempt_from_trait(field, trait) ? by_settings : through_trait);
+      if (trait != ImplTrait::Encode && field.skip && !field.default_fn && named) {
+        TokenStream field_type;
+        for (const TokenTree& tree : type) field_type.push(tree);
+        WEXEL_TRY_ASSIGN(TokenStream needs_default, predicate(std::move(field_type), ": ::core::default::Default"));
+        out.predicates.push_back(std::move(needs_default));
+      }
+    }
+  }
+  // A parameter that no field names keeps its bound, as before.
+  for (size_t p = 0; p < params.size(); ++p) {
+    if (by_settings[p] && !through_trait[p]) out.exempt.push_back(params[p]->ident().to_string());
+  }
+  return out;
+}
+
+}  // namespace wexel

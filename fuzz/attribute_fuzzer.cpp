@@ -162,12 +162,20 @@ ContainerModel container_model(const std::vector<ParsedAttribute>& items) {
       model.error = Error::custom_at(kUnknownKey, item.key.span());
       return model;
     }
+    // A plain string without escapes stands for its contents; escapes and
+    // raw strings are literal_str_value's (unit-tested) business.
     const std::string& source = item.value->to_string();
-    if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
+    std::string text;
+    if (source.size() >= 2 && source.front() == '"' && source.back() == '"' && source.find('\\') == std::string::npos) {
+      text = source.substr(1, source.size() - 2);
+    } else if (Result<std::string> value = literal_str_value(*item.value)) {
+      text = std::move(value).value();
+    } else {
+      WEXEL_FUZZ_CHECK(source.front() != '"' || source.back() != '"' || source.find('\\') != std::string::npos,
+                       "a plain string refused: " + source);
       model.error = Error::custom_at(kNotString, item.value->span());
       return model;
     }
-    std::string text = source.substr(1, source.size() - 2);
     if (key == "crate") {
       model.settings.crate_ = text;
       continue;

@@ -47,8 +47,11 @@ std::string context(DeriveKind kind, const TokenStream& input) {
 
 void check_spans_within(const TokenStream& out, uint32_t limit, DeriveKind kind, const TokenStream& input) {
   for (uint32_t id : span_ids(out)) {
-    WEXEL_FUZZ_CHECK(id <= limit, "span " + std::to_string(id) + " is neither the input's nor the call site; " +
-                                      context(kind, input));
+    // A located span must be located at an input span.
+    const Span location = Span{id}.location();
+    WEXEL_FUZZ_CHECK(location.id <= limit && !(Span{id}.is_located() && location.is_call_site()),
+                     "span " + std::to_string(id) + " is neither (located at) the input's nor the call site; " +
+                         context(kind, input));
   }
 }
 
@@ -104,7 +107,7 @@ std::array<DeriveOutcome, 3> check_derives(const TokenStream& input, const Deriv
       outcomes[k].error = error;
     } else {
       out = std::move(piped).value();
-      WEXEL_FUZZ_CHECK(!out.is_empty() && out[0].is_ident("impl"), "output is not an impl block: " + to_source(out));
+      WEXEL_FUZZ_CHECK(starts_with_impl(out), "output is not an impl block: " + to_source(out));
       check_relexes(out, derive_trait_name(kind));
     }
     check_spans_within(out, options.input_span_limit, kind, input);

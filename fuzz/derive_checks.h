@@ -1,8 +1,9 @@
 // The properties every derive call must have, whatever its input: the
 // output is a compile_error! invocation or impl blocks that lex back from
 // their text; the Decode derive ends with exactly the BorrowDecode derive's
-// impl; spans are the input's or the call site; and the C ABI, through the
-// entry points, returns the pipeline's trees without aborting.
+// impl; spans are the input's (or located at them) or the call site; and
+// the C ABI, through the entry points, returns the pipeline's trees without
+// aborting.
 #pragma once
 
 #include <array>

@@ -185,6 +185,15 @@ std::vector<uint32_t> span_ids(const TokenStream& stream) {
   return out;
 }
 
+bool starts_with_impl(const TokenStream& out) {
+  size_t i = 0;
+  while (i + 1 < out.size() && out[i].is_punct('#') && out[i + 1].is_group() &&
+         out[i + 1].as_group().delimiter() == Delimiter::Bracket) {
+    i += 2;
+  }
+  return i < out.size() && out[i].is_ident("impl");
+}
+
 std::string compile_error_shape(const TokenStream& out) {
   if (out.size() != 3) return "not three top-level trees: " + std::to_string(out.size());
   if (!out[0].is_ident("compile_error")) return "first tree is not `compile_error`: " + describe(out[0]);

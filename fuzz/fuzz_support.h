@@ -71,6 +71,10 @@ size_t max_depth(const TokenStream& stream);
 // Every span id in `stream`, groups included, in pre-order.
 std::vector<uint32_t> span_ids(const TokenStream& stream);
 
+// Whether `out` starts with an impl block: `impl`, after any outer
+// attributes (`#` and a bracket group each).
+bool starts_with_impl(const TokenStream& out);
+
 // Empty when `out` is exactly `compile_error ! { "<message>" }`, all three
 // top-level tokens at one span and the message one plain string literal;
 // otherwise what is wrong.

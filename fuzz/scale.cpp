@@ -117,7 +117,8 @@ const Case kCases[] = {
 
 const char* outcome(const TokenStream& out) {
   if (out.size() == 3 && out[0].is_ident("compile_error")) return "error";
-  if (!out.is_empty() && out[0].is_ident("impl")) return "impls";
+  // An impl block starts with its attributes.
+  if (!out.is_empty() && (out[0].is_ident("impl") || out[0].is_punct('#'))) return "impls";
   return "MALFORMED";
 }
 

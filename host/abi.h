@@ -5,7 +5,10 @@
  * many those are. Identifier and literal texts live in one separate text
  * buffer that records point into. Spans are plain indices: the Rust side
  * keeps the table of the input's spans (index 0 is the call site) and the
- * core hands the indices back untouched; tokens the core makes carry 0.
+ * core hands the indices back untouched; tokens the core makes carry 0, or,
+ * to be reported at an input token while resolving names at the call site,
+ * that token's index with WEXEL_SPAN_LOCATED set (the compiler's
+ * Span::call_site().located_at(span)). Input records never set it.
  *
  * In a derive's output, consecutive call-site trees whose source text lexes
  * back into exactly those trees may come as one text record instead: the
@@ -49,6 +52,10 @@ enum {
   WEXEL_DELIMITER_NONE = 3
 };
 
+/* Flag of WexelToken.span in a derive's output: located at the span of the
+ * index in the other bits, resolved at the call site. */
+#define WEXEL_SPAN_LOCATED 0x80000000u
+
 /* WexelToken.detail of a punct */
 enum { WEXEL_SPACING_ALONE = 0, WEXEL_SPACING_JOINT = 1 };
 
@@ -58,7 +65,7 @@ typedef struct WexelToken {
   uint8_t detail;       /* group: WEXEL_DELIMITER_...; punct: WEXEL_SPACING_...; else 0 */
   uint8_t punct;        /* punct: its ASCII character; else 0 */
   uint8_t reserved;     /* 0 */
-  uint32_t span;        /* index into the caller's span table; 0 = call site */
+  uint32_t span;        /* index into the caller's span table; 0 = call site; see WEXEL_SPAN_LOCATED */
   uint32_t text_offset; /* ident, literal, text: their text in the text buffer; else 0 */
   uint32_t text_len;
   uint32_t group_len;   /* group: number of records inside it, at every depth; else 0 */

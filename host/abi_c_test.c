@@ -106,9 +106,44 @@ static void test_failures(void) {
   CHECK(wexel_derive(WEXEL_DERIVE_ENCODE, &input, NULL) == WEXEL_STATUS_ABORT);
 }
 
+static void test_located_output(void) {
+  /* struct S { a : u8 }, spans 1 to 6: the field's name has span 4. */
+  static const char text[] = "structSau8";
+  WexelToken tokens[6];
+  WexelInput input;
+  WexelOutput output;
+  size_t i, located = 0, own = 0, other = 0;
+  tokens[0] = token(WEXEL_TOKEN_IDENT, 0, 0, 1, 0, 6, 0);
+  tokens[1] = token(WEXEL_TOKEN_IDENT, 0, 0, 2, 6, 1, 0);
+  tokens[2] = token(WEXEL_TOKEN_GROUP, WEXEL_DELIMITER_BRACE, 0, 3, 0, 0, 3);
+  tokens[3] = token(WEXEL_TOKEN_IDENT, 0, 0, 4, 7, 1, 0);
+  tokens[4] = token(WEXEL_TOKEN_PUNCT, WEXEL_SPACING_ALONE, ':', 5, 0, 0, 0);
+  tokens[5] = token(WEXEL_TOKEN_IDENT, 0, 0, 6, 8, 2, 0);
+  input.tokens = tokens;
+  input.token_count = 6;
+  input.text = text;
+  input.text_len = sizeof text - 1;
+
+  memset(&output, 0, sizeof output);
+  CHECK(wexel_derive(WEXEL_DERIVE_ENCODE, &input, &output) == WEXEL_STATUS_OK);
+  /* The field's statement is located at the field's name (records with the
+   * flag, never text runs), which it accesses through that very token. */
+  for (i = 0; i < output.token_count; ++i) {
+    uint32_t span = output.tokens[i].span;
+    if (span == (4u | WEXEL_SPAN_LOCATED)) ++located;
+    else if (span == 4u) ++own;
+    else if (span != 0 && span != 2u) ++other;
+  }
+  CHECK(located > 5);
+  CHECK(own == 1);
+  CHECK(other == 0);
+  wexel_output_free(&output);
+}
+
 int main(void) {
   test_roundtrip();
   test_failures();
+  test_located_output();
   if (failures != 0) {
     fprintf(stderr, "%d check(s) failed\n", failures);
     return 1;

@@ -367,6 +367,18 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
     s.push(TokenTree(Group(Delimiter::Brace, std::move(inner))));
     cases.push_back({"input token inside", std::move(s), "TGTIT"});
   }
+  {
+    // So does a token located at an input token: its span is not the call
+    // site's.
+    TokenStream inner = *lex("a b");
+    inner.push(TokenTree(Ident("y", Span::located_at_call_site(Span{7}))));
+    Group braces(Delimiter::Brace, *lex("c d"));
+    braces.set_span(Span::located_at_call_site(Span{7}));
+    inner.push(TokenTree(std::move(braces)));
+    TokenStream s = *lex("x z");
+    s.push(TokenTree(Group(Delimiter::Parenthesis, std::move(inner))));
+    cases.push_back({"located tokens inside", std::move(s), "TGTIGT"});
+  }
 
   {
     // Groups nested more than 64 levels deep stay records, down to the
@@ -384,6 +396,13 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
     EXPECT_EQ(describe(runs), describe(plain));
     EXPECT_EQ(kinds(runs), c.kinds);
   }
+  // A located span crosses as its index with the located flag.
+  TokenStream located;
+  located.push(TokenTree(Ident("y", Span::located_at_call_site(Span{7}))));
+  TokenRecords records;
+  stream_to_records(located, records, true);
+  ASSERT_EQ(records.tokens.size(), 1u);
+  EXPECT_EQ(records.tokens[0].span, 7u | WEXEL_SPAN_LOCATED);
 }
 
 TEST(Abi, DeriveOutputsCrossAsTextRunsThatLexBackUnchanged) {

@@ -303,7 +303,7 @@ SourceLocation Lexer::location_of(const char* q) {
   loc_pos_ = q;
   loc_line_ = line;
   loc_column_ = column;
-  return SourceLocation{line, column};
+  return SourceLocation{line, column, static_cast<uint32_t>(q - begin_)};
 }
 
 Expected<TokenStream, LexError> Lexer::run() {

@@ -23,6 +23,9 @@ struct LexError {
 struct SourceLocation {
   uint32_t line = 0;
   uint32_t column = 0;
+  // Bytes from the start of the text as lexed: without a leading byte
+  // order mark, every CR LF read as LF.
+  uint32_t offset = 0;
 };
 
 // Gives every lexed token a span of its own and remembers where it started,
@@ -35,7 +38,10 @@ class SourceMap {
     return Span{static_cast<uint32_t>(locations_.size())};
   }
   // The location of a span this map made, or null (the call site included).
+  // A span located at one of them (Span::located_at_call_site) has its
+  // location.
   const SourceLocation* find(Span span) const {
+    span = span.location();
     if (span.id == 0 || span.id > locations_.size()) return nullptr;
     return &locations_[span.id - 1];
   }

@@ -13,11 +13,24 @@ namespace wexel {
 // Opaque source location. Id 0 is the call site of the derive; every other id
 // names a location that whoever produced the tokens (the compiler bridge or
 // the lexer with a source map) knows how to resolve.
+//
+// With the top bit set, the id stands for the span that the rest of it
+// names, but with the name resolution (hygiene) of the call site: the
+// compiler's `Span::call_site().located_at(span)`. Generated tokens use it
+// so that errors about them point at the input they were made for.
 struct Span {
+  static constexpr uint32_t kLocatedBit = 0x80000000u;
+
   uint32_t id = 0;
 
   static constexpr Span call_site() { return Span{0}; }
+  // Located at `at`, resolved at the call site; the call site itself for
+  // the call site, and `at` for a span that is already so located.
+  static constexpr Span located_at_call_site(Span at) { return at.id == 0 ? at : Span{at.id | kLocatedBit}; }
   bool is_call_site() const { return id == 0; }
+  bool is_located() const { return (id & kLocatedBit) != 0; }
+  // The span whose location this one reports: itself, unless located.
+  Span location() const { return Span{id & ~kLocatedBit}; }
   friend bool operator==(Span a, Span b) { return a.id == b.id; }
   friend bool operator!=(Span a, Span b) { return a.id != b.id; }
 };

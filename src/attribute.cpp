@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/unicode.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -211,14 +212,93 @@ Result<Unit> read_field_key(const ParsedAttribute& item, FieldAttributes& settin
   return Unit{};
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of the contents of an ordinary string literal, or nothing when
+// an escape is malformed (which a lexed literal never has).
+std::optional<std::string> unescape(std::string_view body) {
+  std::string out;
+  out.reserve(body.size());
+  size_t i = 0;
+  while (i < body.size()) {
+    char c = body[i++];
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (i == body.size()) return std::nullopt;
+    char e = body[i++];
+    switch (e) {
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case '0': out.push_back('\0'); break;
+      case '\\': case '\'': case '"': out.push_back(e); break;
+      case '\n':
+        // A line continuation: the line break and the whitespace after it
+        // are not part of the value.
+        while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) ++i;
+        break;
+      case 'x': {
+        int hi = i + 1 < body.size() ? hex_digit(body[i]) : -1;
+        int lo = i + 1 < body.size() ? hex_digit(body[i + 1]) : -1;
+        if (hi < 0 || lo < 0 || hi > 7) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        break;
+      }
+      case 'u': {
+        if (i == body.size() || body[i] != '{') return std::nullopt;
+        size_t close = body.find('}', i);
+        if (close == std::string_view::npos) return std::nullopt;
+        uint32_t value = 0;
+        unsigned digits = 0;
+        for (size_t j = i + 1; j < close; ++j) {
+          if (body[j] == '_') continue;
+          int d = hex_digit(body[j]);
+          if (d < 0 || ++digits > 6) return std::nullopt;
+          value = value * 16 + static_cast<uint32_t>(d);
+        }
+        if (digits == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+        append_utf8(out, value);
+        i = close + 1;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<std::string> literal_str_value(const Literal& literal) {
-  const std::string& source = literal.to_string();
-  if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
-    return unexpected(Error::custom_at(kNotString, literal.span()));
+  std::string_view source = literal.to_string();
+  auto not_string = [&] { return unexpected(Error::custom_at(kNotString, literal.span())); };
+  if (!source.empty() && source[0] == 'r') {
+    // r, then as many # as close it, then the quoted contents.
+    size_t hashes = 1;
+    while (hashes < source.size() && source[hashes] == '#') ++hashes;
+    hashes -= 1;
+    const size_t fence = 2 + hashes;  // r, the hashes and the quote
+    if (source.size() < 2 * fence - 1 || source[1 + hashes] != '"' || source[source.size() - 1 - hashes] != '"') {
+      return not_string();
+    }
+    for (size_t k = source.size() - hashes; k < source.size(); ++k) {
+      if (source[k] != '#') return not_string();
+    }
+    return std::string(source.substr(fence, source.size() - fence - 1 - hashes));
   }
-  return source.substr(1, source.size() - 2);
+  if (source.size() < 2 || source.front() != '"' || source.back() != '"') return not_string();
+  std::optional<std::string> value = unescape(source.substr(1, source.size() - 2));
+  if (!value) return not_string();
+  return std::move(*value);
 }
 
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
@@ -295,8 +375,12 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
 
     const Literal& literal = *item.value;
     WEXEL_TRY_ASSIGN(std::string text, literal_str_value(literal));
-    if (is_crate) settings.crate_ = std::move(text);
-    else *slot = TextSetting{std::move(text), literal};
+    if (is_crate) {
+      settings.crate_ = std::move(text);
+      settings.crate_span = literal.span();
+    } else {
+      *slot = TextSetting{std::move(text), literal};
+    }
   }
   return std::optional<ContainerAttributes>(std::move(settings));
 }
@@ -358,7 +442,7 @@ Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& g
 }
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
+                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields) {
   if (override_bounds) {
     constraints.clear();
@@ -368,6 +452,10 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
       error.set_span(override_bounds->literal.span());
       return unexpected(std::move(error));
     }
+    // The predicates are reported at the setting's literal.
+    std::vector<TokenTree> predicates = constraints.constraints();
+    locate_all(predicates, override_bounds->literal.span());
+    constraints = GenericConstraints(std::move(predicates));
     return Unit{};
   }
   for (const Generic* param : generics.iter_generics()) {

@@ -12,6 +12,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/attributes.h"
 #include "toolkit/src/parse/generics.h"
 
@@ -43,13 +44,16 @@ concept FromAttribute = requires(const Group& group) {
 // when the attribute has another shape or another name.
 Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
 
-// The text of a string-literal setting: everything between its double
-// quotes, as written. Any other literal fails with "Should be a literal str"
-// at the literal. Every string-valued setting is read through this.
+// The value of a string literal: the contents of an ordinary string with
+// its escapes and line continuations processed, or those of a raw string
+// (r"..", r#".."#) as written. Any other literal (a number, a character, a
+// byte or C string, a literal with a suffix) fails with "Should be a literal
+// str" at the literal. Every string-valued setting is read through this.
 Result<std::string> literal_str_value(const Literal& literal);
 
-// A setting given as a string literal: its text between the quotes (escapes
-// not decoded), and the literal itself, whose span errors point at.
+// A setting given as a string literal: its value (`literal_str_value`), and
+// the literal itself, whose span errors and the tokens made from the value
+// point at.
 struct TextSetting {
   std::string text;
   Literal literal;
@@ -65,6 +69,8 @@ struct IndexSetting {
 struct ContainerAttributes {
   // The path through which generated code names the runtime library.
   std::string crate_ = "::wexel";
+  // The span of the `crate` literal; the call site when it is not given.
+  Span crate_span = Span::call_site();
   // Replaces the where-clause of every impl.
   std::optional<TextSetting> bounds;
   // Replaces the where-clause of the Decode impl (before `bounds`).
@@ -171,7 +177,7 @@ struct FieldBounds {
 // lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
 // exempt parameters get no predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, std::string_view type_bound,
+                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
 
 // The bound setting of one trait: `specific` when given, else `general`.

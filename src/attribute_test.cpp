@@ -108,8 +108,10 @@ TEST(ContainerAttributes, Values) {
       {"wexel(crate = \"crate::path\")", "crate::path", nullptr, nullptr},
       {"wexel(bounds = \"T: Clone\", bounds = \"T: Copy\")", "::wexel", "T: Copy", nullptr},
       {"wexel(decode_context = \"MyCtx\",)", "::wexel", nullptr, "MyCtx"},
-      // Escapes are kept as written.
-      {"wexel(bounds = \"T: A<\\\"x\\\">\")", "::wexel", "T: A<\\\"x\\\">", nullptr},
+      // The value is the string's value: escapes processed, raw strings as
+      // written.
+      {"wexel(bounds = \"T: A<\\\"x\\\">\")", "::wexel", "T: A<\"x\">", nullptr},
+      {"wexel(crate = r\"::wexel\", bounds = r#\"T: A<\"x\">\"#)", "::wexel", "T: A<\"x\">", nullptr},
       {"wexel{crate = \"a\", bounds = \"\"}", "a", "", nullptr},
   };
   for (const Case& c : cases) {
@@ -143,6 +145,54 @@ TEST(ContainerAttributes, Values) {
   EXPECT_EQ(ContainerAttributes{}.context_type(), "__Context");
 }
 
+TEST(LiteralStrValue, EscapesContinuationsAndRawStrings) {
+  struct Case {
+    const char* literal;
+    const char* value;  // nullptr: not a string
+  };
+  const Case cases[] = {
+      {"\"T: Clone\"", "T: Clone"},
+      {"\"\"", ""},
+      {"\"a\\tb\\nc\\rd\\\\e\\'f\\\"g\"", "a\tb\nc\rd\\e'f\"g"},
+      {"\"\\x41\\x7f\\u{e9}\\u{1F600}\\u{0_0_41}\"", "A\x7f" "\xc3\xa9" "\xf0\x9f\x98\x80" "A"},
+      // A line continuation drops the line break and the indentation after it.
+      {"\"T: Clone \\\n      + Copy\"", "T: Clone + Copy"},
+      {"\"a\\\n\\\n \\tb\"", "a\tb"},
+      {"\"é\"", "é"},
+      {"r\"\\n\"", "\\n"},
+      {"r\"\"", ""},
+      {"r#\"say \"hi\"\"#", "say \"hi\""},
+      {"r##\"a\"#b\"##", "a\"#b"},
+      {"5", nullptr},
+      {"'x'", nullptr},
+      {"b\"x\"", nullptr},
+      {"br\"x\"", nullptr},
+      {"c\"x\"", nullptr},
+      {"cr#\"x\"#", nullptr},
+      {"\"x\"suffix", nullptr},
+      {"r\"x\"suffix", nullptr},
+      {"r#\"x\"#suffix", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.literal);
+    auto lexed = lex(c.literal);
+    ASSERT_TRUE(lexed.has_value());
+    ASSERT_EQ(lexed->size(), 1u);
+    ASSERT_TRUE((*lexed)[0].is_literal());
+    Result<std::string> value = literal_str_value((*lexed)[0].as_literal());
+    if (c.value) {
+      ASSERT_TRUE(value.has_value()) << value.error().to_string();
+      EXPECT_EQ(*value, c.value);
+    } else {
+      ASSERT_FALSE(value.has_value()) << *value;
+      EXPECT_EQ(value.error().to_string(), "Should be a literal str");
+    }
+  }
+  auto nul = lex("\"a\\0b\"");
+  ASSERT_TRUE(nul.has_value());
+  EXPECT_EQ(literal_str_value((*nul)[0].as_literal()).value(), std::string("a\0b", 3));
+}
+
 TEST(ContainerAttributes, Errors) {
   SourceMap map;
   struct Case {
@@ -152,7 +202,8 @@ TEST(ContainerAttributes, Errors) {
   };
   const Case cases[] = {
       {"wexel(bounds = 5)", "Should be a literal str", 16},
-      {"wexel(bounds = r\"T: Clone\")", "Should be a literal str", 16},
+      {"wexel(bounds = br\"T: Clone\")", "Should be a literal str", 16},
+      {"wexel(bounds = c\"T\")", "Should be a literal str", 16},
       {"wexel(crate = b\"x\")", "Should be a literal str", 15},
       {"wexel(crate = 'x')", "Should be a literal str", 15},
       {"wexel(crate)", "Unknown field attribute", 7},

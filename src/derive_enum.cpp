@@ -78,11 +78,12 @@ std::string renamed_binding(std::string_view name, const std::unordered_set<std:
   return renamed;
 }
 
-// How an encode arm binds one field: the pattern tokens and the name the
-// field's statement uses.
+// How an encode arm binds one field: the pattern tokens, and the token of
+// the bound name, which the field's statement uses (one token for both, so
+// that they resolve alike wherever the field's name came from).
 struct FieldBinding {
   StreamBuilder pattern;
-  std::string name;
+  TokenTree name = Ident("_", Span::call_site());
 };
 
 // Positional fields bind field_0, field_1, ...; named fields bind their own
@@ -104,19 +105,20 @@ std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& field
       const std::string_view name = binding_name(field.unwrap_ident());
       auto known = std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == name; });
       if (known == renamed.end()) known = renamed.insert(renamed.end(), {name, renamed_binding(name, taken)});
-      binding.name = known->second;
-      binding.pattern.ident(field.unwrap_ident()).punct(':').ident_str(binding.name);
+      binding.name = Ident(known->second, Span::call_site());
+      binding.pattern.ident(field.unwrap_ident()).punct(':').push(binding.name);
     } else {
-      binding.name = field.to_string_with_prefix("field_");
-      binding.pattern.push(field.to_token_tree_with_prefix("field_"));
+      binding.name = field.to_token_tree_with_prefix("field_");
+      binding.pattern.push(binding.name);
     }
     bindings.push_back(std::move(binding));
   }
   return bindings;
 }
 
-// One `Self::V(..) => { .. },` arm of the encode match.
-Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::string& crate_path,
+// One `Self::V(..) => { .. },` arm of the encode match. Each field's
+// statement is located at its field.
+Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const ContainerAttributes& attributes,
                         StreamBuilder& arms) {
   const EnumVariant& variant = *entry.variant;
   std::vector<IdentOrIndex> fields = variant.fields ? variant.fields->names() : std::vector<IdentOrIndex>{};
@@ -147,7 +149,8 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
   }
   arms.puncts("=>");
   WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& body) -> Result<Unit> {
-    WEXEL_TRY(body.push_parsed(fill_template("<u32 as {}::Encode>::encode", {crate_path})));
+    WEXEL_TRY(push_template(body, "<::core::primitive::u32 as {}::Encode>::encode", {crate_value(attributes)},
+                            Span::call_site()));
     WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
       args.punct('&');
       WEXEL_TRY(args.group(Delimiter::Parenthesis, [&](StreamBuilder& index) -> Result<Unit> {
@@ -159,18 +162,19 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
     }));
     body.punct('?').punct(';');
     for (size_t i = 0; i < fields.size(); ++i) {
-      const std::string& binding = bindings[i].name;
+      const TokenTree& binding = bindings[i].name;
       if (settings[i].skip) continue;
       if (std::optional<TextSetting> function = settings[i].encode_function()) {
         StreamBuilder value;
-        value.ident_str(binding);
+        value.push(binding);
         WEXEL_TRY(write_encode_call(*function, value.take_stream(), body));
         continue;
       }
-      WEXEL_TRY(body.push_parsed(
-          settings[i].with_serde
-              ? fill_template("{}::Encode::encode(&{0}::serde::Compat({}), encoder)?;", {crate_path, binding})
-              : fill_template("{}::Encode::encode({}, encoder)?;", {crate_path, binding})));
+      WEXEL_TRY(push_template(body,
+                              settings[i].with_serde ? "{}::Encode::encode(&{0}::serde::Compat({}), encoder)?;"
+                                                     : "{}::Encode::encode({}, encoder)?;",
+                              {crate_value(attributes), TemplateValue(binding.as_ident().to_string(), binding)},
+                              fields[i].span()));
     }
     return body.push_parsed("::core::result::Result::Ok(())");
   }));
@@ -180,8 +184,8 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
 
 // One `Nu32 => ::core::result::Result::Ok(Self::V { .. }),` arm of the decode
 // match. Every variant is built with braces; positional fields are labelled
-// 0, 1, ...
-Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::string& crate_path,
+// 0, 1, ... Each field's initializer is located at its field.
+Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const ContainerAttributes& attributes,
                         const FieldDecodeForms& forms, StreamBuilder& arms) {
   const EnumVariant& variant = *entry.variant;
   arms.push(entry.index);
@@ -196,10 +200,19 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
         WEXEL_TRY_ASSIGN(bool replaced, write_decode_override(field, settings, forms.trait == ImplTrait::BorrowDecode,
                                                               initializers));
         if (replaced) continue;
-        if (field.is_ident()) initializers.ident(field.unwrap_ident());
-        else initializers.lit_usize(field.index());
-        initializers.punct(':');
-        WEXEL_TRY(initializers.push_parsed(fill_template(settings.with_serde ? forms.serde : forms.plain, {crate_path})));
+        const Span at = Span::located_at_call_site(field.span());
+        if (field.is_ident()) {
+          initializers.ident(field.unwrap_ident());
+        } else {
+          Literal label = Literal::usize_unsuffixed(field.index());
+          label.set_span(at);
+          initializers.push(std::move(label));
+        }
+        Punct colon(':', Spacing::Alone);
+        colon.set_span(at);
+        initializers.push(colon);
+        WEXEL_TRY(push_template(initializers, settings.with_serde ? forms.serde : forms.plain, {crate_value(attributes)},
+                                field.span()));
       }
       return Unit{};
     });
@@ -211,20 +224,23 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const std::stri
 // The body of decode or borrow_decode: read the index, then match it.
 Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, const FieldDecodeForms& forms,
                          StreamBuilder& body) {
-  const std::string& crate_path = input.attributes.crate_;
-  WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(input.attributes, forms.trait, body));
+  const ContainerAttributes& attributes = input.attributes;
+  WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(attributes, forms.trait, body));
   if (converted) return check_settings(input);
   if (input.variants.empty()) {
-    // Spelled out rather than filled: the braces belong to the error variant.
-    return body.push_parsed("::core::result::Result::Err(" + crate_path +
-                            "::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })");
+    // The template's braces are placeholders; those of the error variant
+    // come in as a value.
+    return push_template(body, "::core::result::Result::Err({}::error::DecodeError::EmptyEnum {})",
+                         {crate_value(attributes), TemplateValue("{ type_name: ::core::any::type_name::<Self>() }")},
+                         Span::call_site());
   }
-  WEXEL_TRY(body.push_parsed(
-      fill_template("let variant_index = <u32 as {}::Decode::<__D::Context>>::decode(decoder)?;", {crate_path})));
+  WEXEL_TRY(push_template(body,
+                          "let variant_index = <::core::primitive::u32 as {}::Decode::<__D::Context>>::decode(decoder)?;",
+                          {crate_value(attributes)}, Span::call_site()));
   WEXEL_TRY(body.push_parsed("match variant_index"));
   return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
     WEXEL_TRY_ASSIGN(std::vector<DeriveEnum::IndexedVariant> indexed, input.indexed_variants());
-    for (const DeriveEnum::IndexedVariant& entry : indexed) WEXEL_TRY(decode_arm(entry, crate_path, forms, arms));
+    for (const DeriveEnum::IndexedVariant& entry : indexed) WEXEL_TRY(decode_arm(entry, attributes, forms, arms));
     return input.invalid_variant_case(enum_name, arms);
   });
 }
@@ -268,7 +284,7 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
       // reached; the arm only makes it well-formed.
       if (variants.empty()) return arms.push_parsed("_ => ::core::unreachable!()");
       WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
-      for (const IndexedVariant& entry : indexed) WEXEL_TRY(encode_arm(entry, attributes.crate_, arms));
+      for (const IndexedVariant& entry : indexed) WEXEL_TRY(encode_arm(entry, attributes, arms));
       return Unit{};
     });
   });
@@ -294,7 +310,6 @@ Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
 
 Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {
   if (variants.empty()) internal_abort("invalid_variant_case called for an enum without variants");
-  const std::string& crate_path = attributes.crate_;
   WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
   // Explicit indexes, like discriminants, are listed one by one.
   bool listed = false;
@@ -303,17 +318,20 @@ Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, Stre
   match_body.ident_str("variant").puncts("=>");
   WEXEL_TRY(match_body.push_parsed("::core::result::Result::Err"));
   return match_body.group(Delimiter::Parenthesis, [&](StreamBuilder& error) -> Result<Unit> {
-    WEXEL_TRY(error.push_parsed(fill_template("{}::error::DecodeError::UnexpectedVariant", {crate_path})));
+    WEXEL_TRY(push_template(error, "{}::error::DecodeError::UnexpectedVariant", {crate_value(attributes)},
+                            Span::call_site()));
     return error.group(Delimiter::Brace, [&](StreamBuilder& fields) -> Result<Unit> {
       fields.ident_str("found").punct(':').ident_str("variant").punct(',');
       fields.ident_str("type_name").punct(':').push(Literal::string(enum_name)).punct(',');
       fields.ident_str("allowed").punct(':');
       if (!listed) {
-        // The braces of this text are the struct variant's, not placeholders.
-        return fields.push_parsed("&" + crate_path + "::error::AllowedEnumVariants::Range { min: 0, max: " +
-                                  std::to_string(variants.size() - 1) + " }");
+        // The braces of the struct variant come in as a value.
+        const std::string range = "{ min: 0, max: " + std::to_string(variants.size() - 1) + " }";
+        return push_template(fields, "&{}::error::AllowedEnumVariants::Range {}",
+                             {crate_value(attributes), TemplateValue(range)}, Span::call_site());
       }
-      WEXEL_TRY(fields.push_parsed(fill_template("&{}::error::AllowedEnumVariants::Allowed", {crate_path})));
+      WEXEL_TRY(push_template(fields, "&{}::error::AllowedEnumVariants::Allowed", {crate_value(attributes)},
+                              Span::call_site()));
       return fields.group(Delimiter::Parenthesis, [&](StreamBuilder& list) -> Result<Unit> {
         list.punct('&');
         return list.group(Delimiter::Bracket, [&](StreamBuilder& indexes) -> Result<Unit> {

@@ -26,13 +26,16 @@ TokenStream expand(DeriveKind kind, std::string_view input) {
   return out ? std::move(out).value() : TokenStream();
 }
 
-// The top-level impl blocks of an output, each as its own stream.
+// The top-level impl blocks of an output, each as its own stream with its
+// attributes: a block ends with its brace group.
 std::vector<TokenStream> impl_blocks(const TokenStream& out) {
   std::vector<TokenStream> blocks;
+  bool open = false;
   for (const TokenTree& tree : out) {
-    if (tree.is_ident("impl")) blocks.emplace_back();
-    if (blocks.empty()) break;
+    if (!open) blocks.emplace_back();
+    open = true;
     blocks.back().push(tree);
+    if (tree.is_group() && tree.as_group().delimiter() == Delimiter::Brace) open = false;
   }
   return blocks;
 }
@@ -66,7 +69,7 @@ const std::string kDecodeFn =
 const std::string kBorrowDecodeFn =
     "fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
     " -> ::core::result::Result<Self, ::wexel::error::DecodeError>";
-const std::string kReadIndex = "let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;";
+const std::string kReadIndex = "let variant_index = <::core::primitive::u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;";
 
 // The catch-all arm of an enum without discriminants.
 std::string range_catch_all(const std::string& name, size_t max) {
@@ -81,17 +84,17 @@ const char kShape[] = "enum Shape<T> { Dot, Line(u8, u8), Rect { w: T, h: T } }"
 TEST(EnumEncode, ShapeHeaderAndArms) {
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Encode, kShape),
-      "impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {" + kEncodeFn +
+      "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {" + kEncodeFn +
           "{ match self {"
-          "  Self::Dot => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::Dot => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
           "  Self::Line(field_0, field_1) => {"
-          "    <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;"
+          "    <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
           "    ::wexel::Encode::encode(field_1, encoder)?;"
           "    ::core::result::Result::Ok(())"
           "  },"
           "  Self::Rect { w, h } => {"
-          "    <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?;"
+          "    <::core::primitive::u32 as ::wexel::Encode>::encode(&(2u32), encoder)?;"
           "    ::wexel::Encode::encode(w, encoder)?;"
           "    ::wexel::Encode::encode(h, encoder)?;"
           "    ::core::result::Result::Ok(())"
@@ -117,10 +120,10 @@ TEST(EnumDecode, ShapeDecodeIsFollowedByTheSameBorrowDecodeAsTheDirectDerive) {
       "  w: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
       "  h: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),";
   const std::string decode =
-      "impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where T: ::wexel::Decode<__Context> {" + kDecodeFn +
+      "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where T: ::wexel::Decode<__Context> {" + kDecodeFn +
       "{" + kReadIndex + " match variant_index {" + decode_arms + range_catch_all("Shape", 2) + "} } }";
   const std::string borrow_decode =
-      "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T>"
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T>"
       " where T: ::wexel::de::BorrowDecode<'__de, __Context> {" +
       kBorrowDecodeFn + "{" + kReadIndex + " match variant_index {" + borrow_decode_arms +
       range_catch_all("Shape", 2) + "} } }";
@@ -134,7 +137,7 @@ TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_TRUE(tokens_match(
       blocks[0],
-      "impl<'a, T, __Context> ::wexel::Decode<__Context> for Text<'a, T> where T: ::wexel::Decode<__Context> {" +
+      "#[automatically_derived] #[allow(deprecated)] impl<'a, T, __Context> ::wexel::Decode<__Context> for Text<'a, T> where T: ::wexel::Decode<__Context> {" +
           kDecodeFn + "{" + kReadIndex +
           " match variant_index {"
           "  0u32 => ::core::result::Result::Ok(Self::Borrowed { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
@@ -142,7 +145,7 @@ TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
           range_catch_all("Text", 1) + "} } }"));
   EXPECT_TRUE(tokens_match(
       blocks[1],
-      "impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'a, T>"
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'a, T>"
       " where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {" +
           kBorrowDecodeFn + "{" + kReadIndex +
           " match variant_index {"
@@ -184,23 +187,23 @@ TEST(EnumDecode, CatchAllListsPositionalIndexesWhenAnyVariantHasADiscriminant) {
 TEST(EnumEncode, DiscriminantsDoNotMoveIndexes) {
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Encode, "enum E { A = 5, B = 1 }"),
-      "impl ::wexel::Encode for E {" + kEncodeFn +
+      "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn +
           "{ match self {"
-          "  Self::A => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::B => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::A => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::B => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
           "} } }"));
 }
 
 TEST(EnumDerives, EmptyEnum) {
   EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, "enum Never {}"),
-                           "impl ::wexel::Encode for Never {" + kEncodeFn +
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for Never {" + kEncodeFn +
                                "{ match self { _ => ::core::unreachable!() } } }"));
   const std::string empty_body =
       "{ ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {"
       " type_name: ::core::any::type_name::<Self>() }) }";
-  const std::string decode = "impl<__Context> ::wexel::Decode<__Context> for Never {" + kDecodeFn + empty_body + "}";
+  const std::string decode = "#[automatically_derived] #[allow(deprecated)] impl<__Context> ::wexel::Decode<__Context> for Never {" + kDecodeFn + empty_body + "}";
   const std::string borrow_decode =
-      "impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Never {" + kBorrowDecodeFn + empty_body + "}";
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Never {" + kBorrowDecodeFn + empty_body + "}";
   for (const char* input : {"enum Never {}", "enum Never;"}) {
     SCOPED_TRACE(input);
     EXPECT_TRUE(tokens_match(expand(DeriveKind::Decode, input), decode + borrow_decode));
@@ -213,16 +216,16 @@ TEST(EnumDerives, EmptyFieldListsAndSerdeFields) {
       " N { #[wexel(with_serde)] s: S, t: u8 } }";
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Encode, input),
-      "impl ::wexel::Encode for V {" + kEncodeFn +
+      "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for V {" + kEncodeFn +
           "{ match self {"
-          "  Self::P() => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::B {} => { <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::U => { <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::M(field_0, field_1) => { <u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;"
+          "  Self::P() => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::B {} => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::U => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::M(field_0, field_1) => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
           "    ::wexel::Encode::encode(&::wexel::serde::Compat(field_1), encoder)?;"
           "    ::core::result::Result::Ok(()) },"
-          "  Self::N { s, t } => { <u32 as ::wexel::Encode>::encode(&(4u32), encoder)?;"
+          "  Self::N { s, t } => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(4u32), encoder)?;"
           "    ::wexel::Encode::encode(&::wexel::serde::Compat(s), encoder)?;"
           "    ::wexel::Encode::encode(t, encoder)?;"
           "    ::core::result::Result::Ok(()) },"
@@ -285,8 +288,8 @@ TEST(EnumEncode, FieldNamedLikeTheEncoderIsBoundUnderAnotherName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, std::string("enum E { ") + c.variant + " }"),
-                             "impl ::wexel::Encode for E {" + kEncodeFn + "{ match self { " + c.pattern +
-                                 " => { <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; " + c.statements +
+                             "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn + "{ match self { " + c.pattern +
+                                 " => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; " + c.statements +
                                  " ::core::result::Result::Ok(()) }, } } }"));
   }
 }
@@ -311,25 +314,25 @@ TEST(EnumDerives, BoundSettingsAndContext) {
     const char* borrow_decode;
   };
   const Case cases[] = {
-      {"", "impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
-       "impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N>"
+      {"", "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N>"
        " where T: Clone, T: ::wexel::Decode<__Context>",
-       "impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
        " where T: Clone, T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a"},
       {"#[wexel(bounds = \"T: B\", encode_bounds = \"T: X\")]",
-       "impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: X",
-       "impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: B",
-       "impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: X",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: B",
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
        " where T: B"},
       {"#[wexel(decode_bounds = \"T: D\", borrow_decode_bounds = \"\")]",
-       "impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
-       "impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: D",
-       "impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N> where"},
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: D",
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N> where"},
       {"#[wexel(decode_context = \"my::Ctx\", crate = \"my::wx\")]",
-       "impl<'a, T, const N: usize> my::wx::Encode for E<'a, T, N> where T: Clone, T: my::wx::Encode",
-       "impl<'a, T, const N: usize> my::wx::Decode<my::Ctx> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Encode for E<'a, T, N> where T: Clone, T: my::wx::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Decode<my::Ctx> for E<'a, T, N>"
        " where T: Clone, T: my::wx::Decode<my::Ctx>",
-       "impl<'__de, 'a, T, const N: usize> my::wx::BorrowDecode<'__de, my::Ctx> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize> my::wx::BorrowDecode<'__de, my::Ctx> for E<'a, T, N>"
        " where T: Clone, T: my::wx::de::BorrowDecode<'__de, my::Ctx>, '__de: 'a"},
   };
   for (const Case& c : cases) {
@@ -349,40 +352,40 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
   const char* input = "#[wexel(crate = \"my::wx\", decode_context = \"Ctx\")] enum E { A(#[wexel(with_serde)] u8) }";
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Encode, input),
-      "impl my::wx::Encode for E {"
+      "#[automatically_derived] #[allow(deprecated)] impl my::wx::Encode for E {"
       " fn encode<__E: my::wx::enc::Encoder>(&self, encoder: &mut __E)"
       "   -> ::core::result::Result<(), my::wx::error::EncodeError> {"
-      "  match self { Self::A(field_0) => { <u32 as my::wx::Encode>::encode(&(0u32), encoder)?;"
+      "  match self { Self::A(field_0) => { <::core::primitive::u32 as my::wx::Encode>::encode(&(0u32), encoder)?;"
       "    my::wx::Encode::encode(&my::wx::serde::Compat(field_0), encoder)?; ::core::result::Result::Ok(()) }, } } }"));
   const std::string catch_all =
       "variant => ::core::result::Result::Err(my::wx::error::DecodeError::UnexpectedVariant {"
       " found: variant, type_name: \"E\", allowed: &my::wx::error::AllowedEnumVariants::Range { min: 0, max: 0 } })";
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Decode, input),
-      "impl my::wx::Decode<Ctx> for E {"
+      "#[automatically_derived] #[allow(deprecated)] impl my::wx::Decode<Ctx> for E {"
       " fn decode<__D: my::wx::de::Decoder<Context = Ctx>>(decoder: &mut __D)"
       "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
-      "  let variant_index = <u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
+      "  let variant_index = <::core::primitive::u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
       "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
       "    0: <my::wx::serde::Compat<_> as my::wx::Decode::<__D::Context>>::decode(decoder)?.0, }), " +
           catch_all +
           " } } }"
-          "impl<'__de> my::wx::BorrowDecode<'__de, Ctx> for E {"
+          "#[automatically_derived] #[allow(deprecated)] impl<'__de> my::wx::BorrowDecode<'__de, Ctx> for E {"
           " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = Ctx>>(decoder: &mut __D)"
           "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
-          "  let variant_index = <u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
+          "  let variant_index = <::core::primitive::u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
           "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
           "    0: <my::wx::serde::BorrowCompat<_> as my::wx::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,"
           "    }), " +
           catch_all + " } } }"));
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Decode, "#[wexel(crate = \"my::wx\")] enum Z {}"),
-      "impl<__Context> my::wx::Decode<__Context> for Z {"
+      "#[automatically_derived] #[allow(deprecated)] impl<__Context> my::wx::Decode<__Context> for Z {"
       " fn decode<__D: my::wx::de::Decoder<Context = __Context>>(decoder: &mut __D)"
       "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
       "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"
       " } }"
-      "impl<'__de, __Context> my::wx::BorrowDecode<'__de, __Context> for Z {"
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> my::wx::BorrowDecode<'__de, __Context> for Z {"
       " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
       "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
       "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -16,6 +17,9 @@ struct DeriveStruct {
   std::optional<Fields> fields;
   // The container settings.
   ContainerAttributes attributes;
+  // Whether the struct is `repr(packed)`: its fields may be unaligned, so
+  // they are encoded from copies rather than through references.
+  bool packed = false;
 
   // Appends the Encode impl: every field encoded in declaration order.
   Result<Unit> generate_encode(Generator& generator) const;
@@ -25,5 +29,9 @@ struct DeriveStruct {
   // Appends the BorrowDecode impl.
   Result<Unit> generate_borrow_decode(Generator& generator) const;
 };
+
+// Whether the attributes hold a `repr` with `packed` or `packed(N)` among
+// its items.
+bool has_packed_repr(const std::vector<Attribute>& attributes);
 
 }  // namespace wexel

@@ -93,7 +93,8 @@ Result<TokenStream> run_derive(DeriveKind derive, TokenStream input) {
     DeriveEnum derivation(std::move(parts.body.as_enum().variants), std::move(settings));
     WEXEL_TRY(run_derivation(derivation, derive, parts.generator));
   } else {
-    DeriveStruct derivation{std::move(parts.body.as_struct().fields), std::move(settings)};
+    DeriveStruct derivation{std::move(parts.body.as_struct().fields), std::move(settings),
+                            has_packed_repr(parts.attributes)};
     WEXEL_TRY(run_derivation(derivation, derive, parts.generator));
   }
   // A debugging aid only: whether a file was written does not matter.

@@ -19,7 +19,7 @@ const char kWarning[] =
     "WARNING: Generator dropped but the stream is not empty. Please call `.finish()` on the generator\n";
 
 const char kPairEncode[] =
-    "impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
+    "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
     "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
     "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
     "    ::wexel::Encode::encode(&self.a, encoder)?;"
@@ -29,7 +29,7 @@ const char kPairEncode[] =
     "}";
 
 const char kPairDecode[] =
-    "impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
+    "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
     "  fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
     "    ::core::result::Result::Ok(Self {"
@@ -40,7 +40,7 @@ const char kPairDecode[] =
     "}";
 
 const char kPairBorrowDecode[] =
-    "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
+    "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
     "    where T: ::wexel::de::BorrowDecode<'__de, __Context> {"
     "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
@@ -100,6 +100,84 @@ void expect_only_error(const char* input, DeriveKind kind, const char* message, 
   EXPECT_EQ(at ? at->column : 0u, expected_column);
 }
 
+// The output's tokens as source text, each followed by where it is
+// reported: `@L:C` for an input token's own span, `@~L:C` for a span
+// located there (resolved at the call site); nothing for the call site.
+std::string with_locations(const TokenStream& stream, const SourceMap& map) {
+  std::string out;
+  for (const TokenTree& tree : stream) {
+    std::string at;
+    if (const SourceLocation* location = map.find(tree.span())) {
+      at = std::string("@") + (tree.span().is_located() ? "~" : "") + std::to_string(location->line) + ":" +
+           std::to_string(location->column);
+    }
+    if (tree.is_group()) {
+      const char* pair = tree.as_group().delimiter() == Delimiter::Brace         ? "{}"
+                         : tree.as_group().delimiter() == Delimiter::Parenthesis ? "()"
+                                                                                 : "[]";
+      out += std::string(1, pair[0]) + at + " " + with_locations(tree.as_group().stream(), map) + pair[1] + " ";
+    } else {
+      TokenStream one;
+      one.push(tree);
+      out += to_source(one) + at + " ";
+    }
+  }
+  return out;
+}
+
+TEST(Pipeline, FieldStatementsAndSettingTokensAreReportedAtTheirInput) {
+  struct Case {
+    const char* input;
+    DeriveKind kind;
+    // A piece of the output, with its locations.
+    const char* piece;
+  };
+  const Case cases[] = {
+      // Each field statement at its field; the field accessed through its
+      // own token.
+      {"struct S {\n a: u8,\n r#b: u16 }", DeriveKind::Encode,
+       ":@~2:2 :@~2:2 wexel@~2:2 :@~2:2 :@~2:2 Encode@~2:2 :@~2:2 :@~2:2 encode@~2:2 (@~2:2 &@~2:2 self@~2:2 .@~2:2 "
+       "a@2:2 ,@~2:2 encoder@~2:2 ) ?@~2:2 ;@~2:2 :@~3:2 :@~3:2 wexel@~3:2 :@~3:2 :@~3:2 Encode@~3:2 :@~3:2 :@~3:2 "
+       "encode@~3:2 (@~3:2 &@~3:2 self@~3:2 .@~3:2 r#b@3:2 ,@~3:2 encoder@~3:2 ) ?@~3:2 ;@~3:2 : : core"},
+      // A positional field at its type; the library path at its literal.
+      {"#[wexel(crate = \"::w\")]\nstruct S(\n  Vec<u8>);", DeriveKind::Decode,
+       "Self { 0@~3:3 :@~3:3 :@~1:17 :@~1:17 w@~1:17 :@~3:3 :@~3:3 Decode@~3:3 :@~3:3 :@~3:3 decode@~3:3 (@~3:3 "
+       "decoder@~3:3 ) ?@~3:3 ,@~3:3 }"},
+      // The library path and the context type at their literals, in the
+      // impl header and the signature too.
+      {"#[wexel(crate = \"::w\", decode_context = \"Ctx\")]\nstruct S<T>(T);", DeriveKind::Decode,
+       "impl < T@2:10 > :@~1:17 :@~1:17 w@~1:17 : : Decode < Ctx@~1:41 > for S < T@2:10 > where T@2:10 : :@~1:17 "
+       ":@~1:17 w@~1:17 : : Decode < Ctx@~1:41 > { fn decode < __D : :@~1:17 :@~1:17 w@~1:17 : : de : : Decoder < "
+       "Context = Ctx@~1:41 > > ( decoder : & mut __D ) - > : : core : : result : : Result < Self , :@~1:17 :@~1:17 "
+       "w@~1:17 : : error : : DecodeError >"},
+      // A bound setting at its literal.
+      {"#[wexel(bounds = \"T: Clone\")]\nstruct S<T>(T);", DeriveKind::Encode, "where T@~1:18 :@~1:18 Clone@~1:18 {"},
+      // An enum binds and uses each field through one token: a named
+      // field's own, the made name of a field called like the encoder, the
+      // made positional name (at the field's type).
+      {"enum E {\n V { a: u8, encoder: u8 },\n W(\n  u8) }", DeriveKind::Encode,
+       "Self : : V@2:2 { a@2:6 , encoder@2:13 : __binding_encoder } = > { < : : core : : primitive : : u32 as : : wexel "
+       ": : Encode > : : encode ( & ( 0u32 ) , encoder ) ? ; :@~2:6 :@~2:6 wexel@~2:6 :@~2:6 :@~2:6 Encode@~2:6 "
+       ":@~2:6 :@~2:6 encode@~2:6 (@~2:6 a@2:6 ,@~2:6 encoder@~2:6 ) ?@~2:6 ;@~2:6 :@~2:13 :@~2:13 wexel@~2:13 "
+       ":@~2:13 :@~2:13 Encode@~2:13 :@~2:13 :@~2:13 encode@~2:13 (@~2:13 __binding_encoder ,@~2:13 encoder@~2:13 ) "
+       "?@~2:13 ;@~2:13"},
+      {"enum E {\n V { a: u8, encoder: u8 },\n W(\n  u8) }", DeriveKind::Encode,
+       "Self : : W@3:2 ( field_0@4:3 ) = > { < : : core : : primitive : : u32 as : : wexel : : Encode > : : encode ( & "
+       "( 1u32 ) , encoder ) ? ; :@~4:3 :@~4:3 wexel@~4:3 :@~4:3 :@~4:3 Encode@~4:3 :@~4:3 :@~4:3 encode@~4:3 (@~4:3 "
+       "field_0@4:3 ,@~4:3 encoder@~4:3 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    SourceMap map;
+    auto lexed = lex(c.input, map);
+    ASSERT_TRUE(lexed.has_value());
+    Result<TokenStream> out = run_derive(c.kind, std::move(lexed).value());
+    ASSERT_TRUE(out.has_value()) << out.error().to_string();
+    const std::string text = with_locations(*out, map);
+    EXPECT_NE(text.find(c.piece), std::string::npos) << text;
+  }
+}
+
 TEST(Pipeline, FailuresReturnOnlyTheError) {
   // A malformed first wexel attribute; the doc comment before it is skipped.
   expect_only_error("#[doc = \"x\"] #[wexel(crate = 1)] struct S;", DeriveKind::Encode, "Should be a literal str", 30);
@@ -121,7 +199,7 @@ TEST(Pipeline, FirstWexelAttributeDecidesAndLaterOnesAreNotRead) {
   const char* input =
       "/// doc\n#[derive(Encode)]\n#[wexel(crate = \"my::path\")]\n#[wexel(crate = 5, bogus)]\nstruct S;";
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "impl my::path::Encode for S {"
+                           "#[automatically_derived] #[allow(deprecated)] impl my::path::Encode for S {"
                            "  fn encode<__E: my::path::enc::Encoder>(&self, encoder: &mut __E)"
                            "      -> ::core::result::Result<(), my::path::error::EncodeError> {"
                            "    ::core::result::Result::Ok(())"
@@ -170,7 +248,7 @@ TEST(Pipeline, WarningOnlyWhenAnImplWasStarted) {
 TEST(Pipeline, BoundSettingsOfNonGenericTypesAreNotParsed) {
   const char* input = "#[wexel(bounds = \"((\", encode_bounds = \"]\")] struct S where u8: Copy { a: u8 }";
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "impl ::wexel::Encode for S where u8: Copy {"
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for S where u8: Copy {"
                            "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
                            "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
                            "    ::wexel::Encode::encode(&self.a, encoder)?;"
@@ -193,12 +271,12 @@ TEST(Pipeline, BorrowDecodeThroughDecodeEqualsTheDirectDerive) {
     TokenStream both = derive(DeriveKind::Decode, input);
     TokenStream borrow = derive(DeriveKind::BorrowDecode, input);
     ASSERT_GT(both.size(), borrow.size());
-    // The Decode impl is `impl ... { ... }`: the BorrowDecode impl starts at
-    // the second `impl` at top level.
+    // The Decode impl is `#[..] #[..] impl ... { ... }`: the BorrowDecode
+    // impl starts after the first brace group at top level.
     size_t second = 0;
-    for (size_t i = 1; i < both.size(); ++i) {
-      if (both[i].is_ident("impl")) {
-        second = i;
+    for (size_t i = 0; i + 1 < both.size(); ++i) {
+      if (both[i].is_group() && both[i].as_group().delimiter() == Delimiter::Brace) {
+        second = i + 1;
         break;
       }
     }

@@ -12,6 +12,7 @@
 #include "toolkit/src/generate/fn_builder.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/impl_for.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/generate/template_text.h"
 
@@ -21,49 +22,74 @@ namespace wexel {
 // the lifetime '__de of BorrowDecode.
 enum class DecodeTrait : uint8_t { Decode, BorrowDecode };
 
+// The library path as a template value, located at its `crate` literal.
+inline TemplateValue crate_value(const ContainerAttributes& settings) {
+  return TemplateValue(settings.crate_, settings.crate_span);
+}
+
+// The context type (`context`, the text of settings.context_type()) as a
+// template value, located at its `decode_context` literal when it is one.
+inline TemplateValue context_value(const ContainerAttributes& settings, std::string_view context) {
+  return settings.decode_context ? TemplateValue(context, settings.decode_context->literal.span())
+                                 : TemplateValue(context);
+}
+
+// Opens the impl of `trait_text` with the attributes every generated impl
+// carries, as the built-in derives write them: the impl counts as derived,
+// and using a deprecated field or variant (or any field of a deprecated
+// type or variant) inside it does not warn.
+inline ImplFor open_derived_impl(Generator& generator, LocatedText trait_text) {
+  ImplFor impl = generator.open_impl(std::move(trait_text));
+  impl.with_attributes({"automatically_derived", "allow(deprecated)"});
+  return impl;
+}
+
 // The bound rule of one impl (`apply_bounds`), with the defaults adjusted
 // to what the fields and conversions need (`field_bounds`); the fields are
 // read only when no bound setting replaces the defaults.
 inline Result<Unit> apply_default_or_override(const Generics& generics, GenericConstraints& constraints,
                                               const ContainerAttributes& settings, const FieldLists& fields,
                                               ImplTrait trait, const std::optional<TextSetting>& override_bounds,
-                                              const std::string& type_bound) {
+                                              const LocatedText& type_bound) {
   FieldBounds adjusted;
   if (!override_bounds) {
-    WEXEL_TRY_ASSIGN(adjusted, field_bounds(generics, fields, trait, settings, type_bound));
+    WEXEL_TRY_ASSIGN(adjusted, field_bounds(generics, fields, trait, settings, type_bound.text()));
   }
   return apply_bounds(generics, constraints, override_bounds, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
 }
 
 // Appends the Encode impl of the generator's type:
+//   #[automatically_derived] #[allow(deprecated)]
 //   impl<..> {crate}::Encode for Type<..> where .. {
 //     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
-// for each type parameter, adjusted to `fields` (`field_bounds`). `fill`
+// for each type parameter, adjusted to `fields` (`field_bounds`). The
+// tokens of the library path are located at its `crate` literal. `fill`
 // (callable as Result<Unit>(StreamBuilder&)) writes the body; its error, or
 // a bound or signature error, is returned.
 template <class Fill>
 Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
                                   Fill&& fill) {
-  const std::string& crate_path = settings.crate_;
-  ImplFor impl = generator.open_impl(fill_template("{}::Encode", {crate_path}));
+  const TemplateValue crate_path = crate_value(settings);
+  ImplFor impl = open_derived_impl(generator, fill_located("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
     return apply_default_or_override(generics, constraints, settings, fields, ImplTrait::Encode,
                                      pick_bounds(settings.encode_bounds, settings.bounds),
-                                     fill_template("{}::Encode", {crate_path}));
+                                     fill_located("{}::Encode", {crate_path}));
   }));
   return impl.open_fn("encode")
-      .with_generic_deps("__E", {fill_template("{}::enc::Encoder", {crate_path})})
+      .with_generic_deps("__E", {fill_located("{}::enc::Encoder", {crate_path})})
       .set_self_arg(FnSelfArg::RefSelf)
       .with_arg("encoder", "&mut __E")
-      .set_return_type(fill_template("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
+      .set_return_type(fill_located("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 
 // Appends the Decode or BorrowDecode impl of the generator's type, with the
 // context type C (`decode_context`, else the impl's own parameter __Context):
+//   #[automatically_derived] #[allow(deprecated)]
 //   impl<.., __Context> {crate}::Decode<C> for Type<..> where .. {
 //     fn decode<__D: {crate}::de::Decoder<Context = C>>(decoder: &mut __D)
 //         -> ::core::result::Result<Self, {crate}::error::DecodeError> { body }
@@ -73,31 +99,34 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // {crate}::de::BorrowDecoder<'__de, Context = C>. The predicates are the
 // trait's own setting, else `bounds`, else one per type parameter
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
-// `'__de: 'a` for each lifetime parameter 'a), adjusted to `fields`. `fill`
+// `'__de: 'a` for each lifetime parameter 'a), adjusted to `fields`. The
+// tokens of the library path and of a `decode_context` type are located at
+// their literals. `fill`
 // writes the body.
 template <class Fill>
 Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
                                   DecodeTrait trait, Fill&& fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
-  const std::string& crate_path = settings.crate_;
-  const std::string context = settings.context_type();
+  const std::string context_text = settings.context_type();
+  const TemplateValue crate_path = crate_value(settings);
+  const TemplateValue context = context_value(settings, context_text);
 
-  ImplFor impl = generator.open_impl(fill_template(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
+  ImplFor impl = open_derived_impl(generator, fill_located(borrow ? "{}::BorrowDecode" : "{}::Decode", {crate_path}));
   if (borrow) impl.with_lifetimes({"__de"});
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
-  impl.with_trait_generics({context});
+  impl.with_trait_generics({fill_located("{}", {context})});
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
     return apply_default_or_override(
         generics, constraints, settings, fields, borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode,
         pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
-        fill_template(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
+        fill_located(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
   }));
   return impl.open_fn(borrow ? "borrow_decode" : "decode")
-      .with_generic_deps("__D", {fill_template(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"
-                                                      : "{}::de::Decoder<Context = {}>",
-                                               {crate_path, context})})
+      .with_generic_deps("__D", {fill_located(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"
+                                                     : "{}::de::Decoder<Context = {}>",
+                                              {crate_path, context})})
       .with_arg("decoder", "&mut __D")
-      .set_return_type(fill_template("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
+      .set_return_type(fill_located("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
       .body(std::forward<Fill>(fill));
 }
 

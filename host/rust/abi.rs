@@ -15,6 +15,10 @@ pub const DELIMITER_BRACE: u8 = 1;
 pub const DELIMITER_BRACKET: u8 = 2;
 pub const DELIMITER_NONE: u8 = 3;
 
+/// Flag of a span index in the core's output: located at the span of the
+/// index in the other bits, resolved at the call site.
+pub const SPAN_LOCATED: u32 = 0x8000_0000;
+
 pub const SPACING_ALONE: u8 = 0;
 pub const SPACING_JOINT: u8 = 1;
 
@@ -40,7 +44,8 @@ pub struct WexelToken {
     pub detail: u8,
     pub punct: u8,
     pub reserved: u8,
-    /// Index into the span table; 0 is the call site.
+    /// Index into the span table; 0 is the call site. In output, with
+    /// `SPAN_LOCATED` set: located there, resolved at the call site.
     pub span: u32,
     pub text_offset: u32,
     pub text_len: u32,

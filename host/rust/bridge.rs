@@ -37,16 +37,25 @@ impl Flattened {
         }
     }
 
-    /// The compiler span behind a record's span index.
+    /// The compiler span behind a record's span index: an input tree's
+    /// span, or, with the located flag, the call site located there (names
+    /// resolve as at the call site, errors point at the input tree).
     fn span(&self, index: u32) -> Span {
+        if index & abi::SPAN_LOCATED != 0 {
+            return Span::call_site().located_at(self.span(index & !abi::SPAN_LOCATED));
+        }
         match index.checked_sub(1).and_then(|i| self.trees.get(i as usize)) {
             Some(tree) => tree.span(),
             None => Span::call_site(),
         }
     }
 
-    /// The input record behind a span index, with its index.
+    /// The input record behind a span index, with its index; none for a
+    /// located span, whose tree is not the input's.
     fn source_of(&self, span: u32) -> Option<(usize, &WexelToken)> {
+        if span & abi::SPAN_LOCATED != 0 {
+            return None;
+        }
         let i = span.checked_sub(1)? as usize;
         self.tokens.get(i).map(|t| (i, t))
     }
@@ -64,7 +73,9 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             open.pop();
             continue;
         };
-        let mut record = WexelToken { span: to_u32(flat.tokens.len() + 1), ..WexelToken::default() };
+        let index = to_u32(flat.tokens.len() + 1);
+        assert!(index & abi::SPAN_LOCATED == 0, "token stream too large for the core's span indices");
+        let mut record = WexelToken { span: index, ..WexelToken::default() };
         match &tree {
             TokenTree::Group(group) => {
                 record.kind = abi::TOKEN_GROUP;

@@ -23,6 +23,7 @@ namespace wexel {
 namespace {
 
 using testing_support::lex_ok;
+using testing_support::starts_with_impl;
 
 // The depth the compiler bridge takes (host/abi.cpp refuses deeper input).
 constexpr uint32_t kBridgeDepth = 10000;
@@ -134,7 +135,7 @@ TEST(DeepInput, EveryDeriveTakesDeepNestingInEveryPosition) {
     const TokenStream input = with_holes(place, hole);
     for (TokenStream out : {derive_encode(input), derive_decode(input), derive_borrow_decode(input)}) {
       ASSERT_FALSE(out.is_empty());
-      EXPECT_TRUE(out[0].is_ident("impl")) << error_message(out);
+      EXPECT_TRUE(starts_with_impl(out)) << error_message(out);
     }
   }
   // A bound is copied into the impl header, nesting and all.
@@ -261,10 +262,10 @@ TEST(HugeInput, HundredThousandFieldsAndVariantsAreEachHandled) {
   for (const std::string* text : {&named, &tuple}) {
     const TokenStream input = lex_ok(*text);
     const TokenStream encode = derive_encode(input);
-    ASSERT_TRUE(encode[0].is_ident("impl")) << error_message(encode);
+    ASSERT_TRUE(starts_with_impl(encode)) << error_message(encode);
     EXPECT_EQ(statements_of_first_body(encode), kCount);
     for (TokenStream out : {derive_decode(input), derive_borrow_decode(input)}) {
-      ASSERT_TRUE(out[0].is_ident("impl")) << error_message(out);
+      ASSERT_TRUE(starts_with_impl(out)) << error_message(out);
       // One `?` per field read.
       size_t reads = 0;
       for (char c : to_source(out)) reads += c == '?';
@@ -277,14 +278,14 @@ TEST(HugeInput, HundredThousandFieldsAndVariantsAreEachHandled) {
   EXPECT_NE(decode.find(std::to_string(kCount - 1) + "u32 =>"), std::string::npos);
   EXPECT_NE(decode.find("max: " + std::to_string(kCount - 1)), std::string::npos);
   const TokenStream encode = derive_encode(input);
-  EXPECT_TRUE(encode[0].is_ident("impl")) << error_message(encode);
+  EXPECT_TRUE(starts_with_impl(encode)) << error_message(encode);
 }
 
 TEST(HugeInput, TenMegabyteDocCommentsAreReadOverNotCopied) {
   const std::string doc(10 * 1024 * 1024 / kScale, 'x');
   const TokenStream input = lex_ok("/// " + doc + "\nstruct Doc {\n/** " + doc + " */\na: u8 }");
   for (TokenStream out : {derive_encode(input), derive_decode(input), derive_borrow_decode(input)}) {
-    ASSERT_TRUE(out[0].is_ident("impl")) << error_message(out);
+    ASSERT_TRUE(starts_with_impl(out)) << error_message(out);
     EXPECT_LT(to_source(out).size(), 10000u);
   }
 }
@@ -296,7 +297,7 @@ TEST(HugeInput, MillionTokenBoundTextsReachTheWhereClauseOrFailAtTheirLiteral) {
   auto ok = lex("#[wexel(bounds = \"" + bound + "\")] struct S<T> { a: T }", map);
   ASSERT_TRUE(ok.has_value());
   for (TokenStream out : {derive_encode(*ok), derive_decode(*ok), derive_borrow_decode(*ok)}) {
-    ASSERT_TRUE(out[0].is_ident("impl")) << error_message(out).substr(0, 200);
+    ASSERT_TRUE(starts_with_impl(out)) << error_message(out).substr(0, 200);
     EXPECT_GT(out.size(), 1000000 / kScale);
   }
 
@@ -332,7 +333,7 @@ TEST(HugeInput, ALongLibraryPathOnALongBodyFailsInsteadOfBuildingTheirProduct) {
     // Refused before any impl is started: no warning line.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     // Encode has no context type.
-    if (setting[0] == 'd') EXPECT_TRUE(encode[0].is_ident("impl"));
+    if (setting[0] == 'd') EXPECT_TRUE(starts_with_impl(encode));
     else EXPECT_TRUE(is_compile_error(encode));
     for (const TokenStream& out : outs) {
       ASSERT_TRUE(is_compile_error(out)) << to_source(out).substr(0, 200);
@@ -343,7 +344,7 @@ TEST(HugeInput, ALongLibraryPathOnALongBodyFailsInsteadOfBuildingTheirProduct) {
     // The same texts on a short body are fine.
     const TokenStream small = with_fields(10, setting);
     for (TokenStream out : {derive_encode(small), derive_decode(small), derive_borrow_decode(small)})
-      EXPECT_TRUE(out[0].is_ident("impl")) << error_message(out).substr(0, 200);
+      EXPECT_TRUE(starts_with_impl(out)) << error_message(out).substr(0, 200);
   }
 }
 
@@ -376,8 +377,9 @@ TEST(HugeInput, UnclosedAngleBracketsInManyExpressionsEachEndAtTheirComma) {
   variants += " Last }";
   for (const std::string* text : {&fields, &variants}) {
     const TokenStream input = lex_ok(*text);
-    const std::string out = to_source(derive_decode(input));
-    ASSERT_EQ(out.rfind("impl", 0), 0u) << out.substr(0, 200);
+    const TokenStream derived = derive_decode(input);
+    const std::string out = to_source(derived);
+    ASSERT_TRUE(starts_with_impl(derived)) << out.substr(0, 200);
     EXPECT_NE(out.find(text == &fields ? "last:" : "Self::Last"), std::string::npos);
   }
 }
@@ -388,8 +390,9 @@ TEST(HugeInput, ManyFieldsNamedLikeTheEncoderAreRenamedOnce) {
   std::string text = "enum Shadow { V {";
   for (size_t i = 0; i < 20000 / kScale; ++i) text += " encoder: u8,";
   text += " __binding_encoder: u8 } }";
-  const std::string out = to_source(derive_encode(lex_ok(text)));
-  ASSERT_EQ(out.rfind("impl", 0), 0u);
+  const TokenStream derived = derive_encode(lex_ok(text));
+  ASSERT_TRUE(starts_with_impl(derived));
+  const std::string out = to_source(derived);
   EXPECT_NE(out.find("encoder: __binding_encoder_"), std::string::npos);
 }
 

@@ -124,4 +124,20 @@ inline TokenStream lex_ok(std::string_view text) {
   return lexed ? std::move(lexed).value() : TokenStream();
 }
 
+// The index of the `impl` of the item that starts at `start`, after its
+// outer attributes (`#` and a bracket group each); `stream.size()` when no
+// `impl` follows them.
+inline size_t impl_keyword_at(const TokenStream& stream, size_t start = 0) {
+  size_t i = start;
+  while (i + 1 < stream.size() && stream[i].is_punct('#') && stream[i + 1].is_group() &&
+         stream[i + 1].as_group().delimiter() == Delimiter::Bracket) {
+    i += 2;
+  }
+  return i < stream.size() && stream[i].is_ident("impl") ? i : stream.size();
+}
+
+// Whether a derive's output starts with an impl block (rather than a
+// compile error).
+inline bool starts_with_impl(const TokenStream& stream) { return impl_keyword_at(stream) < stream.size(); }
+
 }  // namespace wexel::testing_support

@@ -4,7 +4,7 @@
 #[wexel(crate = 5)]
 struct NotAString;
 
-#[wexel(bounds = r"T: Clone")]
+#[wexel(bounds = r"T: Clone")] // accepted: a raw string is a string literal
 struct RawString<T>(T);
 
 #[wexel(crate)]

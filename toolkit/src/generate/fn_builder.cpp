@@ -2,7 +2,7 @@
 
 namespace wexel {
 
-FnBuilder& FnBuilder::with_generic_deps(std::string name, std::vector<std::string> bounds) {
+FnBuilder& FnBuilder::with_generic_deps(std::string name, std::vector<LocatedText> bounds) {
   generics_.emplace_back(std::move(name), std::move(bounds));
   return *this;
 }
@@ -17,7 +17,7 @@ FnBuilder& FnBuilder::with_arg(std::string name, std::string type_text) {
   return *this;
 }
 
-FnBuilder& FnBuilder::set_return_type(std::string type_text) {
+FnBuilder& FnBuilder::set_return_type(LocatedText type_text) {
   return_type_ = std::move(type_text);
   return *this;
 }
@@ -58,7 +58,7 @@ Result<StreamBuilder> FnBuilder::render_signature() const {
       out.ident_str(name);
       for (size_t j = 0; j < bounds.size(); ++j) {
         out.punct(j == 0 ? ':' : '+');
-        WEXEL_TRY(out.push_parsed(bounds[j]));
+        WEXEL_TRY(push_located(out, bounds[j]));
       }
     }
     out.punct('>');
@@ -75,7 +75,7 @@ Result<StreamBuilder> FnBuilder::render_signature() const {
   }));
   if (return_type_) {
     out.puncts("->");
-    WEXEL_TRY(out.push_parsed(*return_type_));
+    WEXEL_TRY(push_located(out, *return_type_));
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/impl_for.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
 
 namespace wexel {
@@ -30,12 +31,12 @@ class FnBuilder {
   FnBuilder(ImplFor& parent, std::string name) : parent_(&parent), name_(std::move(name)) {}
 
   // Appends the generic parameter `name` with its bounds (texts).
-  FnBuilder& with_generic_deps(std::string name, std::vector<std::string> bounds);
+  FnBuilder& with_generic_deps(std::string name, std::vector<LocatedText> bounds);
   FnBuilder& set_self_arg(FnSelfArg self_arg);
   // Appends the argument `name: type_text`.
   FnBuilder& with_arg(std::string name, std::string type_text);
   // Sets the return type, replacing an earlier one.
-  FnBuilder& set_return_type(std::string type_text);
+  FnBuilder& set_return_type(LocatedText type_text);
 
   // Writes the signature, then runs `fill` (callable as
   // Result<Unit>(StreamBuilder&)) on an empty builder for the body, and adds
@@ -56,10 +57,10 @@ class FnBuilder {
 
   ImplFor* parent_;
   std::string name_;
-  std::vector<std::pair<std::string, std::vector<std::string>>> generics_;
+  std::vector<std::pair<std::string, std::vector<LocatedText>>> generics_;
   FnSelfArg self_arg_ = FnSelfArg::None;
   std::vector<std::pair<std::string, std::string>> args_;
-  std::optional<std::string> return_type_;
+  std::optional<LocatedText> return_type_;
 };
 
 }  // namespace wexel

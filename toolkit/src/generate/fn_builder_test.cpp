@@ -76,7 +76,7 @@ TEST(FnBuilder, SignatureShapes) {
     TokenStream f = only_function([&](ImplFor& impl) {
       FnBuilder fn = impl.open_fn("f");
       fn.set_self_arg(c.self_arg);
-      for (const auto& [name, bounds] : c.generics) fn.with_generic_deps(name, bounds);
+      for (const auto& [name, bounds] : c.generics) fn.with_generic_deps(name, {bounds.begin(), bounds.end()});
       for (const auto& [name, type] : c.args) fn.with_arg(name, type);
       if (c.return_type) fn.set_return_type(c.return_type);
       return fn.body([](StreamBuilder&) -> Result<Unit> { return Unit{}; });

@@ -32,8 +32,8 @@ Generator::~Generator() {
              stderr);
 }
 
-ImplFor Generator::open_impl(std::string_view trait_name) {
-  return ImplFor(*this, StringOrIdent(name_), StringOrIdent(trait_name));
+ImplFor Generator::open_impl(LocatedText trait_name) {
+  return ImplFor(*this, StringOrIdent(name_), StringOrIdent(std::move(trait_name)));
 }
 
 Result<TokenStream> Generator::finish() {

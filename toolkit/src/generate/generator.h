@@ -10,6 +10,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/parse/generics.h"
 
@@ -32,20 +33,24 @@ class Parent {
   ~Parent() = default;
 };
 
-// A name given either as text (possibly a whole path) or as an identifier.
+// A name given either as text (possibly a whole path, whose tokens may be
+// located at input spans) or as an identifier.
 class StringOrIdent {
  public:
   StringOrIdent(std::string text) : text_(std::move(text)) {}
   StringOrIdent(std::string_view text) : text_(text) {}
   StringOrIdent(const char* text) : text_(text) {}
+  StringOrIdent(LocatedText text) : text_(std::move(text)) {}
   StringOrIdent(Ident ident) : text_(ident.to_string()), ident_(std::move(ident)) {}
 
   // The text itself, or the identifier's display text.
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return text_.text(); }
+  // The same, with where its tokens are located.
+  const LocatedText& located() const { return text_; }
   const std::optional<Ident>& ident() const { return ident_; }
 
  private:
-  std::string text_;
+  LocatedText text_;
   std::optional<Ident> ident_;
 };
 
@@ -66,7 +71,7 @@ class Generator final : public Parent {
   const std::optional<GenericConstraints>& generic_constraints() const override { return generic_constraints_; }
 
   // A new impl block description of `trait_name` for this type.
-  ImplFor open_impl(std::string_view trait_name);
+  ImplFor open_impl(LocatedText trait_name);
 
   // Takes the stream out. Fails only with the first error recorded while an
   // impl block was being written (a composed text that did not lex).

@@ -65,7 +65,7 @@ TEST(ImplFor, HeaderShapes) {
       ImplFor impl = g.open_impl(borrow ? "::wexel::BorrowDecode" : "::wexel::Encode");
       if (c.set_lifetimes) impl.with_lifetimes(c.lifetimes);
       impl.with_impl_generics(c.impl_generics);
-      if (!c.trait_generics.empty()) impl.with_trait_generics(c.trait_generics);
+      if (!c.trait_generics.empty()) impl.with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
     }
     EXPECT_TRUE(tokens_match(finish_ok(g), c.expected));
   }
@@ -176,7 +176,7 @@ TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
     ::testing::internal::CaptureStderr();
     {
       Generator g(id("Foo"), std::nullopt, std::nullopt);
-      g.open_impl(c.trait).with_trait_generics(c.trait_generics);
+      g.open_impl(c.trait).with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
       EXPECT_TRUE(g.stream().is_empty());
       g.open_impl("Later");
       Result<TokenStream> out = g.finish();

@@ -19,6 +19,7 @@ ImplFor::ImplFor(ImplFor&& other) noexcept
       lifetimes_(std::move(other.lifetimes_)),
       trait_generics_(std::move(other.trait_generics_)),
       impl_generics_(std::move(other.impl_generics_)),
+      attributes_(std::move(other.attributes_)),
       own_constraints_(std::move(other.own_constraints_)),
       functions_(std::move(other.functions_)),
       uncaught_at_creation_(other.uncaught_at_creation_),
@@ -38,8 +39,13 @@ ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
   return *this;
 }
 
-ImplFor& ImplFor::with_trait_generics(std::vector<std::string> generics) {
+ImplFor& ImplFor::with_trait_generics(std::vector<LocatedText> generics) {
   trait_generics_ = std::move(generics);
+  return *this;
+}
+
+ImplFor& ImplFor::with_attributes(std::vector<std::string> attributes) {
+  attributes_ = std::move(attributes);
   return *this;
 }
 
@@ -63,10 +69,15 @@ void ImplFor::release() {
 
 Result<StreamBuilder> ImplFor::render() {
   static const std::vector<std::string> kNone;
+  static const std::vector<LocatedText> kNoTexts;
   const std::vector<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
   const std::optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
+  for (const std::string& attribute : attributes_) {
+    out.punct('#');
+    WEXEL_TRY(out.group(Delimiter::Bracket, [&](StreamBuilder& inner) { return inner.push_parsed(attribute); }));
+  }
   out.ident_str("impl");
   if (generics) {
     out.extend(generics->impl_generics_with_additional(lifetimes, impl_generics_));
@@ -74,8 +85,8 @@ Result<StreamBuilder> ImplFor::render() {
     WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, impl_generics_));
   }
   if (trait_name_) {
-    WEXEL_TRY(out.push_parsed(trait_name_->text()));
-    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, trait_generics_ ? *trait_generics_ : kNone));
+    WEXEL_TRY(push_located(out, trait_name_->located()));
+    WEXEL_TRY(append_lifetimes_and_generics(out, lifetimes, trait_generics_ ? *trait_generics_ : kNoTexts));
     out.ident_str("for");
   }
   WEXEL_TRY(out.push_parsed(type_name_.text()));
@@ -96,8 +107,11 @@ Result<StreamBuilder> ImplFor::render() {
   return out;
 }
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts) {
+namespace {
+
+template <class Text>
+Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                         const std::vector<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;
@@ -106,13 +120,25 @@ Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::ve
     builder.lifetime_str(lifetime);
     first = false;
   }
-  for (const std::string& text : texts) {
+  for (const Text& text : texts) {
     if (!first) builder.punct(',');
-    WEXEL_TRY(builder.push_parsed(text));
+    WEXEL_TRY(push_located(builder, text));
     first = false;
   }
   builder.punct('>');
   return Unit{};
+}
+
+}  // namespace
+
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<std::string>& texts) {
+  return append_list(builder, lifetimes, texts);
+}
+
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<LocatedText>& texts) {
+  return append_list(builder, lifetimes, texts);
 }
 
 }  // namespace wexel

@@ -12,6 +12,7 @@
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/generator.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/parse/generics.h"
 
@@ -37,7 +38,10 @@ class ImplFor {
   // Extra generic parameters of the impl, written after the type's own.
   ImplFor& with_impl_generics(std::vector<std::string> generics);
   // The trait's generic arguments, written after the lifetimes.
-  ImplFor& with_trait_generics(std::vector<std::string> generics);
+  ImplFor& with_trait_generics(std::vector<LocatedText> generics);
+  // Outer attributes written before `impl`, each given as the text inside
+  // its brackets (`automatically_derived`). Replaces an earlier list.
+  ImplFor& with_attributes(std::vector<std::string> attributes);
 
   // Runs `step` (callable as Result<Unit>(const Generics&,
   // GenericConstraints&)) on the type's parameter list and this block's own
@@ -77,8 +81,9 @@ class ImplFor {
   StringOrIdent type_name_;
   std::optional<StringOrIdent> trait_name_;
   std::optional<std::vector<std::string>> lifetimes_;
-  std::optional<std::vector<std::string>> trait_generics_;
+  std::optional<std::vector<LocatedText>> trait_generics_;
   std::vector<std::string> impl_generics_;
+  std::vector<std::string> attributes_;
   std::optional<GenericConstraints> own_constraints_;
   std::vector<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;
@@ -89,5 +94,7 @@ class ImplFor {
 // a text does not lex.
 Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
                                            const std::vector<std::string>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
+                                           const std::vector<LocatedText>& texts);
 
 }  // namespace wexel

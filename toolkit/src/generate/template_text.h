@@ -7,12 +7,23 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/abort.h"
 
 namespace wexel {
 
-inline std::string fill_template(std::string_view text, std::initializer_list<std::string_view> values) {
+// Where one value went in a filled text: the value's index and its bytes.
+struct FilledValue {
+  size_t index;
+  size_t begin;
+  size_t end;
+};
+
+// The values are `values[0..count)`. With `placed`, each substitution is
+// recorded there, in text order.
+inline std::string fill_template(std::string_view text, const std::string_view* values, size_t count,
+                                 std::vector<FilledValue>* placed) {
   std::string out;
   out.reserve(text.size() + 32);
   size_t next = 0;
@@ -33,11 +44,16 @@ inline std::string fill_template(std::string_view text, std::initializer_list<st
         index = index * 10 + static_cast<size_t>(text[j] - '0');
       }
     }
-    if (index >= values.size()) internal_abort("missing value for template " + std::string(text));
-    out.append(values.begin()[index]);
+    if (index >= count) internal_abort("missing value for template " + std::string(text));
+    if (placed) placed->push_back(FilledValue{index, out.size(), out.size() + values[index].size()});
+    out.append(values[index]);
     i = close;
   }
   return out;
+}
+
+inline std::string fill_template(std::string_view text, std::initializer_list<std::string_view> values) {
+  return fill_template(text, values.begin(), values.size(), nullptr);
 }
 
 }  // namespace wexel

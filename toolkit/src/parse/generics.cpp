@@ -257,12 +257,12 @@ bool needs_comma(const std::vector<TokenTree>& constraints) {
 
 }  // namespace
 
-Result<Unit> GenericConstraints::push_constraint(const Generic& generic, std::string_view constraint) {
+Result<Unit> GenericConstraints::push_constraint(const Generic& generic, const LocatedText& constraint) {
   StreamBuilder builder;
   if (needs_comma(constraints_)) builder.punct(',');
   builder.ident(generic.ident());
   builder.punct(':');
-  WEXEL_TRY(builder.push_parsed(constraint));
+  WEXEL_TRY(push_located(builder, constraint));
   for (TokenTree& t : builder.take_stream()) constraints_.push_back(std::move(t));
   return Unit{};
 }

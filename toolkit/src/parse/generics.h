@@ -10,6 +10,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -106,7 +107,7 @@ class GenericConstraints {
   void clear() { constraints_.clear(); }
   // Adds the predicate `P: text` (a `,` first when the list is not empty and
   // does not end in one). On a lex failure of `text` nothing changes.
-  Result<Unit> push_constraint(const Generic& generic, std::string_view constraint);
+  Result<Unit> push_constraint(const Generic& generic, const LocatedText& constraint);
   // Adds `text`, one or more whole predicates, under the same comma rule.
   Result<Unit> push_parsed_constraint(std::string_view constraint);
 

@@ -138,6 +138,18 @@ fn errors_point_at_the_tokens_they_were_placed_at() {
 }
 
 #[test]
+fn located_tokens_are_reported_at_their_token() {
+    let build = build();
+    for marker in ["located_from_caller", "located_in_macro"] {
+        let (line, column) = position_of(&build.source, marker);
+        let message = format!("located {marker}");
+        let found: Vec<&Diagnostic> = build.diagnostics.iter().filter(|d| d.message == message).collect();
+        assert_eq!(found.len(), 1, "one error `{message}` expected\n{}", report(build));
+        assert_eq!((found[0].line, found[0].column), (line, column), "`{message}` misplaced\n{}", report(build));
+    }
+}
+
+#[test]
 fn core_failures_become_errors_of_the_call_with_their_message() {
     let build = build();
     let cases = [

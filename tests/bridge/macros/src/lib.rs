@@ -95,6 +95,60 @@ pub fn error_at_markers(input: TokenStream) -> TokenStream {
     errors
 }
 
+/// Appends a record (with its text) of the core's output format.
+fn push_record(tokens: &mut Vec<WexelToken>, text: &mut String, record: WexelToken, content: &str) {
+    tokens.push(WexelToken { text_offset: text.len() as u32, text_len: content.len() as u32, ..record });
+    text.push_str(content);
+}
+
+/// The span index of each identifier of the input beginning with
+/// `located`, with the located flag, and its name.
+fn located_markers(flat: &bridge::Flattened) -> Vec<(u32, String)> {
+    let mut markers = Vec::new();
+    for (i, record) in flat.tokens.iter().enumerate() {
+        let name = &flat.text[record.text_offset as usize..(record.text_offset + record.text_len) as usize];
+        if record.kind == abi::TOKEN_IDENT && name.starts_with("located") {
+            markers.push(((i as u32 + 1) | abi::SPAN_LOCATED, name.to_string()));
+        }
+    }
+    markers
+}
+
+/// For every identifier of the input beginning with `located`, a
+/// `compile_error!` whose records carry that identifier's span index with
+/// the located flag, so that the compiler reports it there.
+#[proc_macro]
+pub fn located_at_markers(input: TokenStream) -> TokenStream {
+    let flat = bridge::flatten(input);
+    let (mut tokens, mut text) = (Vec::new(), String::new());
+    for (span, name) in located_markers(&flat) {
+        let record = WexelToken { span, ..WexelToken::default() };
+        push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_IDENT, ..record }, "compile_error");
+        tokens.push(WexelToken { kind: abi::TOKEN_PUNCT, punct: b'!', ..record });
+        tokens.push(WexelToken { kind: abi::TOKEN_GROUP, detail: abi::DELIMITER_PARENTHESIS, group_len: 1, ..record });
+        push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_LITERAL, ..record }, &format!("\"located {name}\""));
+        tokens.push(WexelToken { kind: abi::TOKEN_PUNCT, punct: b';', ..record });
+    }
+    bridge::rebuild(&tokens, &text, &flat, true).unwrap_or_else(|message| panic!("{message}"))
+}
+
+/// `located_probe!(located_x)`: `fn located_probe() -> u8 { let value = 1u8;
+/// value }`, where `let value` is at the call site and the last `value` is
+/// located at the marker: it compiles only if located tokens resolve names
+/// at the call site, also when the marker comes from elsewhere.
+#[proc_macro]
+pub fn located_probe(input: TokenStream) -> TokenStream {
+    let flat = bridge::flatten(input);
+    let (mut tokens, mut text) = (Vec::new(), String::new());
+    let (span, _) = located_markers(&flat).into_iter().next().expect("a `located` identifier");
+    let call_site = WexelToken::default();
+    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_TEXT, ..call_site }, "fn located_probe() -> u8");
+    tokens.push(WexelToken { kind: abi::TOKEN_GROUP, detail: abi::DELIMITER_BRACE, group_len: 2, ..call_site });
+    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_TEXT, ..call_site }, "let value = 1u8;");
+    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_IDENT, span, ..call_site }, "value");
+    bridge::rebuild(&tokens, &text, &flat, true).unwrap_or_else(|message| panic!("{message}"))
+}
+
 /// `abort_in_core!(internal "message")`, `abort_in_core!(bad_alloc)` or
 /// `abort_in_core!(foreign)`: makes the core fail that way inside a call, the
 /// way a derive call fails.

@@ -1,13 +1,13 @@
-// A setting of the type takes a string literal in double quotes: other
-// literals, raw strings, byte and C strings and suffixed strings are
+// A setting of the type takes a string literal (plain or raw): other
+// literals, byte and C strings (raw ones too) and suffixed strings are
 // refused at the literal.
 #[derive(wexel::Encode)]
 #[wexel(bounds = 5)]
 struct Number<T>(T);
 
 #[derive(wexel::Encode)]
-#[wexel(crate = r"::wexel")]
-struct RawString;
+#[wexel(crate = br"::wexel")]
+struct RawByteString;
 
 #[derive(wexel::Decode)]
 #[wexel(decode_context = b"Ctx")]

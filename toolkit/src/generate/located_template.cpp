@@ -1,0 +1,109 @@
+#include "toolkit/src/generate/located_template.h"
+
+#include "host/abort.h"
+#include "host/lexer.h"
+#include "toolkit/src/generate/template_text.h"
+
+namespace wexel {
+
+namespace {
+
+// Calls `visit(tree)` for every tree of `trees` at every depth, parents
+// first, without recursion. `visit` may change a tree, not its children.
+template <class Visit>
+void walk(std::vector<TokenTree>& trees, Visit&& visit) {
+  std::vector<std::vector<TokenTree>*> pending{&trees};
+  while (!pending.empty()) {
+    std::vector<TokenTree>& level = *pending.back();
+    pending.pop_back();
+    for (TokenTree& tree : level) {
+      visit(tree);
+      if (tree.is_group()) pending.push_back(&tree.as_group().stream().trees());
+    }
+  }
+}
+
+std::string_view token_text(const TokenTree& tree) {
+  if (tree.is_ident()) return tree.as_ident().to_string();
+  if (tree.is_literal()) return tree.as_literal().to_string();
+  return std::string_view();
+}
+
+// Where byte `pos` of `text` is in what the lexer reads, which drops a
+// leading byte order mark and reads every CR LF as LF.
+size_t lexed_offset(std::string_view text, size_t pos) {
+  size_t dropped = 0;
+  size_t i = 0;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
+    if (pos < 3) return 0;
+    dropped = i = 3;
+  }
+  for (; i < pos && i + 1 < text.size(); ++i) {
+    if (text[i] == '\r' && text[i + 1] == '\n') ++dropped;
+  }
+  return pos - dropped;
+}
+
+}  // namespace
+
+LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
+  std::vector<std::string_view> texts;
+  texts.reserve(values.size());
+  bool plain = true;
+  for (const TemplateValue& value : values) {
+    texts.push_back(value.text);
+    plain = plain && value.located.is_call_site() && value.token == nullptr;
+  }
+  std::vector<FilledValue> placed;
+  std::string text = fill_template(form, texts.data(), texts.size(), plain ? nullptr : &placed);
+  std::vector<LocatedText::Part> parts;
+  for (const FilledValue& p : placed) {
+    const TemplateValue& value = values.begin()[p.index];
+    if (value.located.is_call_site() && value.token == nullptr) continue;
+    parts.push_back(LocatedText::Part{p.begin, p.end, value.located, value.token});
+  }
+  return LocatedText(std::move(text), std::move(parts), at);
+}
+
+Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
+  if (located.is_plain()) return out.push_parsed(located.text());
+  SourceMap map;
+  auto lexed = lex(located.text(), map);
+  if (!lexed) return out.push_parsed(located.text());  // the same failure, reported as push_parsed reports it
+  TokenStream stream = std::move(lexed).value();
+  std::vector<LocatedText::Part> parts = located.parts();
+  for (LocatedText::Part& part : parts) {
+    part.begin = lexed_offset(located.text(), part.begin);
+    part.end = lexed_offset(located.text(), part.end);
+  }
+  const Span default_span = Span::located_at_call_site(located.at());
+  walk(stream.trees(), [&](TokenTree& tree) {
+    const SourceLocation* location = map.find(tree.span());
+    if (location == nullptr) internal_abort("a lexed template token without a location");
+    const LocatedText::Part* from = nullptr;
+    for (const LocatedText::Part& part : parts) {
+      if (location->offset >= part.begin && location->offset < part.end) from = &part;
+    }
+    if (from != nullptr && from->token != nullptr && location->offset == from->begin && !tree.is_group() &&
+        token_text(tree) == token_text(*from->token)) {
+      tree = *from->token;
+    } else if (from == nullptr || from->located.is_call_site()) {
+      // Also a value given as a token that the text around it lexed into
+      // something else (a library path that opens a comment or a string):
+      // the lexed tokens stand, as plain lexing would give them.
+      tree.set_span(default_span);
+    } else {
+      tree.set_span(Span::located_at_call_site(from->located));
+    }
+  });
+  out.extend(std::move(stream));
+  return Unit{};
+}
+
+void locate_all(std::vector<TokenTree>& trees, Span at) {
+  if (at.is_call_site()) return;
+  const Span located = Span::located_at_call_site(at);
+  walk(trees, [&](TokenTree& tree) { tree.set_span(located); });
+}
+
+}  // namespace wexel

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test of the runtime: the runtime workspace (the wexel crate's own
-# tests and doc examples, the contract crate's round trips, the end-to-end
-# crates) and then the compile-fail crate, a workspace of its own. Offline:
-# crates come from Debian's packaged registry, which tools/install-deps.sh
-# installs.
-# Extra arguments go to cargo; arguments naming the compile-fail crate
-# (`-p wexel-compile-fail-tests`) run that crate alone, others the runtime
-# workspace alone.
+# Runs every test of the runtime: the builds without std, the runtime
+# workspace (the wexel crate's own tests and doc examples, the contract
+# crate's round trips, the end-to-end crates), the compile-fail crate, a
+# workspace of its own, and the runtime's documentation with and without its
+# default features. Offline: crates come from Debian's packaged registry,
+# which tools/install-deps.sh installs.
+# Extra arguments run `cargo test` alone, with them: arguments naming the
+# compile-fail crate (`-p wexel-compile-fail-tests`) in that crate, others in
+# the runtime workspace.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -26,5 +27,16 @@ esac
 if [ $# -gt 0 ]; then
   exec cargo test --offline --workspace "$@"
 fi
+# The runtime without its std feature, each build on its own so that cargo does
+# not unify the runtime's features with those the other crates ask for: the
+# no_std library crate, and the serde wrappers.
+cargo build --offline --quiet -p wexel-no-std-tests
+cargo build --offline --quiet -p wexel --no-default-features --features serde
 cargo test --offline --workspace
 cargo test --offline "${compile_fail[@]}"
+# The runtime's documentation builds without warnings (broken links, items
+# missing docs) with its default features and without them.
+for features in "" "--no-default-features"; do
+    # shellcheck disable=SC2086
+    RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p wexel $features --quiet
+done

@@ -5,7 +5,11 @@
 //! version, an arena) reach it through [`Decoder::context`], and impls that do
 //! not are written for every context type.
 
+use alloc::vec::Vec;
+
 use crate::error::DecodeError;
+use crate::limits::{budget_accounting, Budget, Limits};
+pub use crate::std_types::BorrowDecodeCow;
 
 /// A type that can be read from the wexel format into a value that owns its data.
 ///
@@ -30,6 +34,47 @@ pub trait BorrowDecode<'de, Context>: Sized {
 }
 
 /// The source of encoded bytes, with a context value.
+///
+/// Besides reading, a decoder keeps the accounting that bounds what untrusted
+/// input can make decoding do: the impls of collection and pointer types call
+/// [`enter_nested`](Self::enter_nested) and [`exit_nested`](Self::exit_nested)
+/// around their contents and [`claim_memory`](Self::claim_memory) before they
+/// allocate. The provided methods keep no accounting, so a decoder written
+/// outside the runtime compiles unchanged and imposes no limits until it
+/// overrides them; the runtime's decoders enforce their [`Limits`].
+///
+/// ```
+/// use wexel::de::Decoder;
+/// use wexel::error::DecodeError;
+///
+/// /// Reads from a byte slice, with no limits.
+/// struct Bytes<'a>(&'a [u8], ());
+///
+/// impl Decoder for Bytes<'_> {
+///     type Context = ();
+///     fn context(&mut self) -> &mut () {
+///         &mut self.1
+///     }
+///     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
+///         if buf.len() > self.0.len() {
+///             return Err(DecodeError::UnexpectedEnd { additional: buf.len() - self.0.len() });
+///         }
+///         let (head, tail) = self.0.split_at(buf.len());
+///         buf.copy_from_slice(head);
+///         self.0 = tail;
+///         Ok(())
+///     }
+///     fn remaining(&self) -> usize {
+///         self.0.len()
+///     }
+/// }
+///
+/// let bytes = wexel::encode_to_vec(&vec![String::from("a"), String::from("bc")]).unwrap();
+/// let decoded = <Vec<String> as wexel::Decode<()>>::decode(&mut Bytes(&bytes, ())).unwrap();
+/// assert_eq!(decoded, ["a", "bc"]);
+/// ```
+///
+/// [`Limits`]: crate::Limits
 pub trait Decoder {
     /// The type of the context value.
     type Context;
@@ -38,12 +83,59 @@ pub trait Decoder {
     fn context(&mut self) -> &mut Self::Context;
 
     /// Fills `buf` from the input. When fewer bytes are left, fails with
-    /// [`DecodeError::UnexpectedEnd`] and reads nothing.
+    /// [`DecodeError::UnexpectedEnd`]; a decoder over a slice then reads
+    /// nothing, one over a stream may have consumed what was there.
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError>;
 
     /// The number of input bytes not read yet. Length prefixes are checked
-    /// against it before anything is allocated.
+    /// against it before anything is allocated, and reservations ahead of
+    /// the elements are bounded by it. A decoder over a stream, which cannot
+    /// know, returns `usize::MAX`; its reservations are then bounded by
+    /// [`MAX_RESERVE`] alone.
     fn remaining(&self) -> usize;
+
+    /// Reads the next `len` bytes into a new vector. When fewer bytes are
+    /// left, fails with [`DecodeError::UnexpectedEnd`] for all that is
+    /// missing.
+    ///
+    /// The provided method grows the vector as the bytes arrive, never more
+    /// than [`MAX_RESERVE`] bytes or the bytes read so far ahead of them, so
+    /// that a length prefix that the input does not back reserves little; a
+    /// decoder that knows its input holds the bytes can copy them at once.
+    fn read_vec(&mut self, len: usize) -> Result<Vec<u8>, DecodeError> {
+        let mut bytes = Vec::new();
+        while bytes.len() < len {
+            let filled = bytes.len();
+            let chunk = (len - filled).min(filled.max(MAX_RESERVE));
+            bytes.resize(filled + chunk, 0);
+            self.read(&mut bytes[filled..]).map_err(|error| match error {
+                DecodeError::UnexpectedEnd { additional } => {
+                    DecodeError::UnexpectedEnd { additional: additional.saturating_add(len - filled - chunk) }
+                }
+                other => other,
+            })?;
+        }
+        Ok(bytes)
+    }
+
+    /// Called by the impl of a collection or pointer type before it decodes
+    /// its contents, and matched by [`exit_nested`](Self::exit_nested) after.
+    /// Fails with [`DecodeError::DepthLimitExceeded`] when that would nest
+    /// deeper than the decoder allows. The provided method allows any depth.
+    fn enter_nested(&mut self) -> Result<(), DecodeError> {
+        Ok(())
+    }
+
+    /// Ends a level started by [`enter_nested`](Self::enter_nested).
+    fn exit_nested(&mut self) {}
+
+    /// Called before decoding makes the value hold `bytes` more bytes of
+    /// memory. Fails with [`DecodeError::MemoryLimitExceeded`] when the total
+    /// would pass the decoder's limit. The provided method allows any amount.
+    fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
+        let _ = bytes;
+        Ok(())
+    }
 }
 
 /// A decoder whose input lives for `'de`, so that decoded values can borrow from it.
@@ -67,6 +159,22 @@ impl<D: Decoder + ?Sized> Decoder for &mut D {
     fn remaining(&self) -> usize {
         (**self).remaining()
     }
+
+    fn read_vec(&mut self, len: usize) -> Result<Vec<u8>, DecodeError> {
+        (**self).read_vec(len)
+    }
+
+    fn enter_nested(&mut self) -> Result<(), DecodeError> {
+        (**self).enter_nested()
+    }
+
+    fn exit_nested(&mut self) {
+        (**self).exit_nested()
+    }
+
+    fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
+        (**self).claim_memory(bytes)
+    }
 }
 
 impl<'de, D: BorrowDecoder<'de> + ?Sized> BorrowDecoder<'de> for &mut D {
@@ -75,26 +183,72 @@ impl<'de, D: BorrowDecoder<'de> + ?Sized> BorrowDecoder<'de> for &mut D {
     }
 }
 
-/// A decoder over a byte slice.
+/// A decoder over a byte slice, which enforces [`Limits`].
+///
+/// ```
+/// use wexel::de::SliceDecoder;
+/// use wexel::Decode;
+///
+/// let bytes = [7, 0, 9];
+/// let mut decoder = SliceDecoder::new(&bytes, ());
+/// assert_eq!(u16::decode(&mut decoder).unwrap(), 7);
+/// assert_eq!(decoder.position(), 2);
+/// ```
+///
+/// [`Limits`]: crate::Limits
 #[derive(Debug)]
 pub struct SliceDecoder<'de, Context> {
     input: &'de [u8],
     position: usize,
     context: Context,
+    budget: Budget,
 }
 
 impl<'de, Context> SliceDecoder<'de, Context> {
-    /// A decoder at the start of `input`.
+    /// A decoder at the start of `input`, with the default [`Limits`].
+    ///
+    /// [`Limits`]: crate::Limits
     pub fn new(input: &'de [u8], context: Context) -> Self {
-        Self { input, position: 0, context }
+        Self::with_limits(input, context, Limits::new())
+    }
+
+    /// A decoder at the start of `input`, with the given limits.
+    ///
+    /// ```
+    /// use wexel::de::SliceDecoder;
+    /// use wexel::error::DecodeError;
+    /// use wexel::{Decode, Limits};
+    ///
+    /// let bytes = wexel::encode_to_vec(&Some(Box::new(Box::new(1u8)))).unwrap();
+    /// let mut decoder = SliceDecoder::with_limits(&bytes, (), Limits::new().with_max_depth(1));
+    /// assert_eq!(
+    ///     Option::<Box<Box<u8>>>::decode(&mut decoder).unwrap_err(),
+    ///     DecodeError::DepthLimitExceeded { limit: 1 },
+    /// );
+    /// ```
+    pub fn with_limits(input: &'de [u8], context: Context, limits: Limits) -> Self {
+        let budget = Budget::new(limits.max_depth(), limits.max_memory_for_slice(input.len()));
+        Self { input, position: 0, context, budget }
     }
 
     /// The number of bytes read so far.
+    ///
+    /// ```
+    /// let mut decoder = wexel::de::SliceDecoder::new(&[1, 2, 3], ());
+    /// assert_eq!(decoder.position(), 0);
+    /// <u16 as wexel::Decode<()>>::decode(&mut decoder).unwrap();
+    /// assert_eq!(decoder.position(), 2);
+    /// ```
     pub fn position(&self) -> usize {
         self.position
     }
 
     /// Gives the context value back.
+    ///
+    /// ```
+    /// let decoder = wexel::de::SliceDecoder::new(&[], 7u32);
+    /// assert_eq!(decoder.into_context(), 7);
+    /// ```
     pub fn into_context(self) -> Context {
         self.context
     }
@@ -124,6 +278,13 @@ impl<'de, Context> Decoder for SliceDecoder<'de, Context> {
     fn remaining(&self) -> usize {
         self.input.len() - self.position
     }
+
+    fn read_vec(&mut self, len: usize) -> Result<Vec<u8>, DecodeError> {
+        // The bytes are all there, so they are copied at once.
+        Ok(self.take(len)?.to_vec())
+    }
+
+    budget_accounting!();
 }
 
 impl<'de, Context> BorrowDecoder<'de> for SliceDecoder<'de, Context> {
@@ -134,28 +295,48 @@ impl<'de, Context> BorrowDecoder<'de> for SliceDecoder<'de, Context> {
 
 /// The most zero-sized elements one length prefix may announce. Such elements
 /// take no input and no memory, so the input cannot bound their number; this
-/// limit bounds the time spent on them instead.
+/// limit bounds the time spent on them instead. Each also counts one byte
+/// against the memory limit, which bounds their total over many prefixes.
 pub const MAX_ZERO_SIZED_LEN: usize = 1 << 20;
 
-/// What a length prefix counts, for checking it against the input.
+/// The most bytes reserved ahead of the elements that fill them: a
+/// collection reserves at most this much, and at most the bytes left in the
+/// input, when its length prefix is read, and grows beyond as its elements
+/// decode.
+pub const MAX_RESERVE: usize = 1 << 20;
+
+/// What a length prefix counts, for checking it against the input and
+/// counting the memory it makes the value hold.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub(crate) enum Elements {
-    /// Bytes, or elements that occupy memory and so take at least one byte each.
+    /// Bytes: each takes one byte of input and one of memory.
     Occupying,
-    /// Zero-sized elements, which take no input.
+    /// Elements of the given nonzero size in memory; each takes at least one
+    /// byte of input.
+    Sized(usize),
+    /// Zero-sized elements, which take no input; each counts one byte of memory.
     ZeroSized,
     /// Elements of a type not known here (serde sequences and maps): allowed
-    /// when either of the two other rules would allow them.
+    /// when either the input or the zero-sized rule allows them. Their memory
+    /// is counted element by element as they decode.
     #[cfg_attr(not(feature = "serde"), allow(dead_code))]
     Unknown,
 }
 
 impl Elements {
     pub(crate) fn of<T>() -> Self {
-        if core::mem::size_of::<T>() == 0 {
-            Self::ZeroSized
-        } else {
-            Self::Occupying
+        match core::mem::size_of::<T>() {
+            0 => Self::ZeroSized,
+            size => Self::Sized(size),
+        }
+    }
+
+    /// The memory that `len` of these elements hold.
+    fn memory(self, len: usize) -> usize {
+        match self {
+            Self::Occupying | Self::ZeroSized => len,
+            Self::Sized(size) => len.saturating_mul(size),
+            Self::Unknown => 0,
         }
     }
 }
@@ -167,34 +348,91 @@ pub(crate) fn read_array<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -
     Ok(bytes)
 }
 
-/// Reads a length prefix (a little-endian `u64`) and checks it against the
-/// bytes left, so that no caller allocates or loops for more elements than
-/// the input can hold.
+/// Reads a length prefix (a little-endian `u64`), checks it against the bytes
+/// left, so that no caller allocates or loops for more elements than the
+/// input can hold, and claims the memory the elements will hold.
+///
+/// Every element that occupies memory takes at least one byte of input, so a
+/// length past the bytes left means the input ended early: that is
+/// [`DecodeError::UnexpectedEnd`], with the bytes missing at least (exactly,
+/// for bytes). Zero-sized elements take no input; their count is bounded by
+/// [`MAX_ZERO_SIZED_LEN`] instead.
 pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<usize, DecodeError> {
     let len = u64::from_le_bytes(read_array(decoder)?);
     let remaining = decoder.remaining();
     let fits_input = len <= remaining as u64;
     let fits_zero_sized = len <= MAX_ZERO_SIZED_LEN as u64;
     let allowed = match elements {
-        Elements::Occupying => fits_input,
+        Elements::Occupying | Elements::Sized(_) => fits_input,
         Elements::ZeroSized => fits_zero_sized,
         Elements::Unknown => fits_input || fits_zero_sized,
     };
-    if allowed {
-        // Either bound is below usize::MAX, so the conversion is exact.
-        Ok(len as usize)
-    } else if elements == Elements::ZeroSized {
-        Err(DecodeError::ZeroSizedLengthExceedsLimit { len, max: MAX_ZERO_SIZED_LEN })
-    } else {
-        Err(DecodeError::LengthExceedsInput { len, remaining })
+    if !allowed {
+        return Err(if elements == Elements::ZeroSized {
+            DecodeError::ZeroSizedLengthExceedsLimit { len, max: MAX_ZERO_SIZED_LEN }
+        } else {
+            DecodeError::UnexpectedEnd { additional: usize::try_from(len - remaining as u64).unwrap_or(usize::MAX) }
+        });
+    }
+    // Either bound is at most usize::MAX, so the conversion is exact.
+    let len = len as usize;
+    decoder.claim_memory(elements.memory(len))?;
+    Ok(len)
+}
+
+/// The capacity to reserve for `len` elements of `T`: never more bytes than
+/// are left in the input, nor more than [`MAX_RESERVE`]; a collection grows
+/// past it as its elements decode.
+pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> usize {
+    match core::mem::size_of::<T>() {
+        0 => len,
+        size => len.min(decoder.remaining().min(MAX_RESERVE) / size),
     }
 }
 
-/// The capacity to reserve for `len` elements: never more elements than bytes
-/// are left, since each occupying element takes at least one.
-pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> usize {
-    match Elements::of::<T>() {
-        Elements::ZeroSized => len,
-        _ => len.min(decoder.remaining()),
+/// Runs `decode` one level deeper: what every collection and pointer impl
+/// wraps its contents in, so that the depth limit bounds any recursive type.
+/// Inlined, as it sits in every level of a recursion and a debug build would
+/// otherwise spend a stack frame on it.
+#[inline(always)]
+pub(crate) fn nested<D: Decoder + ?Sized, T>(
+    decoder: &mut D,
+    decode: impl FnOnce(&mut D) -> Result<T, DecodeError>,
+) -> Result<T, DecodeError> {
+    decoder.enter_nested()?;
+    let result = decode(decoder);
+    decoder.exit_nested();
+    result
+}
+
+/// Decodes the value a pointer (`Box`, `Rc`, `Arc`) allocates: one level
+/// deeper, with its size claimed first.
+#[inline(always)]
+pub(crate) fn decode_pointee<D: Decoder + ?Sized, T>(
+    decoder: &mut D,
+    decode: impl FnOnce(&mut D) -> Result<T, DecodeError>,
+) -> Result<T, DecodeError> {
+    decoder.enter_nested()?;
+    let result = match decoder.claim_memory(core::mem::size_of::<T>()) {
+        Ok(()) => decode(decoder),
+        Err(error) => Err(error),
+    };
+    decoder.exit_nested();
+    result
+}
+
+/// A value decoded as what a pointer allocates (see [`decode_pointee`]), for
+/// the impls of pointers that are built from their decoded value.
+pub(crate) struct Pointee<T>(pub(crate) T);
+
+impl<Context, T: Decode<Context>> Decode<Context> for Pointee<T> {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_pointee(decoder, T::decode).map(Pointee)
+    }
+}
+
+impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Pointee<T> {
+    fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        decode_pointee(decoder, T::borrow_decode).map(Pointee)
     }
 }

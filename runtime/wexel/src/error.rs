@@ -2,11 +2,23 @@
 
 use core::fmt;
 
+use alloc::string::{String, ToString};
+
 /// Why a value could not be encoded.
 ///
-/// The runtime's own encoders never fail on the runtime's own types; these
-/// errors come from serde values the format cannot express and from
-/// user-written `Encode` impls.
+/// The runtime's own types always encode; these errors come from the
+/// destination (a slice too short, a writer that fails), from serde values
+/// the format cannot express and from user-written `Encode` impls.
+///
+/// ```
+/// use wexel::error::EncodeError;
+///
+/// let mut buffer = [0u8; 4];
+/// assert_eq!(
+///     wexel::encode_into_slice(&1u64, &mut buffer).unwrap_err(),
+///     EncodeError::OutputTooShort { needed: 8, capacity: 4 },
+/// );
+/// ```
 #[derive(Clone, Debug, PartialEq, Eq)]
 #[non_exhaustive]
 pub enum EncodeError {
@@ -14,12 +26,40 @@ pub enum EncodeError {
     /// the format writes the length first.
     UnknownLength,
     /// A serde sequence or map announced `expected` elements and produced `actual`.
-    LengthMismatch { expected: usize, actual: usize },
+    LengthMismatch {
+        /// The length the sequence or map announced.
+        expected: usize,
+        /// The number of elements it produced.
+        actual: usize,
+    },
     /// A serde struct skipped the field `name`; the format has no field names,
     /// so a missing field could not be told apart from the next one.
-    SkippedField { name: &'static str },
+    SkippedField {
+        /// The name of the skipped field.
+        name: &'static str,
+    },
+    /// The output slice holds `capacity` bytes, but the encoding takes `needed`.
+    OutputTooShort {
+        /// The length of the whole encoding.
+        needed: usize,
+        /// The length of the output slice.
+        capacity: usize,
+    },
+    /// Writing to a `std::io::Write` failed.
+    #[cfg(feature = "std")]
+    Io {
+        /// The kind of the writer's error.
+        kind: std::io::ErrorKind,
+        /// The writer's error, as text.
+        message: String,
+    },
     /// A message from a `Serialize` or `Encode` impl.
     Custom(String),
+    // Errors of the standard library's types.
+    /// A `SystemTime` before the Unix epoch: the format holds only the time since it.
+    TimeBeforeEpoch,
+    /// A `RefCell` that was mutably borrowed while it was being encoded.
+    RefCellBorrowed,
 }
 
 impl fmt::Display for EncodeError {
@@ -30,24 +70,51 @@ impl fmt::Display for EncodeError {
                 write!(f, "a sequence or map announced {expected} elements but produced {actual}")
             }
             Self::SkippedField { name } => write!(f, "the struct field `{name}` was skipped, which the format cannot express"),
+            Self::OutputTooShort { needed, capacity } => {
+                write!(f, "the encoding takes {needed} bytes, but the output holds only {capacity}")
+            }
+            #[cfg(feature = "std")]
+            Self::Io { message, .. } => write!(f, "writing failed: {message}"),
             Self::Custom(message) => f.write_str(message),
+            Self::TimeBeforeEpoch => f.write_str("a SystemTime before the Unix epoch cannot be encoded"),
+            Self::RefCellBorrowed => f.write_str("a RefCell was mutably borrowed while being encoded"),
         }
     }
 }
 
-impl std::error::Error for EncodeError {}
+impl core::error::Error for EncodeError {}
 
 /// The variant indexes an enum accepts, reported by [`DecodeError::UnexpectedVariant`].
+///
+/// ```
+/// use wexel::error::AllowedEnumVariants;
+///
+/// let range = AllowedEnumVariants::Range { min: 0, max: 2 };
+/// assert!(range.contains(2) && !range.contains(3));
+/// assert_eq!(range.to_string(), "0 to 2");
+/// assert_eq!(AllowedEnumVariants::Allowed(&[1, 5]).to_string(), "1, 5");
+/// ```
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub enum AllowedEnumVariants {
     /// Every index from `min` to `max`, both included.
-    Range { min: u32, max: u32 },
+    Range {
+        /// The lowest allowed index.
+        min: u32,
+        /// The highest allowed index.
+        max: u32,
+    },
     /// Exactly these indexes.
     Allowed(&'static [u32]),
 }
 
 impl AllowedEnumVariants {
     /// Whether `index` is one of the allowed indexes.
+    ///
+    /// ```
+    /// let allowed = wexel::error::AllowedEnumVariants::Allowed(&[0, 7]);
+    /// assert!(allowed.contains(7));
+    /// assert!(!allowed.contains(1));
+    /// ```
     pub fn contains(&self, index: u32) -> bool {
         match *self {
             Self::Range { min, max } => (min..=max).contains(&index),
@@ -74,11 +141,32 @@ impl fmt::Display for AllowedEnumVariants {
 }
 
 /// Why the input could not be decoded.
+///
+/// Decoding never panics on bad input; each fault has its variant. Input that
+/// ends early is always [`UnexpectedEnd`](Self::UnexpectedEnd), wherever it
+/// ends: inside a number, a length prefix, a string or a sequence.
+///
+/// ```
+/// use wexel::error::DecodeError;
+///
+/// let bytes = wexel::encode_to_vec("hello").unwrap();
+/// assert_eq!(
+///     wexel::decode_from_slice::<String>(&bytes[..10]).unwrap_err(),
+///     DecodeError::UnexpectedEnd { additional: 3 },
+/// );
+/// assert_eq!(wexel::decode_from_slice::<bool>(&[2]).unwrap_err(), DecodeError::InvalidBool(2));
+/// ```
 #[derive(Clone, Debug, PartialEq, Eq)]
 #[non_exhaustive]
 pub enum DecodeError {
-    /// The input ended; `additional` more bytes were needed to go on.
-    UnexpectedEnd { additional: usize },
+    /// The input ended; at least `additional` more bytes were needed to go
+    /// on. The count is exact where the bytes still to come are known (a
+    /// number, a string); for a sequence whose length prefix announces more
+    /// elements than bytes are left, it counts one byte per missing element.
+    UnexpectedEnd {
+        /// The number of bytes missing, at least.
+        additional: usize,
+    },
     /// A `bool` byte other than 0 or 1.
     InvalidBool(u8),
     /// A `u32` that is not a Unicode scalar value, where a `char` was expected.
@@ -88,18 +176,67 @@ pub enum DecodeError {
     /// An `Option` tag byte other than 0 or 1.
     InvalidOptionTag(u8),
     /// A length prefix of `len` elements or bytes, where only `remaining`
-    /// bytes are left and each element takes at least one.
-    LengthExceedsInput { len: u64, remaining: usize },
+    /// bytes are left and each element takes at least one. The runtime's
+    /// decoders report such a prefix as [`UnexpectedEnd`](Self::UnexpectedEnd),
+    /// since the input ended before the elements it announces; the variant
+    /// remains for decoders and impls written outside the runtime.
+    LengthExceedsInput {
+        /// The length the prefix announced.
+        len: u64,
+        /// The bytes left in the input.
+        remaining: usize,
+    },
     /// A length prefix of `len` zero-sized elements, above the runtime's
     /// limit `max`: such elements take no input, so only this limit bounds
     /// the work of decoding them.
-    ZeroSizedLengthExceedsLimit { len: u64, max: usize },
+    ZeroSizedLengthExceedsLimit {
+        /// The length the prefix announced.
+        len: u64,
+        /// The most zero-sized elements a prefix may announce.
+        max: usize,
+    },
+    /// Collections and pointers nested deeper than the decoder's depth limit
+    /// (see [`Limits`](crate::Limits)).
+    DepthLimitExceeded {
+        /// The depth limit.
+        limit: usize,
+    },
+    /// The decoded value would hold more memory than the decoder's memory
+    /// limit (see [`Limits`](crate::Limits)).
+    MemoryLimitExceeded {
+        /// The bytes of memory the value would hold so far, at least.
+        needed: usize,
+        /// The memory limit.
+        limit: usize,
+    },
     /// An integer that does not fit the type `type_name` on this target.
-    IntegerOutOfRange { type_name: &'static str },
+    IntegerOutOfRange {
+        /// The integer type.
+        type_name: &'static str,
+    },
     /// The variant index `found` is not one of the `allowed` indexes of the enum `type_name`.
-    UnexpectedVariant { found: u32, type_name: &'static str, allowed: &'static AllowedEnumVariants },
+    UnexpectedVariant {
+        /// The index read from the input.
+        found: u32,
+        /// The enum's type.
+        type_name: &'static str,
+        /// The indexes the enum has.
+        allowed: &'static AllowedEnumVariants,
+    },
     /// The enum `type_name` has no variants, so no input can hold one.
-    EmptyEnum { type_name: &'static str },
+    EmptyEnum {
+        /// The enum's type.
+        type_name: &'static str,
+    },
+    /// Reading from a `std::io::Read` failed (other than by ending, which is
+    /// [`UnexpectedEnd`](Self::UnexpectedEnd)).
+    #[cfg(feature = "std")]
+    Io {
+        /// The kind of the reader's error.
+        kind: std::io::ErrorKind,
+        /// The reader's error, as text.
+        message: String,
+    },
     /// A serde request the format cannot answer, such as `deserialize_any`:
     /// the input carries no type information.
     SerdeUnsupported(&'static str),
@@ -113,6 +250,27 @@ pub enum DecodeError {
     },
     /// A message from a `Deserialize` or `Decode` impl.
     Custom(String),
+    // Errors of the standard library's types.
+    /// A zero where the non-zero integer type `type_name` was expected.
+    UnexpectedZero {
+        /// The type's name, such as `NonZero<u32>`.
+        type_name: &'static str,
+    },
+    /// A `Duration` (or `SystemTime`) whose nanoseconds part is one second or more.
+    InvalidNanos(u32),
+    /// A `SystemTime` that the platform cannot represent.
+    TimeOutOfRange,
+    /// A key (or set element) that occurs twice in a map or set of type `type_name`.
+    DuplicateKey {
+        /// The collection's name, such as `HashMap`.
+        type_name: &'static str,
+    },
+    /// A key (or set element) below the one before it in an ordered map or
+    /// set of type `type_name`, which writes its keys in ascending order.
+    UnorderedKeys {
+        /// The collection's name, such as `BTreeMap`.
+        type_name: &'static str,
+    },
 }
 
 impl fmt::Display for DecodeError {
@@ -129,20 +287,33 @@ impl fmt::Display for DecodeError {
             Self::ZeroSizedLengthExceedsLimit { len, max } => {
                 write!(f, "length {len} of zero-sized elements exceeds the limit {max}")
             }
+            Self::DepthLimitExceeded { limit } => {
+                write!(f, "collections and pointers nest deeper than the limit of {limit} levels")
+            }
+            Self::MemoryLimitExceeded { needed, limit } => {
+                write!(f, "the decoded value would hold {needed} bytes of memory, above the limit of {limit}")
+            }
             Self::IntegerOutOfRange { type_name } => write!(f, "integer out of range for {type_name}"),
             Self::UnexpectedVariant { found, type_name, allowed } => {
                 write!(f, "unexpected variant index {found} for {type_name}, allowed: {allowed}")
             }
             Self::EmptyEnum { type_name } => write!(f, "{type_name} has no variants and cannot be decoded"),
+            #[cfg(feature = "std")]
+            Self::Io { message, .. } => write!(f, "reading failed: {message}"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
             Self::Conversion { type_name, message } => write!(f, "the decoded value is not a valid {type_name}: {message}"),
             Self::Custom(message) => f.write_str(message),
+            Self::UnexpectedZero { type_name } => write!(f, "unexpected zero for {type_name}"),
+            Self::InvalidNanos(nanos) => write!(f, "{nanos} nanoseconds is not below one second"),
+            Self::TimeOutOfRange => f.write_str("the time is out of the range of SystemTime"),
+            Self::DuplicateKey { type_name } => write!(f, "duplicate key in {type_name}"),
+            Self::UnorderedKeys { type_name } => write!(f, "keys of {type_name} not in ascending order"),
         }
     }
 }
 
-impl std::error::Error for DecodeError {
-    fn source(&self) -> Option<&(dyn std::error::Error + 'static)> {
+impl core::error::Error for DecodeError {
+    fn source(&self) -> Option<&(dyn core::error::Error + 'static)> {
         match self {
             Self::InvalidUtf8(error) => Some(error),
             _ => None,
@@ -155,6 +326,14 @@ impl DecodeError {
     /// The [`DecodeError::Conversion`] for a value that could not be turned
     /// into a `T`, carrying `error`'s message. The derives report a failed
     /// `TryFrom` of `#[wexel(try_from = "..")]` with this.
+    ///
+    /// ```
+    /// use wexel::error::DecodeError;
+    ///
+    /// let error = DecodeError::conversion::<u8, _>("300 is too large");
+    /// assert_eq!(error, DecodeError::Conversion { type_name: "u8", message: "300 is too large".into() });
+    /// assert_eq!(error.to_string(), "the decoded value is not a valid u8: 300 is too large");
+    /// ```
     pub fn conversion<T: ?Sized, E: fmt::Display>(error: E) -> Self {
         Self::Conversion { type_name: core::any::type_name::<T>(), message: error.to_string() }
     }

@@ -3,7 +3,11 @@
 
 use core::marker::PhantomData;
 
-use crate::de::{capacity_for, decode_len, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};
+use alloc::{boxed::Box, string::String, vec::Vec};
+
+use crate::de::{
+    capacity_for, decode_len, decode_pointee, nested, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements,
+};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
@@ -141,9 +145,7 @@ impl Encode for String {
 impl<Context> Decode<Context> for String {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         let len = decode_len(decoder, Elements::Occupying)?;
-        // The length is within the bytes left, so this allocation is backed by input.
-        let mut bytes = vec![0u8; len];
-        decoder.read(&mut bytes)?;
+        let bytes = decoder.read_vec(len)?;
         String::from_utf8(bytes).map_err(|error| DecodeError::InvalidUtf8(error.utf8_error()))
     }
 }
@@ -184,13 +186,13 @@ impl<T: Encode + ?Sized> Encode for Box<T> {
 
 impl<Context, T: Decode<Context>> Decode<Context> for Box<T> {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        T::decode(decoder).map(Box::new)
+        decode_pointee(decoder, T::decode).map(Box::new)
     }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Box<T> {
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        T::borrow_decode(decoder).map(Box::new)
+        decode_pointee(decoder, T::borrow_decode).map(Box::new)
     }
 }
 
@@ -257,12 +259,14 @@ fn decode_vec<T, D: Decoder>(
     decoder: &mut D,
     mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
-    let len = decode_len(decoder, Elements::of::<T>())?;
-    let mut elements = Vec::with_capacity(capacity_for::<T, _>(len, decoder));
-    for _ in 0..len {
-        elements.push(element(decoder)?);
-    }
-    Ok(elements)
+    nested(decoder, |decoder| {
+        let len = decode_len(decoder, Elements::of::<T>())?;
+        let mut elements = Vec::with_capacity(capacity_for::<T, _>(len, decoder));
+        for _ in 0..len {
+            elements.push(element(decoder)?);
+        }
+        Ok(elements)
+    })
 }
 
 impl<Context, T: Decode<Context>> Decode<Context> for Vec<T> {
@@ -354,4 +358,8 @@ tuple_impls! {
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10)
     (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14)
+    (T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15)
 }

@@ -30,30 +30,100 @@
 //! | `()`, `PhantomData<T>` | nothing |
 //! | `str`, `String`, `&str` | the byte count as `u64`, then the UTF-8 bytes; bytes that are not UTF-8 are [`DecodeError::InvalidUtf8`] |
 //! | `[T]`, `Vec<T>`, `&[u8]` | the element count as `u64`, then the elements |
+//! | `VecDeque<T>`, `LinkedList<T>` | as `Vec<T>`: the element count as `u64`, then the elements in order |
+//! | `BinaryHeap<T>` | as `Vec<T>`, the elements in the heap's own order (its iteration order); any order decodes |
+//! | `BTreeSet<T>`, `HashSet<T, S>` (any `S: BuildHasher + Default`) | as `Vec<T>`, the elements in iteration order; an element twice is [`DecodeError::DuplicateKey`], and a `BTreeSet`'s must ascend ([`DecodeError::UnorderedKeys`]) |
+//! | `BTreeMap<K, V>`, `HashMap<K, V, S>` | as `Vec<(K, V)>`: the entry count as `u64`, then each key and its value, in iteration order; keys as for the sets |
 //! | `[T; N]` | the `N` elements, without a count |
-//! | tuples (up to 12 elements) | the elements in order |
+//! | tuples (up to 16 elements) | the elements in order |
 //! | `Option<T>` | one tag byte: 0 for `None`, 1 then the value for `Some`; any other tag is [`DecodeError::InvalidOptionTag`] |
-//! | `Box<T>`, `&T`, `&mut T` | as `T` |
+//! | `Result<T, E>` | as the derived `enum Result { Ok(T), Err(E) }`: `0u32` then the `T`, or `1u32` then the `E` |
+//! | `Box<T>`, `Rc<T>`, `Arc<T>`, `&T`, `&mut T` | as `T`; so `Box<str>`, `Rc<str>`, `Arc<str>` as `str` and `Box<[T]>`, `Rc<[T]>`, `Arc<[T]>` as `[T]` |
+//! | `Cow<'_, B>` | as `B`; `Decode` gives `Cow::Owned`, `BorrowDecode` borrows a `Cow<str>` or `Cow<[u8]>` from the input (see [`de::BorrowDecodeCow`]) |
+//! | `Cell<T>`, `RefCell<T>`, `Wrapping<T>`, `Saturating<T>`, `Reverse<T>` | as `T`; a `RefCell` that is mutably borrowed fails to encode with [`EncodeError::RefCellBorrowed`] |
+//! | `NonZero<T>` (`NonZeroU8` … `NonZeroI128`, `NonZeroUsize`, `NonZeroIsize`) | as `T`; a zero is [`DecodeError::UnexpectedZero`] |
+//! | `Duration` | the whole seconds as `u64`, then the nanoseconds below a second as `u32`; 1,000,000,000 or more is [`DecodeError::InvalidNanos`] |
+//! | `SystemTime` | the `Duration` since `UNIX_EPOCH`; a time before it fails to encode with [`EncodeError::TimeBeforeEpoch`], one past what the platform holds fails to decode with [`DecodeError::TimeOutOfRange`] |
+//! | `Ipv4Addr`, `Ipv6Addr` | the 4 or 16 octets in network order, as `[u8; 4]`, `[u8; 16]` |
+//! | `SocketAddrV4` | the `Ipv4Addr`, then the port as `u16` |
+//! | `SocketAddrV6` | the `Ipv6Addr`, then the port as `u16`, the flow information as `u32` and the scope id as `u32` |
+//! | `IpAddr`, `SocketAddr` | as the derived `enum { V4(…), V6(…) }`: `0u32` then the V4 address, or `1u32` then the V6 one |
+//! | `Range<T>`, `RangeInclusive<T>` | the start, then the end (an exhausted `RangeInclusive` decodes as not exhausted) |
+//! | `RangeFrom<T>`; `RangeTo<T>`, `RangeToInclusive<T>`; `RangeFull` | the start; the end; nothing |
+//! | `Bound<T>` | as the derived `enum Bound { Included(T), Excluded(T), Unbounded }` |
 //! | derived struct | the fields in declaration order |
 //! | derived enum | the variant's position in the declaration (0, 1, …) as `u32`, then the variant's fields in order; explicit discriminants do not change it |
-//! | `serde::Compat`, `serde::BorrowCompat` (feature `serde`) | the serde data model, in the bytes of the matching types above (see the `serde` module) |
+#![cfg_attr(
+    feature = "serde",
+    doc = "| [`serde::Compat`], [`serde::BorrowCompat`] | the serde data model, in the bytes of the matching types above (see [`serde`]) |"
+)]
+#![cfg_attr(
+    not(feature = "serde"),
+    doc = "| `serde::Compat`, `serde::BorrowCompat` (the `serde` feature) | the serde data model, in the bytes of the matching types above |"
+)]
 //!
 //! The encoding is canonical: each value has exactly one encoding, and any
-//! bytes that decode re-encode to the same bytes.
+//! bytes that decode re-encode to the same bytes. The exceptions are the
+//! collections whose iteration order is not set by their elements: a
+//! `HashMap` or `HashSet` writes the order of its hasher, and a `BinaryHeap`
+//! the order its history left; they read elements in any order, and the value
+//! decoded re-encodes to the same elements, maybe in another order.
 //!
 //! # Untrusted input
 //!
 //! Decoding never panics on bad input; each fault has its own [`DecodeError`]:
-//! input that ends early is [`DecodeError::UnexpectedEnd`], and so on as
-//! listed above. Decoding allocates only what the input can back: a length
-//! prefix is checked against the bytes left before anything is reserved, so a
-//! string, byte string or sequence of elements that occupy memory may announce
-//! at most as many elements as bytes remain ([`DecodeError::LengthExceedsInput`]).
-//! Elements of zero-sized types take no input, so their count is bounded by
-//! [`de::MAX_ZERO_SIZED_LEN`] instead ([`DecodeError::ZeroSizedLengthExceedsLimit`]).
-//! The rule tells elements apart by their size in memory, so a sequence of a
-//! type that occupies memory but writes no bytes, such as `Box<()>`, decodes
-//! only while its count stays within the bytes left.
+//! input that ends early is [`DecodeError::UnexpectedEnd`] wherever it ends
+//! (inside a number, a length prefix, a string or a sequence), and so on as
+//! listed above.
+//!
+//! Nor can input exhaust memory or stack. The decoders enforce [`Limits`]:
+//!
+//! - A length prefix is checked against the bytes left before anything is
+//!   reserved: a string, byte string or sequence of elements that occupy
+//!   memory may announce at most as many elements as bytes remain, since
+//!   each takes at least one; more means the input ended early
+//!   ([`DecodeError::UnexpectedEnd`]). Elements of zero-sized types take no
+//!   input, so their count is bounded by [`de::MAX_ZERO_SIZED_LEN`] instead
+//!   ([`DecodeError::ZeroSizedLengthExceedsLimit`]).
+//! - Capacity reserved ahead of the elements is bounded in bytes: at most the
+//!   bytes left in the input and at most [`de::MAX_RESERVE`]; a collection
+//!   grows past that only as its elements decode.
+//! - The memory the decoded value holds is counted, before it is allocated,
+//!   against a memory limit ([`DecodeError::MemoryLimitExceeded`]). For a
+//!   slice the default limit is a small multiple of the slice's length plus
+//!   a fixed allowance, so valid input that would decode into far more memory
+//!   than it occupies (say, a long sequence of `None`s of a large type) is
+//!   refused while large files still decode.
+//! - Collections and pointers nest at most [`Limits::DEFAULT_MAX_DEPTH`]
+//!   levels deep by default ([`DecodeError::DepthLimitExceeded`]), so a
+//!   recursive type such as a linked list of `Option<Box<Node>>` cannot
+//!   overflow the stack.
+//!
+//! [`decode_from_slice_with_limits`] and its siblings take other limits.
+//! Limits are counted by the [`de::Decoder`], so derived impls need nothing
+//! for them, and the serde path obeys them too.
+//!
+//! # Readers and writers
+//!
+//! [`encode_into_slice`] writes into a byte slice. With the `std` feature (on
+//! by default), `encode_into_std_write` and `decode_from_std_read` write to a
+//! `std::io::Write` and read from a `std::io::Read`; a reader gets a fixed
+//! default memory limit, [`Limits::DEFAULT_READER_MAX_MEMORY`], since its
+//! length is not known.
+//!
+//! # Features
+//!
+//! - `std` (default): readers and writers (the `io` module,
+//!   `encode_into_std_write`, `decode_from_std_read`) and the impls of
+//!   `HashMap`, `HashSet` and `SystemTime`. Without it the crate is
+//!   `#![no_std]`; every other type, the network addresses included, comes
+//!   from `core` and `alloc`.
+//! - `alloc` (implied by `std` and `serde`): the crate always links `alloc`
+//!   for `String`, `Vec`, the boxes, collections and shared pointers, so
+//!   `default-features = false` builds the same `no_std` crate; the feature
+//!   lets a dependent say so, and passes it on to serde.
+//! - `derive` (default): the `Encode`, `Decode` and `BorrowDecode` derives.
+//! - `serde` (default): the `serde` module's wrappers; works without `std`.
 //!
 //! # Context
 //!
@@ -62,64 +132,262 @@
 //! [`decode_from_slice_with_context`] takes any value. Impls that do not need
 //! a context are written for every context type.
 
+#![no_std]
 #![forbid(unsafe_code)]
+#![warn(missing_docs)]
+
+// The runtime always needs an allocator, with or without the `alloc` feature.
+extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
 
 pub mod de;
 pub mod enc;
 pub mod error;
 mod impls;
+#[cfg(feature = "std")]
+pub mod io;
+mod limits;
+mod std_types;
 #[cfg(feature = "serde")]
 pub mod serde;
 
 pub use de::{BorrowDecode, Decode};
 pub use enc::Encode;
+pub use limits::Limits;
 
 #[cfg(feature = "derive")]
 pub use wexel_derive::{BorrowDecode, Decode, Encode};
 
+use alloc::vec::Vec;
+
 use de::SliceDecoder;
-use enc::VecEncoder;
+use enc::{SliceEncoder, VecEncoder};
 use error::{DecodeError, EncodeError};
 
 /// Encodes `value` into a new `Vec<u8>`.
+///
+/// ```
+/// assert_eq!(wexel::encode_to_vec(&(1u8, 'a')).unwrap(), [1, 0x61, 0, 0, 0]);
+/// ```
 pub fn encode_to_vec<T: Encode + ?Sized>(value: &T) -> Result<Vec<u8>, EncodeError> {
     let mut encoder = VecEncoder::new();
     value.encode(&mut encoder)?;
     Ok(encoder.into_bytes())
 }
 
+/// Encodes `value` into the start of `output` and returns the number of
+/// bytes written. When `output` is too short, fails with
+/// [`EncodeError::OutputTooShort`], which tells the length the encoding
+/// takes; the bytes that fitted are written, the rest of `output` is left
+/// alone.
+///
+/// ```
+/// use wexel::error::EncodeError;
+///
+/// let mut buffer = [0u8; 16];
+/// let written = wexel::encode_into_slice("hi", &mut buffer).unwrap();
+/// assert_eq!(&buffer[..written], [2, 0, 0, 0, 0, 0, 0, 0, b'h', b'i']);
+///
+/// assert_eq!(
+///     wexel::encode_into_slice("too long for it", &mut buffer).unwrap_err(),
+///     EncodeError::OutputTooShort { needed: 23, capacity: 16 },
+/// );
+/// ```
+pub fn encode_into_slice<T: Encode + ?Sized>(value: &T, output: &mut [u8]) -> Result<usize, EncodeError> {
+    let mut encoder = SliceEncoder::new(output);
+    value.encode(&mut encoder)?;
+    encoder.finish()
+}
+
+/// Encodes `value` into `writer` and returns the number of bytes written. A
+/// failing writer gives [`EncodeError::Io`]. The value is written in many
+/// small writes, so an unbuffered writer is best wrapped in a
+/// `std::io::BufWriter`.
+///
+/// ```
+/// let mut output = Vec::new();
+/// let written = wexel::encode_into_std_write(&[1u16, 2], &mut output).unwrap();
+/// assert_eq!(written, 4);
+/// assert_eq!(output, [1, 0, 2, 0]);
+/// ```
+#[cfg(feature = "std")]
+pub fn encode_into_std_write<T: Encode + ?Sized, W: std::io::Write + ?Sized>(
+    value: &T,
+    writer: &mut W,
+) -> Result<usize, EncodeError> {
+    let mut encoder = io::WriterEncoder::new(writer);
+    value.encode(&mut encoder)?;
+    Ok(encoder.bytes_written())
+}
+
 /// Decodes a `T` from the start of `bytes`, with the context `()`. Returns the
 /// value and the number of bytes read; bytes after it are left alone.
+///
+/// ```
+/// let (value, read) = wexel::decode_from_slice::<(u8, bool)>(&[7, 1, 99]).unwrap();
+/// assert_eq!((value, read), ((7, true), 2));
+/// ```
 pub fn decode_from_slice<T: Decode<()>>(bytes: &[u8]) -> Result<(T, usize), DecodeError> {
     decode_from_slice_with_context(bytes, ())
 }
 
 /// Decodes a `T` from the start of `bytes`, with the given context value.
 /// Returns the value and the number of bytes read.
+///
+/// ```
+/// use wexel::de::Decoder;
+/// use wexel::error::DecodeError;
+///
+/// /// A byte that decodes as an index into the context's names.
+/// struct Name(String);
+///
+/// impl wexel::Decode<Vec<String>> for Name {
+///     fn decode<D: Decoder<Context = Vec<String>>>(decoder: &mut D) -> Result<Self, DecodeError> {
+///         let index = <u8 as wexel::Decode<_>>::decode(decoder)?;
+///         let name = decoder.context().get(index as usize).cloned();
+///         name.map(Name).ok_or(DecodeError::Custom(format!("no name {index}")))
+///     }
+/// }
+///
+/// let names = vec![String::from("zero"), String::from("one")];
+/// let (name, _) = wexel::decode_from_slice_with_context::<Name, _>(&[1], names).unwrap();
+/// assert_eq!(name.0, "one");
+/// ```
 pub fn decode_from_slice_with_context<T: Decode<Context>, Context>(
     bytes: &[u8],
     context: Context,
 ) -> Result<(T, usize), DecodeError> {
-    let mut decoder = SliceDecoder::new(bytes, context);
+    decode_from_slice_with_limits(bytes, context, Limits::new())
+}
+
+/// Decodes a `T` from the start of `bytes`, with the given context value and
+/// limits. Returns the value and the number of bytes read.
+///
+/// ```
+/// use wexel::error::DecodeError;
+/// use wexel::Limits;
+///
+/// let bytes = wexel::encode_to_vec(&vec![0u64; 1000]).unwrap();
+/// let limits = Limits::new().with_max_memory(4096);
+/// assert_eq!(
+///     wexel::decode_from_slice_with_limits::<Vec<u64>, _>(&bytes, (), limits).unwrap_err(),
+///     DecodeError::MemoryLimitExceeded { needed: 8000, limit: 4096 },
+/// );
+/// ```
+pub fn decode_from_slice_with_limits<T: Decode<Context>, Context>(
+    bytes: &[u8],
+    context: Context,
+    limits: Limits,
+) -> Result<(T, usize), DecodeError> {
+    let mut decoder = SliceDecoder::with_limits(bytes, context, limits);
     let value = T::decode(&mut decoder)?;
     Ok((value, decoder.position()))
 }
 
 /// Decodes a `T` that may borrow from `bytes`, with the context `()`. Returns
 /// the value and the number of bytes read.
+///
+/// ```
+/// let bytes = wexel::encode_to_vec(&["a", "bc"]).unwrap();
+/// let (words, read): ([&str; 2], usize) = wexel::borrow_decode_from_slice(&bytes).unwrap();
+/// assert_eq!((words, read), (["a", "bc"], bytes.len()));
+/// ```
 pub fn borrow_decode_from_slice<'de, T: BorrowDecode<'de, ()>>(bytes: &'de [u8]) -> Result<(T, usize), DecodeError> {
     borrow_decode_from_slice_with_context(bytes, ())
 }
 
 /// Decodes a `T` that may borrow from `bytes`, with the given context value.
 /// Returns the value and the number of bytes read.
+///
+/// ```
+/// let bytes = wexel::encode_to_vec("text").unwrap();
+/// let (text, _) = wexel::borrow_decode_from_slice_with_context::<&str, _>(&bytes, 5u8).unwrap();
+/// assert_eq!(text, "text");
+/// ```
 pub fn borrow_decode_from_slice_with_context<'de, T: BorrowDecode<'de, Context>, Context>(
     bytes: &'de [u8],
     context: Context,
 ) -> Result<(T, usize), DecodeError> {
-    let mut decoder = SliceDecoder::new(bytes, context);
+    borrow_decode_from_slice_with_limits(bytes, context, Limits::new())
+}
+
+/// Decodes a `T` that may borrow from `bytes`, with the given context value
+/// and limits. Returns the value and the number of bytes read.
+///
+/// ```
+/// use wexel::error::DecodeError;
+/// use wexel::Limits;
+///
+/// let bytes = wexel::encode_to_vec(&vec![vec!["deep"]]).unwrap();
+/// let limits = Limits::new().with_max_depth(1);
+/// assert_eq!(
+///     wexel::borrow_decode_from_slice_with_limits::<Vec<Vec<&str>>, _>(&bytes, (), limits).unwrap_err(),
+///     DecodeError::DepthLimitExceeded { limit: 1 },
+/// );
+/// ```
+pub fn borrow_decode_from_slice_with_limits<'de, T: BorrowDecode<'de, Context>, Context>(
+    bytes: &'de [u8],
+    context: Context,
+    limits: Limits,
+) -> Result<(T, usize), DecodeError> {
+    let mut decoder = SliceDecoder::with_limits(bytes, context, limits);
     let value = T::borrow_decode(&mut decoder)?;
     Ok((value, decoder.position()))
+}
+
+/// Decodes a `T` from `reader`, with the context `()`. Reads exactly the
+/// bytes of the value; input that ends early is
+/// [`DecodeError::UnexpectedEnd`], a failing reader [`DecodeError::Io`].
+///
+/// ```
+/// let bytes = wexel::encode_to_vec(&(3u8, String::from("abc"))).unwrap();
+/// let mut reader = &bytes[..];
+/// let value: (u8, String) = wexel::decode_from_std_read(&mut reader).unwrap();
+/// assert_eq!(value, (3, String::from("abc")));
+/// assert!(reader.is_empty());
+/// ```
+#[cfg(feature = "std")]
+pub fn decode_from_std_read<T: Decode<()>, R: std::io::Read + ?Sized>(reader: &mut R) -> Result<T, DecodeError> {
+    decode_from_std_read_with_context(reader, ())
+}
+
+/// Decodes a `T` from `reader`, with the given context value.
+///
+/// ```
+/// let mut reader = &[1u8, 0][..];
+/// let value: u16 = wexel::decode_from_std_read_with_context(&mut reader, ()).unwrap();
+/// assert_eq!(value, 1);
+/// ```
+#[cfg(feature = "std")]
+pub fn decode_from_std_read_with_context<T: Decode<Context>, Context, R: std::io::Read + ?Sized>(
+    reader: &mut R,
+    context: Context,
+) -> Result<T, DecodeError> {
+    decode_from_std_read_with_limits(reader, context, Limits::new())
+}
+
+/// Decodes a `T` from `reader`, with the given context value and limits.
+///
+/// ```
+/// use wexel::error::DecodeError;
+/// use wexel::Limits;
+///
+/// let bytes = wexel::encode_to_vec(&vec![1u32; 100]).unwrap();
+/// let limits = Limits::new().with_max_memory(100);
+/// assert_eq!(
+///     wexel::decode_from_std_read_with_limits::<Vec<u32>, _, _>(&mut &bytes[..], (), limits).unwrap_err(),
+///     DecodeError::MemoryLimitExceeded { needed: 400, limit: 100 },
+/// );
+/// ```
+#[cfg(feature = "std")]
+pub fn decode_from_std_read_with_limits<T: Decode<Context>, Context, R: std::io::Read + ?Sized>(
+    reader: &mut R,
+    context: Context,
+    limits: Limits,
+) -> Result<T, DecodeError> {
+    let mut decoder = io::ReaderDecoder::with_limits(reader, context, limits);
+    T::decode(&mut decoder)
 }
 
 // The derives' documentation, written in the derive crate and shown here

@@ -4,8 +4,19 @@
 //! exactly what it read (the format is canonical), decoding only those bytes
 //! gives the same result, and `Decode` and `BorrowDecode` agree.
 
-use std::collections::BTreeMap;
+use std::borrow::Cow;
+use std::cell::{Cell, RefCell};
+use std::cmp::Reverse;
+use std::collections::hash_map::DefaultHasher;
+use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
+use std::hash::BuildHasherDefault;
+use std::net::{IpAddr, Ipv6Addr, SocketAddr};
+use std::num::{NonZero, Saturating, Wrapping};
+use std::ops::{Bound, Range, RangeInclusive};
 use std::panic::{catch_unwind, AssertUnwindSafe};
+use std::rc::Rc;
+use std::sync::Arc;
+use std::time::{Duration, SystemTime, UNIX_EPOCH};
 
 use serde::{Deserialize, Serialize};
 use wexel::serde::{BorrowCompat, Compat};
@@ -171,6 +182,59 @@ fn check_all(bytes: &[u8]) {
     check!(bytes, Compat<Vec<()>>, canonical: true, owned: yes);
 }
 
+/// A hasher with fixed keys: two maps filled alike iterate alike, so that
+/// decoding the same bytes twice gives the same encoding.
+type Fixed = BuildHasherDefault<DefaultHasher>;
+
+/// Valid encodings of the standard library's types.
+fn std_seeds() -> Vec<Vec<u8>> {
+    let map: BTreeMap<u8, String> = [(1, "a".into()), (4, "bcd".into())].into_iter().collect();
+    let hashed: HashMap<u16, Vec<u8>, Fixed> = [(1, vec![2]), (300, vec![]), (7, vec![1, 1])].into_iter().collect();
+    let addresses = vec![
+        IpAddr::from([10, 0, 0, 1]),
+        IpAddr::from(Ipv6Addr::LOCALHOST),
+        IpAddr::from([0xfe80, 0, 0, 0, 0, 0, 0, 2]),
+    ];
+    vec![
+        wexel::encode_to_vec(&map).unwrap(),
+        wexel::encode_to_vec(&hashed).unwrap(),
+        wexel::encode_to_vec(&BTreeSet::from([1u16, 5, 9, 0x100])).unwrap(),
+        wexel::encode_to_vec(&BinaryHeap::from(vec![4u8, 1, 8, 2, 2])).unwrap(),
+        wexel::encode_to_vec(&(Rc::<str>::from("rc"), Arc::<[u16]>::from([1, 2]), Box::<str>::from("b"))).unwrap(),
+        wexel::encode_to_vec(&(Ok::<u8, String>(3), Err::<u8, String>("e".into()), Bound::Excluded(2u16))).unwrap(),
+        wexel::encode_to_vec(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
+        wexel::encode_to_vec(&(addresses, SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
+        wexel::encode_to_vec(&(NonZero::new(3u32).unwrap(), Wrapping(-1i8), Reverse('r'), 2u8..7, 1u16..=1)).unwrap(),
+        wexel::encode_to_vec(&(Cow::Borrowed("cow"), Cow::Borrowed(&b"\x01\x02"[..]), Some(Cow::Owned::<u8>(4)))).unwrap(),
+    ]
+}
+
+/// Decodes `bytes` as the standard library's types, as `check_all` does for the basic ones.
+fn check_std_types(bytes: &[u8]) {
+    check!(bytes, BTreeMap<u8, String>, canonical: true, owned: yes);
+    check!(bytes, BTreeSet<u16>, canonical: true, owned: yes);
+    check!(bytes, BTreeSet<()>, canonical: true, owned: yes);
+    // Hashed collections write in the order of their buckets and a heap in
+    // the order it keeps, neither of which need be the order read.
+    check!(bytes, HashMap<u16, Vec<u8>, Fixed>, canonical: false, owned: yes);
+    check!(bytes, HashSet<char, Fixed>, canonical: false, owned: yes);
+    check!(bytes, BinaryHeap<u8>, canonical: false, owned: yes);
+    check!(bytes, VecDeque<u32>, canonical: true, owned: yes);
+    check!(bytes, LinkedList<bool>, canonical: true, owned: yes);
+    check!(bytes, (Rc<str>, Arc<[u16]>, Box<str>), canonical: true, owned: yes);
+    check!(bytes, (Box<[Option<u8>]>, Rc<[char]>, Arc<Box<u16>>), canonical: true, owned: yes);
+    check!(bytes, (Result<u8, String>, Result<u8, String>, Bound<u16>), canonical: true, owned: yes);
+    check!(bytes, Vec<Result<(), bool>>, canonical: true, owned: yes);
+    check!(bytes, (Duration, SystemTime), canonical: true, owned: yes);
+    check!(bytes, (Vec<IpAddr>, SocketAddr), canonical: true, owned: yes);
+    check!(bytes, (NonZero<u32>, Wrapping<i8>, Reverse<char>, Range<u8>, RangeInclusive<u16>), canonical: true, owned: yes);
+    check!(bytes, Vec<Option<NonZero<u16>>>, canonical: true, owned: yes);
+    check!(bytes, (Cell<u8>, RefCell<Vec<u8>>, Saturating<i32>), canonical: true, owned: yes);
+    check!(bytes, (Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>), canonical: true, owned: yes);
+    check!(bytes, BTreeMap<&str, &[u8]>, canonical: true, owned: no);
+    check!(bytes, Vec<Cow<'_, str>>, canonical: true, owned: yes);
+}
+
 /// Inputs per test; WEXEL_FUZZ_ITERATIONS sets more for a longer run.
 fn iterations() -> usize {
     std::env::var("WEXEL_FUZZ_ITERATIONS").ok().and_then(|n| n.parse().ok()).unwrap_or(4_000)
@@ -183,6 +247,7 @@ fn random_bytes_never_panic_and_decode_consistently() {
         let len = rng.below(48);
         let bytes: Vec<u8> = (0..len).map(|_| rng.byte()).collect();
         check_all(&bytes);
+        check_std_types(&bytes);
     }
 }
 
@@ -196,6 +261,19 @@ fn mutated_encodings_never_panic_and_decode_consistently() {
     for _ in 0..iterations() {
         let seed = &seeds[rng.below(seeds.len())];
         check_all(&mutate(seed, &mut rng));
+    }
+}
+
+#[test]
+fn mutated_encodings_of_std_types_never_panic_and_decode_consistently() {
+    let mut rng = Rng(0xbeef);
+    let seeds = std_seeds();
+    for seed in &seeds {
+        check_std_types(seed);
+    }
+    for _ in 0..iterations() {
+        let seed = &seeds[rng.below(seeds.len())];
+        check_std_types(&mutate(seed, &mut rng));
     }
 }
 
@@ -215,4 +293,21 @@ fn the_checks_accept_valid_encodings() {
         }
     }
     assert!(seen_ok >= 5, "only {seen_ok} seeds decoded");
+
+    // Each seed of the standard types decodes as the type it was made from.
+    let seeds = std_seeds();
+    let decoded = [
+        wexel::decode_from_slice::<BTreeMap<u8, String>>(&seeds[0]).is_ok(),
+        wexel::decode_from_slice::<HashMap<u16, Vec<u8>, Fixed>>(&seeds[1]).is_ok(),
+        wexel::decode_from_slice::<BTreeSet<u16>>(&seeds[2]).is_ok(),
+        wexel::decode_from_slice::<BinaryHeap<u8>>(&seeds[3]).is_ok(),
+        wexel::decode_from_slice::<(Rc<str>, Arc<[u16]>, Box<str>)>(&seeds[4]).is_ok(),
+        wexel::decode_from_slice::<(Result<u8, String>, Result<u8, String>, Bound<u16>)>(&seeds[5]).is_ok(),
+        wexel::decode_from_slice::<(Duration, SystemTime)>(&seeds[6]).is_ok(),
+        wexel::decode_from_slice::<(Vec<IpAddr>, SocketAddr)>(&seeds[7]).is_ok(),
+        wexel::decode_from_slice::<(NonZero<u32>, Wrapping<i8>, Reverse<char>, Range<u8>, RangeInclusive<u16>)>(&seeds[8])
+            .is_ok(),
+        wexel::borrow_decode_from_slice::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9]).is_ok(),
+    ];
+    assert_eq!(decoded, [true; 10], "seeds of the standard types");
 }

@@ -6,27 +6,10 @@ use std::marker::PhantomData;
 
 use wexel::de::MAX_ZERO_SIZED_LEN;
 use wexel::error::DecodeError;
-use wexel::{BorrowDecode, Decode, Encode};
+use wexel::{BorrowDecode, Decode};
 
-fn len(n: u64) -> Vec<u8> {
-    n.to_le_bytes().to_vec()
-}
-
-fn cat(pieces: &[&[u8]]) -> Vec<u8> {
-    pieces.concat()
-}
-
-/// Checks that `value` encodes to `expected` and that both decoders give it back from exactly those bytes.
-fn layout<T>(value: T, expected: &[u8])
-where
-    T: Encode + Decode<()> + for<'de> BorrowDecode<'de, ()> + PartialEq + Debug,
-{
-    assert_eq!(wexel::encode_to_vec(&value).unwrap(), expected, "encoding of {value:?}");
-    assert_eq!(wexel::decode_from_slice::<T>(expected).unwrap(), (value, expected.len()));
-    let (borrowed, read) = wexel::borrow_decode_from_slice::<T>(expected).unwrap();
-    assert_eq!(read, expected.len());
-    assert_eq!(wexel::encode_to_vec(&borrowed).unwrap(), expected);
-}
+mod support;
+use support::{cat, layout, len};
 
 #[test]
 fn numbers_are_fixed_width_little_endian() {
@@ -120,6 +103,9 @@ fn each_kind_of_bad_input_has_its_own_error() {
         wexel::borrow_decode_from_slice::<&[u8]>(bytes).expect_err("bad input decoded")
     }
 
+    // A length prefix past the input means the input ended early; for
+    // elements other than bytes, one byte is counted per missing element.
+    let past_max = usize::try_from(u64::MAX - 3).unwrap_or(usize::MAX);
     let truncated_utf8 = vec![b'a', 0xc3];
     let utf8_error = std::str::from_utf8(&truncated_utf8).unwrap_err();
     let cases: Vec<(&str, DecodeError, DecodeError)> = vec![
@@ -139,22 +125,22 @@ fn each_kind_of_bad_input_has_its_own_error() {
         (
             "String longer than the input",
             err::<String>(&cat(&[&len(4), b"abc"])),
-            DecodeError::LengthExceedsInput { len: 4, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: 1 },
         ),
         (
             "&str longer than the input",
             borrow_str_err(&cat(&[&len(u64::MAX), b"abc"])),
-            DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: past_max },
         ),
         (
             "&[u8] longer than the input",
             borrow_bytes_err(&len(1)),
-            DecodeError::LengthExceedsInput { len: 1, remaining: 0 },
+            DecodeError::UnexpectedEnd { additional: 1 },
         ),
         (
             "Vec<u64> longer than the input",
             err::<Vec<u64>>(&cat(&[&len(u64::MAX), &[1, 2, 3]])),
-            DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 3 },
+            DecodeError::UnexpectedEnd { additional: past_max },
         ),
         (
             "Vec<()> past the zero-sized limit",
@@ -189,8 +175,17 @@ fn errors_describe_themselves() {
         (DecodeError::InvalidOptionTag(7), "invalid Option tag 7"),
         (DecodeError::LengthExceedsInput { len: 9, remaining: 2 }, "length 9 exceeds the 2 bytes left in the input"),
         (DecodeError::EmptyEnum { type_name: "E" }, "E has no variants and cannot be decoded"),
+        (DecodeError::DepthLimitExceeded { limit: 8 }, "collections and pointers nest deeper than the limit of 8 levels"),
+        (
+            DecodeError::MemoryLimitExceeded { needed: 900, limit: 512 },
+            "the decoded value would hold 900 bytes of memory, above the limit of 512",
+        ),
     ];
     for (error, text) in cases {
         assert_eq!(error.to_string(), text);
     }
+    assert_eq!(
+        wexel::error::EncodeError::OutputTooShort { needed: 9, capacity: 4 }.to_string(),
+        "the encoding takes 9 bytes, but the output holds only 4"
+    );
 }

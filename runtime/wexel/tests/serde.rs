@@ -265,7 +265,7 @@ fn bad_input_gives_the_runtime_errors() {
         (err::<Option<u8>>(&[2]), DecodeError::InvalidOptionTag(2)),
         (err::<String>(&[1, 0, 0, 0, 0, 0, 0, 0, 0x80]), DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err())),
         (err::<Vec<u16>>(&[9, 0, 0, 0, 0, 0, 0, 0, 1]), DecodeError::UnexpectedEnd { additional: 1 }),
-        (err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']), DecodeError::LengthExceedsInput { len: 2, remaining: 1 }),
+        (err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']), DecodeError::UnexpectedEnd { additional: 1 }),
         (err::<Everything>(&[]), DecodeError::UnexpectedEnd { additional: 1 }),
     ];
     for (found, expected) in cases {

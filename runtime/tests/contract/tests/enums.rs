@@ -104,6 +104,6 @@ fn serde_variant_fields_report_serde_errors() {
     let bytes = concat(&[&index(3), &len(0), &1u16.to_le_bytes(), &len(u64::MAX)]);
     assert!(matches!(
         wexel::decode_from_slice::<Shape<u8>>(&bytes),
-        Err(DecodeError::LengthExceedsInput { len: u64::MAX, remaining: 0 })
+        Err(DecodeError::UnexpectedEnd { additional: usize::MAX })
     ));
 }

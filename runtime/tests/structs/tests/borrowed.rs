@@ -79,6 +79,6 @@ fn bad_borrowed_input_is_an_error() {
     let too_long = concat(&[&[1], &len(0), &len(9), &[1, 2]]);
     assert_eq!(
         wexel::borrow_decode_from_slice::<Packet<'_>>(&too_long).unwrap_err(),
-        DecodeError::LengthExceedsInput { len: 9, remaining: 2 }
+        DecodeError::UnexpectedEnd { additional: 7 }
     );
 }

@@ -3,12 +3,24 @@
 //! The input carries no type information, so every value is read as the type
 //! the `Deserialize` impl asks for; requests that need the input to describe
 //! itself fail with [`DecodeError::SerdeUnsupported`].
+//!
+//! The decoder's limits hold here too. Every sequence, map, tuple, struct,
+//! enum, newtype and present option counts one level of depth, since serde's
+//! own `Box` impl is out of reach and a recursive type passes through one of
+//! them. Memory is counted from the types the visitors build: each element of
+//! a sequence or map counts its size (at least one byte), each option and
+//! enum value its size, and each owned string its bytes. Inline values can be
+//! counted twice (an `Option` element of a sequence), so the count is an
+//! upper bound of what the visitors hold, within a small factor.
 
 use core::marker::PhantomData;
+use core::mem::size_of;
+
+use alloc::string::String;
 
 use ::serde::de::{self, DeserializeSeed, IntoDeserializer, Visitor};
 
-use crate::de::{decode_len, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements};
+use crate::de::{decode_len, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements, MAX_RESERVE};
 use crate::error::DecodeError;
 use crate::impls::decode_option_tag;
 
@@ -32,9 +44,7 @@ impl<'de, D: Decoder> Strings<'de, D> for Owned {
 
     fn visit_bytes<V: Visitor<'de>>(decoder: &mut D, visitor: V) -> Result<V::Value, DecodeError> {
         let len = decode_len(decoder, Elements::Occupying)?;
-        let mut bytes = vec![0u8; len];
-        decoder.read(&mut bytes)?;
-        visitor.visit_byte_buf(bytes)
+        visitor.visit_byte_buf(decoder.read_vec(len)?)
     }
 }
 
@@ -71,14 +81,26 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
         T::decode(&mut *self.decoder)
     }
 
-    /// Visits the next `len` values as a sequence.
-    fn visit_seq_of<'de, V: Visitor<'de>>(&mut self, len: usize, visitor: V) -> Result<V::Value, DecodeError>
+    /// Runs `visit` one level deeper.
+    fn nested<T>(&mut self, visit: impl FnOnce(&mut Self) -> Result<T, DecodeError>) -> Result<T, DecodeError> {
+        self.decoder.enter_nested()?;
+        let result = visit(self);
+        self.decoder.exit_nested();
+        result
+    }
+
+    /// Visits the next `len` values as a sequence: the elements of a
+    /// collection when `counted` (each claims its memory), else the fields
+    /// of a tuple or struct.
+    fn visit_seq_of<'de, V: Visitor<'de>>(&mut self, len: usize, counted: bool, visitor: V) -> Result<V::Value, DecodeError>
     where
         S: Strings<'de, D>,
     {
-        let mut parts = Parts::new(self, len);
-        let value = visitor.visit_seq(&mut parts)?;
-        parts.finish(value)
+        self.nested(|this| {
+            let mut parts = Parts::new(this, len, counted);
+            let value = visitor.visit_seq(&mut parts)?;
+            parts.finish(value)
+        })
     }
 
     /// Visits the next `len` key-value pairs as a map.
@@ -86,9 +108,11 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
     where
         S: Strings<'de, D>,
     {
-        let mut parts = Parts::new(self, len);
-        let value = visitor.visit_map(&mut parts)?;
-        parts.finish(value)
+        self.nested(|this| {
+            let mut parts = Parts::new(this, len, true);
+            let value = visitor.visit_map(&mut parts)?;
+            parts.finish(value)
+        })
     }
 }
 
@@ -97,21 +121,32 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
 pub(crate) struct Parts<'b, 'a, D, S> {
     deserializer: &'b mut SerdeDecoder<'a, D, S>,
     left: usize,
+    counted: bool,
 }
 
-impl<'b, 'a, D, S> Parts<'b, 'a, D, S> {
-    fn new(deserializer: &'b mut SerdeDecoder<'a, D, S>, len: usize) -> Self {
-        Self { deserializer, left: len }
+impl<'b, 'a, D: Decoder, S> Parts<'b, 'a, D, S> {
+    fn new(deserializer: &'b mut SerdeDecoder<'a, D, S>, len: usize, counted: bool) -> Self {
+        Self { deserializer, left: len, counted }
     }
 
     /// The number of elements left, as a hint for reserving memory: never more
-    /// than the bytes left, so that a visitor does not reserve for elements
-    /// the input cannot hold.
-    fn hint(&self) -> Option<usize>
-    where
-        D: Decoder,
-    {
-        Some(self.left.min(self.deserializer.decoder.remaining()))
+    /// than the bytes left nor than `MAX_RESERVE`, so that a visitor does not
+    /// reserve for elements the input cannot hold.
+    fn hint(&self) -> Option<usize> {
+        Some(self.left.min(self.deserializer.decoder.remaining().min(MAX_RESERVE)))
+    }
+
+    /// Takes the next part, claiming the memory of a collection's element of
+    /// `size` bytes (at least one, for zero-sized ones); false when none is left.
+    fn next_part(&mut self, size: usize) -> Result<bool, DecodeError> {
+        if self.left == 0 {
+            return Ok(false);
+        }
+        if self.counted {
+            self.deserializer.decoder.claim_memory(size.max(1))?;
+        }
+        self.left -= 1;
+        Ok(true)
     }
 
     /// Fails if the visitor stopped before taking every element: the rest
@@ -128,10 +163,9 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::SeqAccess<'de> for Parts<'
     type Error = DecodeError;
 
     fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, DecodeError> {
-        if self.left == 0 {
+        if !self.next_part(size_of::<T::Value>())? {
             return Ok(None);
         }
-        self.left -= 1;
         seed.deserialize(&mut *self.deserializer).map(Some)
     }
 
@@ -144,14 +178,14 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::MapAccess<'de> for Parts<'
     type Error = DecodeError;
 
     fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, DecodeError> {
-        if self.left == 0 {
+        if !self.next_part(size_of::<K::Value>())? {
             return Ok(None);
         }
-        self.left -= 1;
         seed.deserialize(&mut *self.deserializer).map(Some)
     }
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, DecodeError> {
+        self.deserializer.decoder.claim_memory(size_of::<V::Value>())?;
         seed.deserialize(&mut *self.deserializer)
     }
 
@@ -215,8 +249,10 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b 
     }
 
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
+        // A boxed `None` of a large type would otherwise hold memory unseen.
+        self.decoder.claim_memory(size_of::<V::Value>())?;
         if decode_option_tag(self.decoder)? {
-            visitor.visit_some(self)
+            self.nested(|this| visitor.visit_some(this))
         } else {
             visitor.visit_none()
         }
@@ -235,16 +271,16 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b 
         _name: &'static str,
         visitor: V,
     ) -> Result<V::Value, DecodeError> {
-        visitor.visit_newtype_struct(self)
+        self.nested(|this| visitor.visit_newtype_struct(this))
     }
 
     fn deserialize_seq<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
         let len = decode_len(self.decoder, Elements::Unknown)?;
-        self.visit_seq_of(len, visitor)
+        self.visit_seq_of(len, true, visitor)
     }
 
     fn deserialize_tuple<V: Visitor<'de>>(self, len: usize, visitor: V) -> Result<V::Value, DecodeError> {
-        self.visit_seq_of(len, visitor)
+        self.visit_seq_of(len, false, visitor)
     }
 
     fn deserialize_tuple_struct<V: Visitor<'de>>(
@@ -253,7 +289,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b 
         len: usize,
         visitor: V,
     ) -> Result<V::Value, DecodeError> {
-        self.visit_seq_of(len, visitor)
+        self.visit_seq_of(len, false, visitor)
     }
 
     fn deserialize_map<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, DecodeError> {
@@ -267,7 +303,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b 
         fields: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, DecodeError> {
-        self.visit_seq_of(fields.len(), visitor)
+        self.visit_seq_of(fields.len(), false, visitor)
     }
 
     fn deserialize_enum<V: Visitor<'de>>(
@@ -276,7 +312,9 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::Deserializer<'de> for &'b 
         _variants: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, DecodeError> {
-        visitor.visit_enum(self)
+        // A boxed small variant of a large enum would otherwise hold memory unseen.
+        self.decoder.claim_memory(size_of::<V::Value>())?;
+        self.nested(|this| visitor.visit_enum(this))
     }
 
     fn is_human_readable(&self) -> bool {
@@ -307,7 +345,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::VariantAccess<'de> for &'b
     }
 
     fn tuple_variant<V: Visitor<'de>>(self, len: usize, visitor: V) -> Result<V::Value, DecodeError> {
-        self.visit_seq_of(len, visitor)
+        self.visit_seq_of(len, false, visitor)
     }
 
     fn struct_variant<V: Visitor<'de>>(
@@ -315,6 +353,6 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::VariantAccess<'de> for &'b
         fields: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, DecodeError> {
-        self.visit_seq_of(fields.len(), visitor)
+        self.visit_seq_of(fields.len(), false, visitor)
     }
 }

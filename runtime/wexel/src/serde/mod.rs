@@ -28,6 +28,8 @@
 mod de;
 mod ser;
 
+use alloc::string::ToString;
+
 use crate::de::{BorrowDecode, BorrowDecoder, Decode, Decoder};
 use crate::enc::{Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};

@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """Compile-time benchmarks of the wexel derives, side by side in one run.
 
-For each size N it generates five crates of the same N types (see gen.py):
+For each size N it generates six crates of the same N types (see gen.py):
 deriving wexel's Encode + Decode, serde's Serialize + Deserialize, a no-op
-derive pair, hand-written impls of the wexel traits, and the bare types.
-It then prints:
+derive pair, a replay derive pair (returning, per type, the very text
+wexel's derives generate, from `wexel-expand expand`, lexed by the compiler),
+hand-written impls of the wexel traits, and the bare types. It then prints:
 
   (a) macro expansion per type: the compiler's `expand_crate` pass
       (-Z time-passes) of each crate, less that of a crate of the bare
-      types, divided by N; wexel against serde and against the no-op floor;
+      types, divided by N; wexel against the replay floor (what any derive
+      producing this output costs), the no-op floor and serde;
   (b) `cargo check` of the wexel crate against the hand-written one;
-  (c) cold `cargo build` of the derive crate (wexel_derive) against
+  (c) the growth with the width of one type: a struct of W fields and an
+      enum of W variants (W = 100, 300), per field, wexel against replay;
+  (d) cold `cargo build` of the derive crate (wexel_derive) against
       serde_derive with proc-macro2, quote and syn, from an empty target
-      directory, at -j2 and with all cores.
+      directory, at -j2, with all cores (or --max-jobs) and in --release at
+      -j2; the two builds alternate within each round.
 
 Every figure is the median of --reps runs. Crates come from Debian's
 packaged registry, offline. Nothing here asserts on time.
@@ -80,13 +85,15 @@ def setup_workspace(work):
     write(os.path.join(work, ".cargo", "config.toml"),
           "[source.crates-io]\nreplace-with = \"debian\"\n\n"
           f"[source.debian]\ndirectory = \"{REGISTRY}\"\n\n[net]\noffline = true\n")
-    members = ", ".join(f'"{CRATES[m]}"' for m in gen.MODES)
+    members = ", ".join([f'"{CRATES[m]}"' for m in gen.MODES] + ['"replay"'])
     write(os.path.join(work, "Cargo.toml"), f"[workspace]\nresolver = \"2\"\nmembers = [{members}]\n")
     wexel = os.path.join(REPO, "runtime", "wexel")
     deps = {
         "wexel": f'wexel = {{ path = "{wexel}", default-features = false, features = ["derive"] }}',
         "serde": 'serde = { version = "1", features = ["derive"] }',
         "noop": f'wexel_bench_noop = {{ path = "{os.path.join(HERE, "noop")}" }}',
+        "replay": f'wexel = {{ path = "{wexel}", default-features = false }}\n'
+                  'wexel_bench_replay = { path = "../replay" }',
         "hand": f'wexel = {{ path = "{wexel}", default-features = false }}',
         "plain": "",
     }
@@ -94,15 +101,45 @@ def setup_workspace(work):
         write(os.path.join(work, CRATES[mode], "Cargo.toml"),
               f"[package]\nname = \"{CRATES[mode]}\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n"
               f"[dependencies]\n{deps[mode]}\n")
+    write(os.path.join(work, "replay", "Cargo.toml"),
+          "[package]\nname = \"wexel_bench_replay\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n"
+          "[lib]\nproc-macro = true\n")
 
 
 def lib_path(work, mode):
     return os.path.join(work, CRATES[mode], "src", "lib.rs")
 
 
-def generate(work, n):
-    for mode in gen.MODES:
-        write(lib_path(work, mode), gen.crate_source(mode, n))
+def expand_tool(work, env):
+    """Builds the command-line tool (optimised) below `work`; its path."""
+    build = os.path.join(work, "expand-build")
+    run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DWEXEL_BUILD_TESTS=OFF",
+         "-DWEXEL_WERROR=OFF"], work, env)
+    run(["cmake", "--build", build, "-j", "4", "--target", "wexel-expand"], work, env)
+    return os.path.join(build, "wexel-expand")
+
+
+ITEM_HEADER = re.compile(r"^// (\S+): (\w+)\n", re.M)
+
+
+def expansions(tool, source, derive, work, env):
+    """{type name: generated text} of one derive over every item of `source`."""
+    _, out = run([tool, "expand", "--derive", derive, source], work, env)
+    texts = {}
+    headers = list(ITEM_HEADER.finditer(out))
+    for k, header in enumerate(headers):
+        end = headers[k + 1].start() if k + 1 < len(headers) else len(out)
+        texts[header.group(1)] = out[header.end():end].strip()
+    return texts
+
+
+def generate(work, n, tool, env, modes=gen.MODES, source=gen.crate_source):
+    for mode in modes:
+        write(lib_path(work, mode), source(mode, n))
+    plain = lib_path(work, "plain")
+    write(os.path.join(work, "replay", "src", "lib.rs"),
+          gen.replay_macro_source(expansions(tool, plain, "Encode", work, env),
+                                  expansions(tool, plain, "Decode", work, env)))
 
 
 def touch(path):
@@ -130,11 +167,12 @@ def check_seconds(work, mode, env):
     return seconds
 
 
-def cold_build_seconds(work, package, jobs, env, scratch):
-    """`cargo build -p PACKAGE -jJOBS` from an empty target directory."""
+def cold_build_seconds(work, package, jobs, release, env, scratch):
+    """`cargo build -p PACKAGE -jJOBS [--release]` from an empty target directory."""
     shutil.rmtree(scratch, ignore_errors=True)
-    seconds, _ = run(["cargo", "build", "--offline", "-q", "-p", package, "-j", str(jobs), "--target-dir", scratch],
-                     work, env)
+    profile = ["--release"] if release else []
+    seconds, _ = run(["cargo", "build", "--offline", "-q", "-p", package, "-j", str(jobs), "--target-dir", scratch]
+                     + profile, work, env)
     shutil.rmtree(scratch, ignore_errors=True)
     return seconds
 
@@ -157,6 +195,8 @@ def main():
     parser.add_argument("--reps", type=int, default=3, help="runs per figure; the median is shown (default 3)")
     parser.add_argument("--work", default=os.path.join(HERE, "target"), help="where the crates are generated")
     parser.add_argument("--no-cold", action="store_true", help="skip the cold builds of the derive crates")
+    parser.add_argument("--max-jobs", type=int, default=os.cpu_count() or 1,
+                        help="job count of the all-cores cold build (default: every core)")
     parser.add_argument("--smoke", action="store_true", help="N = 10, one run each: checks that everything runs")
     args = parser.parse_args()
     if args.smoke:
@@ -164,8 +204,9 @@ def main():
     sizes = [int(s) for s in args.sizes.split(",") if s.strip()]
     reps = max(1, args.reps)
     cores = os.cpu_count() or 1
+    wide = max(1, min(cores, args.max_jobs))
 
-    for tool in ("cargo", "rustc"):
+    for tool in ("cargo", "rustc", "cmake"):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} not found")
     for crate in ("serde-1.", "serde_derive-1.", "syn-1.", "quote-1.", "proc-macro2-1."):
@@ -176,37 +217,60 @@ def main():
     env = cargo_env()
     setup_workspace(work)
     _, version = run(["rustc", "--version"], work, env)
+    log("building wexel-expand")
+    tool = expand_tool(work, env)
 
     rows = []
     for n in sizes:
         log(f"N = {n}: generating and building")
-        generate(work, n)
+        generate(work, n, tool, env)
         for mode in gen.MODES:
             run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
         expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in gen.MODES}
         check = {m: median([check_seconds(work, m, env) for _ in range(reps)]) for m in ("wexel", "hand", "serde")}
-        per_type = {m: max(0.0, expand[m] - expand["plain"]) / n for m in ("wexel", "serde", "noop")}
+        per_type = {m: max(0.0, expand[m] - expand["plain"]) / n for m in ("wexel", "serde", "noop", "replay")}
         rows.append((n, per_type, check))
+
+    # (jobs, release) of each cold-build figure; the first is the headline.
+    configs = [(2, False)] + ([(wide, False)] if wide != 2 else []) + [(2, True)]
+    # One struct of W fields and one enum of W variants: the cost per field.
+    wide_rows = []
+    wide_modes = ("wexel", "replay", "plain")
+    for w in ([10] if args.smoke else [100, 300]):
+        log(f"W = {w}: a struct of {w} fields and an enum of {w} variants")
+        generate(work, w, tool, env, wide_modes, gen.wide_crate_source)
+        for mode in wide_modes:
+            run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
+        expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in wide_modes}
+        wide_rows.append((w, {m: max(0.0, expand[m] - expand["plain"]) / (2 * w) for m in ("wexel", "replay")}))
 
     cold = {}
     if not args.no_cold:
         scratch = os.path.join(work, "cold-target")
         # One warm-up so that the figures do not include filling caches.
-        cold_build_seconds(work, "wexel_derive", cores, env, scratch)
-        for package in ("wexel_derive", "serde_derive"):
-            for jobs in sorted({2, cores}):
-                log(f"cold build of {package} at -j{jobs}")
-                cold[package, jobs] = median([cold_build_seconds(work, package, jobs, env, scratch)
-                                              for _ in range(reps)])
+        cold_build_seconds(work, "wexel_derive", wide, False, env, scratch)
+        cold_build_seconds(work, "serde_derive", wide, False, env, scratch)
+        samples = {}
+        # Round by round, each configuration once per package, alternately,
+        # so that a change in the machine's load hits both alike.
+        for r in range(reps):
+            for jobs, release in configs:
+                for package in ("wexel_derive", "serde_derive"):
+                    log(f"cold build {r + 1}/{reps} of {package} at -j{jobs}{' --release' if release else ''}")
+                    samples.setdefault((package, jobs, release), []).append(
+                        cold_build_seconds(work, package, jobs, release, env, scratch))
+        cold = {key: median(values) for key, values in samples.items()}
 
     print(f"wexel-derive compile-time benchmarks ({version.strip()}, {cores} cores, median of {reps})")
     print()
     print("(a) macro expansion per type, microseconds (expand_crate less that of the bare types, / N)")
-    print("| N | wexel Encode+Decode | serde Serialize+Deserialize | no-op pair | wexel / serde | wexel / no-op |")
-    print("|---|---|---|---|---|---|")
+    print("| N | wexel Encode+Decode | replay of the same output | no-op pair | serde Serialize+Deserialize "
+          "| wexel / replay | wexel / serde |")
+    print("|---|---|---|---|---|---|---|")
     for n, per_type, _ in rows:
-        print(f"| {n} | {fmt_us(per_type['wexel'])} | {fmt_us(per_type['serde'])} | {fmt_us(per_type['noop'])} "
-              f"| {ratio(per_type['wexel'], per_type['serde'])} | {ratio(per_type['wexel'], per_type['noop'])} |")
+        print(f"| {n} | {fmt_us(per_type['wexel'])} | {fmt_us(per_type['replay'])} | {fmt_us(per_type['noop'])} "
+              f"| {fmt_us(per_type['serde'])} | {ratio(per_type['wexel'], per_type['replay'])} "
+              f"| {ratio(per_type['wexel'], per_type['serde'])} |")
     print()
     print("(b) cargo check of the crate, seconds")
     print("| N | wexel derives | hand-written impls | serde derives | wexel / hand-written |")
@@ -214,14 +278,31 @@ def main():
     for n, _, check in rows:
         print(f"| {n} | {check['wexel']:.2f} | {check['hand']:.2f} | {check['serde']:.2f} "
               f"| {ratio(check['wexel'], check['hand'])} |")
+    print()
+    print("(c) growth with the width of one type: a struct of W fields and an enum of W variants,")
+    print("    expand_crate less that of the bare types, microseconds per field or variant")
+    print("| W | wexel Encode+Decode | replay | wexel / replay |")
+    print("|---|---|---|---|")
+    for w, per_field in wide_rows:
+        print(f"| {w} | {fmt_us(per_field['wexel'])} | {fmt_us(per_field['replay'])} "
+              f"| {ratio(per_field['wexel'], per_field['replay'])} |")
     if cold:
         print()
-        print("(c) cold build of the derive crate, seconds")
-        print("| jobs | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
+        print("(d) cold build of the derive crate, seconds")
+        print("| build | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
         print("|---|---|---|---|")
-        for jobs in sorted({2, cores}):
-            w, s = cold["wexel_derive", jobs], cold["serde_derive", jobs]
-            print(f"| {jobs} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
+        for jobs, release in configs:
+            w, s = cold["wexel_derive", jobs, release], cold["serde_derive", jobs, release]
+            print(f"| -j{jobs}{' --release' if release else ''} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
+    print()
+    print("Headline figures:")
+    if cold:
+        w, s = cold["wexel_derive", 2, False], cold["serde_derive", 2, False]
+        print(f"  cold build at -j2: wexel_derive {w:.2f} s, serde_derive's chain {s:.2f} s: ratio {ratio(w, s)}")
+    for n, per_type, _ in rows:
+        print(f"  macro cost at N = {n}: wexel {fmt_us(per_type['wexel'])} us per type, replay floor "
+              f"{fmt_us(per_type['replay'])}, no-op floor {fmt_us(per_type['noop'])}, serde {fmt_us(per_type['serde'])}: "
+              f"wexel / replay {ratio(per_type['wexel'], per_type['replay'])}")
 
 
 if __name__ == "__main__":

@@ -145,9 +145,11 @@ struct Frame {
 
 class Lexer {
  public:
-  Lexer(std::string_view text, SourceMap* map, uint32_t first_line)
+  // With `append_to`, the trees go straight to the end of that stream, which
+  // a failure leaves as it was, and run() returns an empty stream.
+  Lexer(std::string_view text, SourceMap* map, uint32_t first_line, TokenStream* append_to)
       : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), map_(map), first_line_(first_line),
-        loc_pos_(begin_), loc_line_(first_line), loc_column_(1) {}
+        loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
 
   Expected<TokenStream, LexError> run();
 
@@ -272,6 +274,7 @@ class Lexer {
   uint32_t loc_line_;
   uint32_t loc_column_;
 
+  TokenStream* append_to_;
   std::vector<Frame> stack_;
   // End of the last punct pushed to the current stream, while it is still
   // the last token there; a punct starting right there makes it joint.
@@ -323,7 +326,13 @@ Expected<TokenStream, LexError> Lexer::run() {
   }
 
   p_ = after_shebang();
+  stack_.reserve(8);
   stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), TokenStream()});
+  size_t kept = 0;
+  if (append_to_ != nullptr) {
+    kept = append_to_->size();
+    stack_[0].stream = std::move(*append_to_);
+  }
   while (true) {
     if (!skip_trivia_and_docs()) break;
     if (p_ >= end_) break;
@@ -358,7 +367,13 @@ Expected<TokenStream, LexError> Lexer::run() {
     const Frame& open = stack_.back();
     fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
   }
+  if (append_to_ != nullptr) {
+    std::vector<TokenTree>& trees = stack_[0].stream.trees();
+    if (failed_) trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(kept), trees.end());
+    *append_to_ = std::move(stack_[0].stream);
+  }
   if (failed_) return unexpected(std::move(error_));
+  if (append_to_ != nullptr) return TokenStream();
   return std::move(stack_[0].stream);
 }
 
@@ -970,16 +985,17 @@ namespace {
 
 // The compiler drops a leading byte order mark and reads every CR LF as LF
 // before lexing; literal texts then hold plain line feeds.
-Expected<TokenStream, LexError> lex_text(std::string_view text, SourceMap* map, uint32_t first_line) {
+Expected<TokenStream, LexError> lex_text(std::string_view text, SourceMap* map, uint32_t first_line,
+                                         TokenStream* append_to = nullptr) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, map, first_line).run();
+  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, map, first_line, append_to).run();
   std::string normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     normalized.push_back(text[i]);
   }
-  return Lexer(normalized, map, first_line).run();
+  return Lexer(normalized, map, first_line, append_to).run();
 }
 
 }  // namespace
@@ -988,6 +1004,12 @@ Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(tex
 
 Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line) {
   return lex_text(text, &map, first_line);
+}
+
+Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out) {
+  auto lexed = lex_text(text, nullptr, 1, &out);
+  if (!lexed) return unexpected(std::move(lexed).error());
+  return Unit{};
 }
 
 }  // namespace wexel

@@ -54,6 +54,10 @@ class SourceMap {
 // text inside a proc macro do.
 Expected<TokenStream, LexError> lex(std::string_view text);
 
+// Lexes `text` as lex(text) does and appends the trees to `out`, without a
+// stream of their own in between. On a lex error `out` is left as it was.
+Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out);
+
 // Lexes `text`, giving each token (and each group, at its opening delimiter)
 // a new span recorded in `map`. Line and column counting starts at
 // `first_line`/1.

@@ -16,6 +16,10 @@ struct Event {
   enum class Kind : uint8_t { Token, Open, Close };
   Kind kind;
   Delimiter delimiter;
+  // A punct's character and spacing, copied here because the layout asks
+  // for them of every neighbour of every token; 0 and false otherwise.
+  char punct = 0;
+  bool joint = false;
   const TokenTree* tree;
 };
 
@@ -32,16 +36,19 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
     if (top.index == top.stream->size()) {
       Delimiter d = top.delimiter;
       stack.pop_back();
-      if (!stack.empty() && d != Delimiter::None) events.push_back(Event{Event::Kind::Close, d, nullptr});
+      if (!stack.empty() && d != Delimiter::None) events.push_back(Event{Event::Kind::Close, d, 0, false, nullptr});
       continue;
     }
     const TokenTree& tree = (*top.stream)[top.index++];
     if (tree.is_group()) {
       const Group& g = tree.as_group();
-      if (g.delimiter() != Delimiter::None) events.push_back(Event{Event::Kind::Open, g.delimiter(), &tree});
+      if (g.delimiter() != Delimiter::None) events.push_back(Event{Event::Kind::Open, g.delimiter(), 0, false, &tree});
       stack.push_back(Level{&g.stream(), 0, g.delimiter()});
+    } else if (tree.is_punct()) {
+      const Punct& p = tree.as_punct();
+      events.push_back(Event{Event::Kind::Token, Delimiter::None, p.as_char(), p.spacing() == Spacing::Joint, &tree});
     } else {
-      events.push_back(Event{Event::Kind::Token, Delimiter::None, &tree});
+      events.push_back(Event{Event::Kind::Token, Delimiter::None, 0, false, &tree});
     }
   }
 }
@@ -81,14 +88,8 @@ struct Layout {
     if (i >= events.size() || events[i].kind != Event::Kind::Token) return nullptr;
     return events[i].tree;
   }
-  bool is_char(size_t i, char ch) const {
-    const TokenTree* t = token(i);
-    return t != nullptr && t->is_punct(ch);
-  }
-  bool is_joint(size_t i) const {
-    const TokenTree* t = token(i);
-    return t != nullptr && t->is_punct() && t->as_punct().spacing() == Spacing::Joint;
-  }
+  bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
+  bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
   // A punct for spacing purposes: the `'` that starts a lifetime counts as
   // part of that lifetime, not as punctuation.
   bool is_punct(size_t i) const {
@@ -307,9 +308,11 @@ void debug_trees(std::string& out, const TokenStream& stream) {
 
 std::string to_source(const TokenStream& stream) {
   std::vector<Event> events;
+  events.reserve(1024);
   flatten(stream, events);
   Layout layout(events);
   std::string out;
+  out.reserve(events.size() * 6);
   // Text that starts with `#!` not followed by `[` is read as a shebang
   // line and skipped; a leading space keeps `#!=` and the like tokens.
   if (layout.is_char(0, '#') && layout.is_joint(0) && layout.is_char(1, '!') && !layout.is_open(2, Delimiter::Bracket)) {

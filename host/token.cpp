@@ -140,7 +140,6 @@ TokenTree::TokenTree(Punct punct) : kind_(Kind::Punct) { new (&punct_) Punct(pun
 TokenTree::TokenTree(Literal literal) : kind_(Kind::Literal) { new (&literal_) Literal(std::move(literal)); }
 
 TokenTree::TokenTree(const TokenTree& other) { copy_from(other); }
-TokenTree::TokenTree(TokenTree&& other) noexcept { move_from(std::move(other)); }
 
 TokenTree& TokenTree::operator=(const TokenTree& other) {
   if (this != &other) {
@@ -158,8 +157,6 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
   }
   return *this;
 }
-
-TokenTree::~TokenTree() { destroy(); }
 
 namespace {
 
@@ -229,16 +226,9 @@ void copy_nested(const TokenStream& from, TokenStream& to) {
 
 }  // namespace
 
-void TokenTree::destroy() {
-  switch (kind_) {
-    case Kind::Group:
-      flatten_for_destruction(group_.stream());
-      group_.~Group();
-      break;
-    case Kind::Ident: ident_.~Ident(); break;
-    case Kind::Punct: punct_.~Punct(); break;
-    case Kind::Literal: literal_.~Literal(); break;
-  }
+void TokenTree::destroy_group() {
+  flatten_for_destruction(group_.stream());
+  group_.~Group();
 }
 
 void TokenTree::copy_from(const TokenTree& other) {
@@ -256,16 +246,6 @@ void TokenTree::copy_from(const TokenTree& other) {
     case Kind::Ident: new (&ident_) Ident(other.ident_); break;
     case Kind::Punct: new (&punct_) Punct(other.punct_); break;
     case Kind::Literal: new (&literal_) Literal(other.literal_); break;
-  }
-}
-
-void TokenTree::move_from(TokenTree&& other) {
-  kind_ = other.kind_;
-  switch (kind_) {
-    case Kind::Group: new (&group_) Group(std::move(other.group_)); break;
-    case Kind::Ident: new (&ident_) Ident(std::move(other.ident_)); break;
-    case Kind::Punct: new (&punct_) Punct(other.punct_); break;
-    case Kind::Literal: new (&literal_) Literal(std::move(other.literal_)); break;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,10 +164,10 @@ class TokenTree {
   TokenTree(Punct punct);
   TokenTree(Literal literal);
   TokenTree(const TokenTree& other);
-  TokenTree(TokenTree&& other) noexcept;
+  TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
   TokenTree& operator=(const TokenTree& other);
   TokenTree& operator=(TokenTree&& other) noexcept;
-  ~TokenTree();
+  ~TokenTree() { destroy(); }
 
   Kind kind() const { return kind_; }
   bool is_group() const { return kind_ == Kind::Group; }
@@ -193,9 +194,27 @@ class TokenTree {
   void set_span(Span span);
 
  private:
-  void destroy();
+  // Inline for the leaves, which are most trees and are moved whenever a
+  // stream grows; a group's destruction walks its nesting out of line.
+  void destroy() {
+    switch (kind_) {
+      case Kind::Group: destroy_group(); break;
+      case Kind::Ident: ident_.~Ident(); break;
+      case Kind::Punct: break;
+      case Kind::Literal: literal_.~Literal(); break;
+    }
+  }
+  void destroy_group();
   void copy_from(const TokenTree& other);
-  void move_from(TokenTree&& other);
+  void move_from(TokenTree&& other) noexcept {
+    kind_ = other.kind_;
+    switch (kind_) {
+      case Kind::Group: new (&group_) Group(static_cast<Group&&>(other.group_)); break;
+      case Kind::Ident: new (&ident_) Ident(static_cast<Ident&&>(other.ident_)); break;
+      case Kind::Punct: new (&punct_) Punct(other.punct_); break;
+      case Kind::Literal: new (&literal_) Literal(static_cast<Literal&&>(other.literal_)); break;
+    }
+  }
 
   Kind kind_;
   union {

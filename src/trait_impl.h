@@ -10,6 +10,7 @@
 #include "src/field_code.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/fn_builder.h"
+#include "toolkit/src/generate/function_ref.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/impl_for.h"
 #include "toolkit/src/generate/located_template.h"
@@ -67,11 +68,9 @@ inline Result<Unit> apply_default_or_override(const Generics& generics, GenericC
 // The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
 // for each type parameter, adjusted to `fields` (`field_bounds`). The
 // tokens of the library path are located at its `crate` literal. `fill`
-// (callable as Result<Unit>(StreamBuilder&)) writes the body; its error, or
-// a bound or signature error, is returned.
-template <class Fill>
-Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
-                                  Fill&& fill) {
+// writes the body; its error, or a bound or signature error, is returned.
+inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings,
+                                         const FieldLists& fields, FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const TemplateValue crate_path = crate_value(settings);
   ImplFor impl = open_derived_impl(generator, fill_located("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
@@ -84,7 +83,7 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
       .set_self_arg(FnSelfArg::RefSelf)
       .with_arg("encoder", "&mut __E")
       .set_return_type(fill_located("::core::result::Result<(), {}::error::EncodeError>", {crate_path}))
-      .body(std::forward<Fill>(fill));
+      .body(fill);
 }
 
 // Appends the Decode or BorrowDecode impl of the generator's type, with the
@@ -101,11 +100,10 @@ Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttribute
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
 // `'__de: 'a` for each lifetime parameter 'a), adjusted to `fields`. The
 // tokens of the library path and of a `decode_context` type are located at
-// their literals. `fill`
-// writes the body.
-template <class Fill>
-Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings, const FieldLists& fields,
-                                  DecodeTrait trait, Fill&& fill) {
+// their literals. `fill` writes the body.
+inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings,
+                                         const FieldLists& fields, DecodeTrait trait,
+                                         FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
   const std::string context_text = settings.context_type();
   const TemplateValue crate_path = crate_value(settings);
@@ -127,7 +125,7 @@ Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttribute
                                               {crate_path, context})})
       .with_arg("decoder", "&mut __D")
       .set_return_type(fill_located("::core::result::Result<Self, {}::error::DecodeError>", {crate_path}))
-      .body(std::forward<Fill>(fill));
+      .body(fill);
 }
 
 }  // namespace wexel

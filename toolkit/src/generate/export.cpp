@@ -1,5 +1,6 @@
 #include "toolkit/src/generate/export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,13 +76,20 @@ bool create_dir_all(const std::string& path) {
   return is_directory(path);
 }
 
-// True when the file at `path` holds exactly `contents`.
+// True when the file at `path` holds exactly `contents`. Plain system calls:
+// every derive call of a rebuild asks this once.
 bool holds(const std::string& path, std::string_view contents) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   std::string buffer(contents.size() + 1, '\0');
-  size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
-  std::fclose(file);
+  size_t n = 0;
+  while (n < buffer.size()) {
+    ssize_t got = ::read(fd, buffer.data() + n, buffer.size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    n += static_cast<size_t>(got);
+  }
+  ::close(fd);
   return n == contents.size() && std::string_view(buffer.data(), n) == contents;
 }
 
@@ -118,9 +126,12 @@ bool Generator::export_to_file(std::string_view folder, std::string_view suffix)
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0) {
       std::string out_dir = join_path(join_path(candidate, "generated"), folder);
-      if (!create_dir_all(out_dir)) return false;
       if (!text) text = to_source(stream());
-      switch (write_file_whole(join_path(out_dir, file_name), *text)) {
+      std::string path = join_path(out_dir, file_name);
+      // A rebuild finds the same text there: no directory to check or make.
+      if (holds(path, *text)) return true;
+      if (!create_dir_all(out_dir)) return false;
+      switch (write_file_whole(path, *text)) {
         case WriteOutcome::Written: return true;
         case WriteOutcome::WriteFailed: return false;
         case WriteOutcome::CreateFailed: break;

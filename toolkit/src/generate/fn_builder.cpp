@@ -22,6 +22,14 @@ FnBuilder& FnBuilder::set_return_type(LocatedText type_text) {
   return *this;
 }
 
+Result<Unit> FnBuilder::body(FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
+  WEXEL_TRY_ASSIGN(StreamBuilder signature, render_signature());
+  StreamBuilder body_builder;
+  WEXEL_TRY(fill(body_builder));
+  parent_->push_function(signature.take_stream(), body_builder.take_stream());
+  return Unit{};
+}
+
 namespace {
 
 // Writes the self argument's tokens; false for none.

@@ -38,19 +38,11 @@ class FnBuilder {
   // Sets the return type, replacing an earlier one.
   FnBuilder& set_return_type(LocatedText type_text);
 
-  // Writes the signature, then runs `fill` (callable as
-  // Result<Unit>(StreamBuilder&)) on an empty builder for the body, and adds
-  // both to the impl block. Any failure (a text of the signature that does
-  // not lex, or the fill's error) adds nothing; `fill` does not run when the
-  // signature fails.
-  template <class Fill>
-  Result<Unit> body(Fill&& fill) {
-    WEXEL_TRY_ASSIGN(StreamBuilder signature, render_signature());
-    StreamBuilder body_builder;
-    WEXEL_TRY(fill(body_builder));
-    parent_->push_function(signature.take_stream(), body_builder.take_stream());
-    return Unit{};
-  }
+  // Writes the signature, then runs `fill` on an empty builder for the body,
+  // and adds both to the impl block. Any failure (a text of the signature
+  // that does not lex, or the fill's error) adds nothing; `fill` does not run
+  // when the signature fails.
+  Result<Unit> body(FunctionRef<Result<Unit>(StreamBuilder&)> fill);
 
  private:
   Result<StreamBuilder> render_signature() const;

@@ -44,6 +44,17 @@ ImplFor& ImplFor::with_trait_generics(std::vector<LocatedText> generics) {
   return *this;
 }
 
+Result<Unit> ImplFor::modify_generic_constraints(
+    FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
+  const std::optional<Generics>& generics = parent_->generics();
+  if (!generics) return Unit{};
+  if (!own_constraints_) {
+    const std::optional<GenericConstraints>& source = parent_->generic_constraints();
+    own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
+  }
+  return step(*generics, *own_constraints_);
+}
+
 ImplFor& ImplFor::with_attributes(std::vector<std::string> attributes) {
   attributes_ = std::move(attributes);
   return *this;

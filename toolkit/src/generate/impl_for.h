@@ -11,6 +11,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/function_ref.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/generate/stream_builder.h"
@@ -43,20 +44,10 @@ class ImplFor {
   // its brackets (`automatically_derived`). Replaces an earlier list.
   ImplFor& with_attributes(std::vector<std::string> attributes);
 
-  // Runs `step` (callable as Result<Unit>(const Generics&,
-  // GenericConstraints&)) on the type's parameter list and this block's own
+  // Runs `step` on the type's parameter list and this block's own
   // constraints, which start as a copy of the type's where-clause (empty
   // when it has none). Does nothing when the type has no parameter list.
-  template <class Step>
-  Result<Unit> modify_generic_constraints(Step&& step) {
-    const std::optional<Generics>& generics = parent_->generics();
-    if (!generics) return Unit{};
-    if (!own_constraints_) {
-      const std::optional<GenericConstraints>& source = parent_->generic_constraints();
-      own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
-    }
-    return step(*generics, *own_constraints_);
-  }
+  Result<Unit> modify_generic_constraints(FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step);
 
   // Starts the description of a function of this block; its `body` adds it.
   FnBuilder open_fn(std::string name);

@@ -5,9 +5,15 @@
 namespace wexel {
 
 Result<Unit> StreamBuilder::push_parsed(std::string_view text) {
-  auto lexed = lex(text);
+  auto lexed = lex_append(text, stream_);
   if (!lexed) return unexpected(Error::push_parse(std::nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
-  stream_.extend(std::move(lexed).value());
+  return Unit{};
+}
+
+Result<Unit> StreamBuilder::group(Delimiter delimiter, FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
+  StreamBuilder inner;
+  WEXEL_TRY(fill(inner));
+  stream_.push(Group(delimiter, std::move(inner.stream_)));
   return Unit{};
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/function_ref.h"
 
 namespace wexel {
 
@@ -23,15 +24,8 @@ class StreamBuilder {
   Result<Unit> push_parsed(std::string_view text);
 
   // Appends one group with `delimiter` whose inner stream is what `fill`
-  // (callable as Result<Unit>(StreamBuilder&)) builds. If `fill` fails,
-  // nothing is appended and its error is returned.
-  template <class Fill>
-  Result<Unit> group(Delimiter delimiter, Fill&& fill) {
-    StreamBuilder inner;
-    WEXEL_TRY(fill(inner));
-    stream_.push(Group(delimiter, std::move(inner.stream_)));
-    return Unit{};
-  }
+  // builds. If `fill` fails, nothing is appended and its error is returned.
+  Result<Unit> group(Delimiter delimiter, FunctionRef<Result<Unit>(StreamBuilder&)> fill);
 
   // Appends the identifier, span unchanged.
   StreamBuilder& ident(Ident ident);

@@ -2,10 +2,15 @@
 # Runs every test of the project: the C++ unit tests (optimised and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the command-line tool under
 # valgrind, short runs of the fuzz targets, the bridge's cargo tests and the
-# runtime workspace's end-to-end and compile-fail tests. Ends with one
-# line counting every test that ran.
+# runtime's end-to-end and compile-fail tests, and the packaging of both
+# crates. Installs the packages they need first (tools/install-deps.sh
+# test). Ends with one line counting every test that ran.
 set -euo pipefail
 cd "$(dirname "$0")"
+if ! command -v cargo >/dev/null 2>&1 && [ -x "$HOME/.cargo/bin/cargo" ]; then
+  export PATH="$HOME/.cargo/bin:$PATH"
+fi
+WEXEL_DEPS_CALLER=test.sh tools/install-deps.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
@@ -41,6 +46,9 @@ run cargo test --offline --workspace
 
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
+
+step "packaging: each crate builds from its package alone"
+run tools/package-check.sh
 
 step "wexel-expand: the fixture crate's expected expansion, pasted in, builds (cargo)"
 run python3 tests/expand_crate/check_pasted.py

@@ -1,28 +1,39 @@
 #!/usr/bin/env bash
-# Runs every test of the runtime workspace: the wexel crate's own tests, the
-# contract crate's round trips, the compile-fail cases and the builds without
-# std; then builds the runtime's documentation with and without its default
-# features. Offline: crates come from Debian's packaged registry (see README.md
-# for the packages).
+# Runs every test of the runtime: the builds without std, the runtime
+# workspace (the wexel crate's own tests and doc examples, the contract
+# crate's round trips, the end-to-end crates), the compile-fail crate, a
+# workspace of its own, and the runtime's documentation with and without its
+# default features. Offline: crates come from Debian's packaged registry,
+# which tools/install-deps.sh installs.
+# Extra arguments run `cargo test` alone, with them: arguments naming the
+# compile-fail crate (`-p wexel-compile-fail-tests`) in that crate, others in
+# the runtime workspace.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
+if ! command -v cargo >/dev/null 2>&1 && [ -x "$HOME/.cargo/bin/cargo" ]; then
+  export PATH="$HOME/.cargo/bin:$PATH"
+fi
+WEXEL_DEPS_CALLER=runtime/test.sh ../tools/install-deps.sh runtime
 # The compile-fail harness builds its cases below the target directory; kept
-# here, they find this workspace's cargo configuration (the offline registry).
+# here, they find this directory's cargo configuration (the offline registry).
+# Both workspaces share it, so the runtime and the derive are built once.
 export CARGO_TARGET_DIR="$here/target"
-registry=/usr/share/cargo/registry
-if ! compgen -G "$registry/serde-1.*" >/dev/null || ! compgen -G "$registry/serde_derive-1.*" >/dev/null \
-    || ! compgen -G "$registry/trybuild-1.*" >/dev/null; then
-    echo "runtime/test.sh: Debian's packaged crates are missing; install them with:" >&2
-    echo "    apt-get install -y librust-serde-dev librust-serde-derive-dev librust-trybuild-dev" >&2
-    exit 1
+compile_fail=(--manifest-path tests/compile_fail/Cargo.toml)
+case " $* " in
+  *" wexel-compile-fail-tests "* | *"=wexel-compile-fail-tests "*)
+    exec cargo test --offline "${compile_fail[@]}" "$@" ;;
+esac
+if [ $# -gt 0 ]; then
+  exec cargo test --offline --workspace "$@"
 fi
 # The runtime without its std feature, each build on its own so that cargo does
 # not unify the runtime's features with those the other crates ask for: the
 # no_std library crate, and the serde wrappers.
 cargo build --offline --quiet -p wexel-no-std-tests
 cargo build --offline --quiet -p wexel --no-default-features --features serde
-cargo test --offline --workspace "$@"
+cargo test --offline --workspace
+cargo test --offline "${compile_fail[@]}"
 # The runtime's documentation builds without warnings (broken links, items
 # missing docs) with its default features and without them.
 for features in "" "--no-default-features"; do

@@ -90,7 +90,11 @@ void expect_only_error(const char* input, DeriveKind kind, const char* message, 
   ASSERT_TRUE(out[2].is_group());
   ASSERT_EQ(out[2].as_group().stream().size(), 1u);
   const std::string& literal = out[2].as_group().stream()[0].as_literal().to_string();
-  std::string quoted = "\"" + std::string(message) + (prefix_only ? "" : "\"");
+  // Appended piece by piece: g++ 12 takes `"..." + std::string` for an
+  // overlapping copy (-Wrestrict) at -O2.
+  std::string quoted(1, '"');
+  quoted += message;
+  if (!prefix_only) quoted += '"';
   EXPECT_EQ(prefix_only ? literal.substr(0, quoted.size()) : literal, quoted);
   const SourceLocation* at = map.find(out[0].span());
   EXPECT_EQ(at ? at->column : 0u, expected_column);

@@ -389,3 +389,22 @@ pub fn decode_from_std_read_with_limits<T: Decode<Context>, Context, R: std::io:
     let mut decoder = io::ReaderDecoder::with_limits(reader, context, limits);
     T::decode(&mut decoder)
 }
+
+// The derives' documentation, written in the derive crate and shown here
+// through the re-export, is run as doctests of this crate: its examples use
+// the runtime, which the derive crate cannot depend on.
+#[cfg(all(doctest, feature = "derive", feature = "serde"))]
+mod derive_docs {
+    #[doc = include_str!("../../../host/rust/doc/crate.md")]
+    pub struct Crate;
+    #[doc = include_str!("../../../host/rust/doc/encode.md")]
+    pub struct Encode;
+    #[doc = include_str!("../../../host/rust/doc/decode.md")]
+    pub struct Decode;
+    #[doc = include_str!("../../../host/rust/doc/borrow_decode.md")]
+    pub struct BorrowDecode;
+    #[doc = include_str!("../../../host/rust/doc/attributes.md")]
+    pub struct Attributes;
+    #[doc = include_str!("../../../host/rust/doc/routing_keys.md")]
+    pub struct RoutingKeys;
+}

@@ -57,7 +57,7 @@ fn main() {
         }
     }
     if env::var("CARGO_CFG_TARGET_ENV").map_or(false, |e| e == "msvc") {
-        fail(&format!("{NEEDS_CXX20}: MSVC is not supported, build with a GNU-like host toolchain (a -gnu target with g++ or clang++)"));
+        fail("the wexel derive core needs a GNU-like C++20 compiler and MSVC is not supported: build with a -gnu host toolchain and g++ or clang++");
     }
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");

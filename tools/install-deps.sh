@@ -89,9 +89,8 @@ quietly() {
     return 1
   fi
 }
-# Straight from the package lists when they are there; else after fetching them.
-if ! "${sudo[@]}" "${install[@]}" >"$log" 2>&1; then
-  # A failed update (no network) may still leave the packages in apt's cache.
-  quietly apt-get update -qq || true
-  quietly "${install[@]}" || { echo "$me: could not install ${missing[*]}" >&2; exit 1; }
-fi
+# Fresh package lists first, so that a new machine's stale or empty lists
+# cannot make the install fail; a failed update (no network) may still leave
+# the packages in apt's cache, so the install is tried anyway.
+quietly apt-get update -qq || echo "$me: apt-get update failed; trying the install anyway" >&2
+quietly "${install[@]}" || { echo "$me: could not install ${missing[*]}" >&2; exit 1; }

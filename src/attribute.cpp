@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/unicode.h"
+#include "toolkit/src/generate/template_text.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -97,8 +98,7 @@ Result<Unit> check_compatible(const Ident& key, const SeenKeys& seen) {
     for (const auto& [a, b] : kExclusive) {
       if ((a == name && b == other) || (b == name && a == other)) {
         return unexpected(
-            Error::custom_at("`" + std::string(name) + "` cannot be combined with `" + std::string(other) + "`",
-                             key.span()));
+            Error::custom_at(fill_template("`{}` cannot be combined with `{}`", {name, other}), key.span()));
       }
     }
   }
@@ -116,22 +116,21 @@ Result<const KeySpec*> known_key(const ParsedAttribute& item, Level level, SeenK
   }
   if (!spec) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
   if (spec->level != level) {
-    return unexpected(Error::custom_at("`" + std::string(name) + "` belongs on " +
-                                           std::string(level_name(spec->level)) + ", not on " +
-                                           std::string(level_name(level)),
-                                       item.key.span()));
+    return unexpected(Error::custom_at(
+        fill_template("`{}` belongs on {}, not on {}", {name, level_name(spec->level), level_name(level)}),
+        item.key.span()));
   }
   const bool flag = item.kind == ParsedAttribute::Kind::Flag;
   if (spec->kind == ValueKind::Flag && !flag) {
-    return unexpected(Error::custom_at("`" + std::string(name) + "` takes no value", item.value->span()));
+    return unexpected(Error::custom_at(fill_template("`{}` takes no value", {name}), item.value->span()));
   }
   if (spec->kind != ValueKind::Flag && flag) {
     return unexpected(Error::custom_at(
-        "Expected `" + std::string(name) + " = " + std::string(spec->placeholder) + "`", item.key.span()));
+        fill_template("Expected `{} = {}`", {name, spec->placeholder}), item.key.span()));
   }
   for (const Ident& earlier : seen) {
     if (earlier.to_string() == name) {
-      return unexpected(Error::custom_at("`" + std::string(name) + "` is given twice", item.key.span()));
+      return unexpected(Error::custom_at(fill_template("`{}` is given twice", {name}), item.key.span()));
     }
   }
   WEXEL_TRY(check_compatible(item.key, seen));

@@ -66,6 +66,9 @@ run parse "${files[@]}"
 for derive in Encode Decode BorrowDecode; do
   run expand --derive "$derive" "${files[@]}"
 done
+# Derives chosen by each item's own attributes, and a crate walked through its module files.
+run expand "${files[@]}"
+run expand --crate tests/expand_crate/src/lib.rs
 # Standard input.
 run tokens - <"$work/crlf.rs"
 run expand --derive Decode - <"$work/crlf.rs"

@@ -23,7 +23,7 @@ set -euo pipefail
 crates=\$(dpkg-query -W -f='\${Package} \${Status}\n' 'librust-*' | awk '/install ok installed/ {print \$1}')
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq \$crates ${tools[*]} >/dev/null
 echo "fresh-check: removed \$(echo \$crates | wc -w) crate packages and ${tools[*]}"
-git clone -q "$root" /tmp/fresh-clone
+git clone -q --no-local "$root" /tmp/fresh-clone
 cd /tmp/fresh-clone
 echo "fresh-check: \$(git log --oneline -1)"
 ./demo.sh

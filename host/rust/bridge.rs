@@ -13,6 +13,7 @@
 #![allow(dead_code)]
 
 use std::ffi::c_char;
+use std::fmt::Write;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -93,7 +94,7 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             }
             TokenTree::Ident(ident) => {
                 record.kind = abi::TOKEN_IDENT;
-                push_text(&mut flat.text, &mut record, &ident.to_string());
+                push_text(&mut flat.text, &mut record, ident);
             }
             TokenTree::Punct(punct) => {
                 record.kind = abi::TOKEN_PUNCT;
@@ -105,7 +106,7 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             }
             TokenTree::Literal(literal) => {
                 record.kind = abi::TOKEN_LITERAL;
-                push_text(&mut flat.text, &mut record, &literal.to_string());
+                push_text(&mut flat.text, &mut record, literal);
             }
         }
         flat.tokens.push(record);
@@ -114,10 +115,13 @@ pub fn flatten(stream: TokenStream) -> Flattened {
     flat
 }
 
-fn push_text(buffer: &mut String, record: &mut WexelToken, text: &str) {
-    record.text_offset = to_u32(buffer.len());
-    record.text_len = to_u32(text.len());
-    buffer.push_str(text);
+/// Appends a token's text to the buffer and points the record at it;
+/// written in place, without a string of its own.
+fn push_text(buffer: &mut String, record: &mut WexelToken, token: &dyn std::fmt::Display) {
+    let start = buffer.len();
+    write!(buffer, "{token}").expect("writing to a string cannot fail");
+    record.text_offset = to_u32(start);
+    record.text_len = to_u32(buffer.len() - start);
     to_u32(buffer.len());
 }
 
@@ -193,13 +197,22 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         parts: Vec::new(),
         copy_of: None,
     }];
+    // The span of the last located record: located tokens come in runs
+    // at one input token, and each lookup is a call into the compiler.
+    let mut located: (u32, Span) = (0, Span::call_site());
     for (i, record) in tokens.iter().enumerate() {
-        close(&mut open, i, input);
+        if open[open.len() - 1].end == i {
+            close(&mut open, i, input);
+        }
         // A record unchanged from the input tree its span names.
-        let source = input
-            .source_of(record.span)
-            .filter(|(_, s)| reuse_input && same_record(record, text, s, &input.text))
-            .map(|(k, _)| k);
+        let mut source = None;
+        if reuse_input && record.span != 0 {
+            if let Some((k, s)) = input.source_of(record.span) {
+                if same_record(record, text, s, &input.text) {
+                    source = Some(k);
+                }
+            }
+        }
         let parent = open.last_mut().unwrap();
         // The parent stays a copy only if this record is the input record
         // at the same position inside the parent's input group.
@@ -208,7 +221,16 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 parent.copy_of = None;
             }
         }
-        let span = input.span(record.span);
+        let span = if record.span == 0 {
+            Span::call_site()
+        } else if record.span & abi::SPAN_LOCATED == 0 {
+            input.span(record.span)
+        } else {
+            if located.0 != record.span {
+                located = (record.span, input.span(record.span));
+            }
+            located.1
+        };
         let tree = match record.kind {
             abi::TOKEN_GROUP => {
                 let delimiter = match record.detail {

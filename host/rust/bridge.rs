@@ -23,6 +23,19 @@ use crate::abi::{self, WexelInput, WexelOutput, WexelToken};
 /// which a test compares with this copy.
 const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
 
+/// Whether each ASCII byte is one of `PUNCT_CHARS`: one lookup per punct
+/// record instead of a search of the list.
+const IS_PUNCT: [bool; 128] = {
+    let mut table = [false; 128];
+    let chars = PUNCT_CHARS.as_bytes();
+    let mut i = 0;
+    while i < chars.len() {
+        table[chars[i] as usize] = true;
+        i += 1;
+    }
+    table
+};
+
 /// A stream as records, with the trees they were made from.
 pub struct Flattened {
     pub tokens: Vec<WexelToken>,
@@ -244,7 +257,9 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     return Err("the derive core returned a group that overruns its parent".into());
                 }
                 let end = i + 1 + record.group_len as usize;
-                open.push(Open { start: i, end, delimiter, span, trees: Vec::new(), parts: Vec::new(), copy_of: source });
+                // Its records bound the number of its trees.
+                let trees = Vec::with_capacity(record.group_len as usize);
+                open.push(Open { start: i, end, delimiter, span, trees, parts: Vec::new(), copy_of: source });
                 continue;
             }
             abi::TOKEN_TEXT => {
@@ -271,7 +286,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             abi::TOKEN_PUNCT => {
                 let ch = record.punct as char;
-                if !ch.is_ascii() || !PUNCT_CHARS.contains(ch) {
+                if !ch.is_ascii() || !IS_PUNCT[record.punct as usize] {
                     return Err(format!("the derive core returned an invalid punct {ch:?}"));
                 }
                 let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };

@@ -424,5 +424,8 @@ mod tests {
         let listed = listed_punct_chars(def);
         assert_eq!(listed.len(), 22, "{listed}");
         assert_eq!(super::PUNCT_CHARS, listed);
+        for byte in 0..128u8 {
+            assert_eq!(super::IS_PUNCT[byte as usize], listed.contains(byte as char), "{:?}", byte as char);
+        }
     }
 }

@@ -202,15 +202,20 @@ uint32_t to_u32(size_t n) {
   return static_cast<uint32_t>(n);
 }
 
-WexelToken text_record(uint8_t kind, Span span, std::string_view text, std::string& buffer) {
-  WexelToken record{};
+// A new zeroed record at the end of `out`, filled in place.
+WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
+  WexelToken& record = out.tokens.emplace_back();
   record.kind = kind;
   record.span = span.id;
-  record.text_offset = to_u32(buffer.size());
-  record.text_len = to_u32(text.size());
-  buffer.append(text);
-  to_u32(buffer.size());
   return record;
+}
+
+void push_text_record(TokenRecords& out, uint8_t kind, Span span, std::string_view text) {
+  WexelToken& record = new_record(out, kind, span);
+  record.text_offset = to_u32(out.text.size());
+  record.text_len = to_u32(text.size());
+  out.text.append(text);
+  to_u32(out.text.size());
 }
 
 // The trees of a stream in pre-order, with what deciding on text runs needs.
@@ -379,7 +384,11 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::strin
 void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs) {
   PreOrder order;
   std::vector<OpenText> open_text;
-  if (text_runs) order = pre_order(root);
+  if (text_runs) {
+    order = pre_order(root);
+    // At most one record per tree.
+    out.tokens.reserve(out.tokens.size() + order.nodes.size());
+  }
   uint32_t index = 0;  // pre-order index of the next tree
   constexpr size_t kNoGroup = SIZE_MAX;
   struct Frame {
@@ -406,16 +415,15 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
         ++count;
       }
       if (count >= 2 || order.nodes[index].tree->is_group()) {
-        WexelToken record{};
-        record.kind = WEXEL_TOKEN_TEXT;
-        record.text_offset = to_u32(out.text.size());
+        uint32_t start = to_u32(out.text.size());
         // Runs are written tokens apart but after a joint punct, as the
         // renderer writes them.
         auto run_tree = [&](size_t k) { return k < count ? &(*frame.stream)[frame.next + k] : nullptr; };
         if (starts_as_shebang(run_tree(0), run_tree(1), run_tree(2))) out.text.push_back(' ');
         append_text(order, index, end, out.text, open_text);
-        record.text_len = to_u32(out.text.size() - record.text_offset);
-        out.tokens.push_back(record);
+        WexelToken& record = new_record(out, WEXEL_TOKEN_TEXT, Span::call_site());
+        record.text_offset = start;
+        record.text_len = to_u32(out.text.size() - start);
         frame.next += count;
         index = end;
         continue;
@@ -426,29 +434,22 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         const Group& group = tree.as_group();
-        WexelToken record{};
-        record.kind = WEXEL_TOKEN_GROUP;
-        record.detail = static_cast<uint8_t>(group.delimiter());
-        record.span = group.span().id;
-        out.tokens.push_back(record);
+        new_record(out, WEXEL_TOKEN_GROUP, group.span()).detail = static_cast<uint8_t>(group.delimiter());
         pending.push_back(Frame{&group.stream(), 0, out.tokens.size() - 1});  // `frame` is dangling now
         break;
       }
       case TokenTree::Kind::Ident:
-        out.tokens.push_back(text_record(WEXEL_TOKEN_IDENT, tree.span(), tree.as_ident().to_string(), out.text));
+        push_text_record(out, WEXEL_TOKEN_IDENT, tree.span(), tree.as_ident().to_string());
         break;
       case TokenTree::Kind::Punct: {
         const Punct& punct = tree.as_punct();
-        WexelToken record{};
-        record.kind = WEXEL_TOKEN_PUNCT;
+        WexelToken& record = new_record(out, WEXEL_TOKEN_PUNCT, punct.span());
         record.detail = punct.spacing() == Spacing::Joint ? WEXEL_SPACING_JOINT : WEXEL_SPACING_ALONE;
         record.punct = static_cast<uint8_t>(punct.as_char());
-        record.span = punct.span().id;
-        out.tokens.push_back(record);
         break;
       }
       case TokenTree::Kind::Literal:
-        out.tokens.push_back(text_record(WEXEL_TOKEN_LITERAL, tree.span(), tree.as_literal().to_string(), out.text));
+        push_text_record(out, WEXEL_TOKEN_LITERAL, tree.span(), tree.as_literal().to_string());
         break;
     }
   }

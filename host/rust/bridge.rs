@@ -13,6 +13,7 @@
 #![allow(dead_code)]
 
 use std::ffi::c_char;
+use std::fmt::Write;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -21,6 +22,19 @@ use crate::abi::{self, WexelInput, WexelOutput, WexelToken};
 /// The characters a punct can be: the core's list (host/punct_chars.def),
 /// which a test compares with this copy.
 const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
+
+/// Whether each ASCII byte is one of `PUNCT_CHARS`: one lookup per punct
+/// record instead of a search of the list.
+const IS_PUNCT: [bool; 128] = {
+    let mut table = [false; 128];
+    let chars = PUNCT_CHARS.as_bytes();
+    let mut i = 0;
+    while i < chars.len() {
+        table[chars[i] as usize] = true;
+        i += 1;
+    }
+    table
+};
 
 /// A stream as records, with the trees they were made from.
 pub struct Flattened {
@@ -93,7 +107,7 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             }
             TokenTree::Ident(ident) => {
                 record.kind = abi::TOKEN_IDENT;
-                push_text(&mut flat.text, &mut record, &ident.to_string());
+                push_text(&mut flat.text, &mut record, ident);
             }
             TokenTree::Punct(punct) => {
                 record.kind = abi::TOKEN_PUNCT;
@@ -105,7 +119,7 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             }
             TokenTree::Literal(literal) => {
                 record.kind = abi::TOKEN_LITERAL;
-                push_text(&mut flat.text, &mut record, &literal.to_string());
+                push_text(&mut flat.text, &mut record, literal);
             }
         }
         flat.tokens.push(record);
@@ -114,10 +128,13 @@ pub fn flatten(stream: TokenStream) -> Flattened {
     flat
 }
 
-fn push_text(buffer: &mut String, record: &mut WexelToken, text: &str) {
-    record.text_offset = to_u32(buffer.len());
-    record.text_len = to_u32(text.len());
-    buffer.push_str(text);
+/// Appends a token's text to the buffer and points the record at it;
+/// written in place, without a string of its own.
+fn push_text(buffer: &mut String, record: &mut WexelToken, token: &dyn std::fmt::Display) {
+    let start = buffer.len();
+    write!(buffer, "{token}").expect("writing to a string cannot fail");
+    record.text_offset = to_u32(start);
+    record.text_len = to_u32(buffer.len() - start);
     to_u32(buffer.len());
 }
 
@@ -193,13 +210,22 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         parts: Vec::new(),
         copy_of: None,
     }];
+    // The span of the last located record: located tokens come in runs
+    // at one input token, and each lookup is a call into the compiler.
+    let mut located: (u32, Span) = (0, Span::call_site());
     for (i, record) in tokens.iter().enumerate() {
-        close(&mut open, i, input);
+        if open[open.len() - 1].end == i {
+            close(&mut open, i, input);
+        }
         // A record unchanged from the input tree its span names.
-        let source = input
-            .source_of(record.span)
-            .filter(|(_, s)| reuse_input && same_record(record, text, s, &input.text))
-            .map(|(k, _)| k);
+        let mut source = None;
+        if reuse_input && record.span != 0 {
+            if let Some((k, s)) = input.source_of(record.span) {
+                if same_record(record, text, s, &input.text) {
+                    source = Some(k);
+                }
+            }
+        }
         let parent = open.last_mut().unwrap();
         // The parent stays a copy only if this record is the input record
         // at the same position inside the parent's input group.
@@ -208,7 +234,16 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 parent.copy_of = None;
             }
         }
-        let span = input.span(record.span);
+        let span = if record.span == 0 {
+            Span::call_site()
+        } else if record.span & abi::SPAN_LOCATED == 0 {
+            input.span(record.span)
+        } else {
+            if located.0 != record.span {
+                located = (record.span, input.span(record.span));
+            }
+            located.1
+        };
         let tree = match record.kind {
             abi::TOKEN_GROUP => {
                 let delimiter = match record.detail {
@@ -222,7 +257,9 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     return Err("the derive core returned a group that overruns its parent".into());
                 }
                 let end = i + 1 + record.group_len as usize;
-                open.push(Open { start: i, end, delimiter, span, trees: Vec::new(), parts: Vec::new(), copy_of: source });
+                // Its records bound the number of its trees.
+                let trees = Vec::with_capacity(record.group_len as usize);
+                open.push(Open { start: i, end, delimiter, span, trees, parts: Vec::new(), copy_of: source });
                 continue;
             }
             abi::TOKEN_TEXT => {
@@ -249,7 +286,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             abi::TOKEN_PUNCT => {
                 let ch = record.punct as char;
-                if !ch.is_ascii() || !PUNCT_CHARS.contains(ch) {
+                if !ch.is_ascii() || !IS_PUNCT[record.punct as usize] {
                     return Err(format!("the derive core returned an invalid punct {ch:?}"));
                 }
                 let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };
@@ -387,5 +424,8 @@ mod tests {
         let listed = listed_punct_chars(def);
         assert_eq!(listed.len(), 22, "{listed}");
         assert_eq!(super::PUNCT_CHARS, listed);
+        for byte in 0..128u8 {
+            assert_eq!(super::IS_PUNCT[byte as usize], listed.contains(byte as char), "{:?}", byte as char);
+        }
     }
 }

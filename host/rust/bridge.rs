@@ -23,6 +23,9 @@ use crate::abi::{self, WexelInput, WexelOutput, WexelToken};
 /// which a test compares with this copy.
 const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
 
+/// The most trees a group's vector reserves ahead.
+const MAX_RESERVED_TREES: usize = 64;
+
 /// Whether each ASCII byte is one of `PUNCT_CHARS`: one lookup per punct
 /// record instead of a search of the list.
 const IS_PUNCT: [bool; 128] = {
@@ -257,8 +260,10 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     return Err("the derive core returned a group that overruns its parent".into());
                 }
                 let end = i + 1 + record.group_len as usize;
-                // Its records bound the number of its trees.
-                let trees = Vec::with_capacity(record.group_len as usize);
+                // Its records bound the number of its trees; capped, so that
+                // deeply nested groups do not each reserve for all of their
+                // descendants.
+                let trees = Vec::with_capacity((record.group_len as usize).min(MAX_RESERVED_TREES));
                 open.push(Open { start: i, end, delimiter, span, trees, parts: Vec::new(), copy_of: source });
                 continue;
             }

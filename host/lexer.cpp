@@ -4,6 +4,7 @@
 #include "host/lexer.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -106,21 +107,33 @@ void append_escape_debug(std::string& out, char32_t c) {
   append_unicode_escape(out, c);
 }
 
+// An open group: its trees are the end of the lexer's flat buffer from
+// `first` on, moved into a stream of their own when it closes.
 struct Frame {
   char open;
   Delimiter delimiter;
   const char* open_pos;
   Span span;
-  TokenStream stream;
+  size_t first;
+};
+
+// How tokens get their spans.
+enum class Spans {
+  // The call site, as for text parsed inside a proc macro.
+  CallSite,
+  // A new span per token, recorded in a SourceMap.
+  Mapped,
+  // 1 + the token's byte offset, for a caller that resolves them itself.
+  Offsets,
 };
 
 class Lexer {
  public:
   // With `append_to`, the trees go straight to the end of that stream, which
   // a failure leaves as it was, and run() returns an empty stream.
-  Lexer(std::string_view text, SourceMap* map, uint32_t first_line, TokenStream* append_to)
-      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), map_(map), first_line_(first_line),
-        loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
+  Lexer(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line, TokenStream* append_to)
+      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), spans_(spans), map_(map),
+        first_line_(first_line), loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
 
   Expected<TokenStream, LexError> run();
 
@@ -178,8 +191,12 @@ class Lexer {
   // --- locations and errors -----------------------------------------------
   SourceLocation location_of(const char* q);
   Span span_at(const char* q) {
-    if (map_ == nullptr) return Span::call_site();
-    return map_->add(location_of(q));
+    switch (spans_) {
+      case Spans::CallSite: break;
+      case Spans::Mapped: return map_->add(location_of(q));
+      case Spans::Offsets: return Span{static_cast<uint32_t>(q - begin_) + 1};
+    }
+    return Span::call_site();
   }
   bool fail(const char* at, std::string what) {
     if (!failed_) {
@@ -193,22 +210,21 @@ class Lexer {
   }
 
   // --- emitting tokens ----------------------------------------------------
-  TokenStream& out() { return stack_.back().stream; }
   void emit(TokenTree tree) {
-    out().push(std::move(tree));
+    flat_->push_back(std::move(tree));
     last_punct_end_ = nullptr;
   }
   void emit_punct(char ch, const char* start, const char* end) {
-    TokenStream& s = out();
-    if (last_punct_end_ == start && !s.is_empty() && s[s.size() - 1].is_punct()) {
-      TokenTree& prev = s[s.size() - 1];
+    std::vector<TokenTree>& s = *flat_;
+    if (last_punct_end_ == start && s.size() > stack_.back().first && s.back().is_punct()) {
+      TokenTree& prev = s.back();
       Punct joint(prev.as_punct().as_char(), Spacing::Joint);
       joint.set_span(prev.span());
       prev = TokenTree(joint);
     }
     Punct punct(ch, Spacing::Alone);
     punct.set_span(span_at(start));
-    s.push(TokenTree(punct));
+    s.push_back(TokenTree(punct));
     last_punct_end_ = end;
   }
   void emit_literal(const char* start, const char* end) {
@@ -238,6 +254,7 @@ class Lexer {
   const char* begin_;
   const char* end_;
   const char* p_;
+  Spans spans_;
   SourceMap* map_;
   uint32_t first_line_;
 
@@ -246,6 +263,10 @@ class Lexer {
   uint32_t loc_column_;
 
   TokenStream* append_to_;
+  // The trees of every open group, outermost first; the outermost level is
+  // `append_to_`'s or the result's.
+  TokenStream result_;
+  std::vector<TokenTree>* flat_ = nullptr;
   std::vector<Frame> stack_;
   // End of the last punct pushed to the current stream, while it is still
   // the last token there; a punct starting right there makes it joint.
@@ -298,12 +319,9 @@ Expected<TokenStream, LexError> Lexer::run() {
 
   p_ = after_shebang();
   stack_.reserve(8);
-  stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), TokenStream()});
-  size_t kept = 0;
-  if (append_to_ != nullptr) {
-    kept = append_to_->size();
-    stack_[0].stream = std::move(*append_to_);
-  }
+  flat_ = append_to_ != nullptr ? &append_to_->trees() : &result_.trees();
+  const size_t kept = flat_->size();
+  stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
   while (true) {
     if (!skip_trivia_and_docs()) break;
     if (p_ >= end_) break;
@@ -338,14 +356,11 @@ Expected<TokenStream, LexError> Lexer::run() {
     const Frame& open = stack_.back();
     fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
   }
-  if (append_to_ != nullptr) {
-    std::vector<TokenTree>& trees = stack_[0].stream.trees();
-    if (failed_) trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(kept), trees.end());
-    *append_to_ = std::move(stack_[0].stream);
+  if (failed_) {
+    flat_->erase(flat_->begin() + static_cast<std::ptrdiff_t>(kept), flat_->end());
+    return unexpected(std::move(error_));
   }
-  if (failed_) return unexpected(std::move(error_));
-  if (append_to_ != nullptr) return TokenStream();
-  return std::move(stack_[0].stream);
+  return std::move(result_);
 }
 
 // Where lexing starts: after a first line that starts with `#!`, unless the
@@ -513,7 +528,7 @@ bool Lexer::open_group(char ch, Delimiter delimiter, const char* start) {
   }
   Span span = span_at(start);
   bump();
-  stack_.push_back(Frame{ch, delimiter, start, span, TokenStream()});
+  stack_.push_back(Frame{ch, delimiter, start, span, flat_->size()});
   last_punct_end_ = nullptr;
   return true;
 }
@@ -528,7 +543,14 @@ bool Lexer::close_group(char ch, const char* start) {
                            std::to_string(open_loc.line) + ":" + std::to_string(open_loc.column));
   }
   bump();
-  Group group(top.delimiter, std::move(top.stream));
+  // One allocation of the exact size per group, instead of one per
+  // doubling as its trees arrive.
+  const auto first = flat_->begin() + static_cast<std::ptrdiff_t>(top.first);
+  TokenStream inner;
+  inner.trees().reserve(static_cast<size_t>(flat_->end() - first));
+  inner.trees().insert(inner.trees().end(), std::make_move_iterator(first), std::make_move_iterator(flat_->end()));
+  flat_->erase(first, flat_->end());
+  Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);
   stack_.pop_back();
   emit(TokenTree(std::move(group)));
@@ -633,7 +655,7 @@ bool Lexer::lifetime_or_char(const char* start) {
   emit(TokenTree(quote));
   std::string text = raw_lifetime ? "r#" + nfc_normalize(std::string_view(name + 2, static_cast<size_t>(p_ - name - 2)))
                                   : nfc_normalize(std::string_view(name, static_cast<size_t>(p_ - name)));
-  emit(TokenTree(Ident::unchecked(std::move(text), map_ ? span_at(name) : span)));
+  emit(TokenTree(Ident::unchecked(std::move(text), spans_ != Spans::CallSite ? span_at(name) : span)));
   return true;
 }
 
@@ -956,29 +978,35 @@ namespace {
 
 // The compiler drops a leading byte order mark and reads every CR LF as LF
 // before lexing; literal texts then hold plain line feeds.
-Expected<TokenStream, LexError> lex_text(std::string_view text, SourceMap* map, uint32_t first_line,
+Expected<TokenStream, LexError> lex_text(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line,
                                          TokenStream* append_to = nullptr) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, map, first_line, append_to).run();
+  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, spans, map, first_line, append_to).run();
   std::string normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     normalized.push_back(text[i]);
   }
-  return Lexer(normalized, map, first_line, append_to).run();
+  return Lexer(normalized, spans, map, first_line, append_to).run();
 }
 
 }  // namespace
 
-Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, nullptr, 1); }
+Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, Spans::CallSite, nullptr, 1); }
 
 Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line) {
-  return lex_text(text, &map, first_line);
+  return lex_text(text, Spans::Mapped, &map, first_line);
 }
 
 Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out) {
-  auto lexed = lex_text(text, nullptr, 1, &out);
+  auto lexed = lex_text(text, Spans::CallSite, nullptr, 1, &out);
+  if (!lexed) return unexpected(std::move(lexed).error());
+  return Unit{};
+}
+
+Expected<Unit, LexError> lex_append_offsets(std::string_view text, TokenStream& out) {
+  auto lexed = lex_text(text, Spans::Offsets, nullptr, 1, &out);
   if (!lexed) return unexpected(std::move(lexed).error());
   return Unit{};
 }

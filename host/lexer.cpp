@@ -3,6 +3,7 @@
 // punct spacing, and doc comments turned into `#[doc = "..."]` tokens.
 #include "host/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -218,13 +219,9 @@ class Lexer {
     std::vector<TokenTree>& s = *flat_;
     if (last_punct_end_ == start && s.size() > stack_.back().first && s.back().is_punct()) {
       TokenTree& prev = s.back();
-      Punct joint(prev.as_punct().as_char(), Spacing::Joint);
-      joint.set_span(prev.span());
-      prev = TokenTree(joint);
+      prev = TokenTree(Punct::unchecked(prev.as_punct().as_char(), Spacing::Joint, prev.span()));
     }
-    Punct punct(ch, Spacing::Alone);
-    punct.set_span(span_at(start));
-    s.push_back(TokenTree(punct));
+    s.push_back(TokenTree(Punct::unchecked(ch, Spacing::Alone, span_at(start))));
     last_punct_end_ = end;
   }
   void emit_literal(const char* start, const char* end) {
@@ -321,6 +318,11 @@ Expected<TokenStream, LexError> Lexer::run() {
   stack_.reserve(8);
   flat_ = append_to_ != nullptr ? &append_to_->trees() : &result_.trees();
   const size_t kept = flat_->size();
+  // Room for the trees to come, as most texts have them (a token every few
+  // bytes), so that the buffer rarely grows while they arrive; growing
+  // still doubles, as a stream made of many texts needs.
+  const size_t wanted = kept + static_cast<size_t>(end_ - p_) / 3 + 1;
+  if (flat_->capacity() < wanted) flat_->reserve(std::max(wanted, 2 * flat_->capacity()));
   stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
   while (true) {
     if (!skip_trivia_and_docs()) break;

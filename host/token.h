@@ -119,6 +119,8 @@ class Punct {
   // Call-site span. Aborts (internal_abort) for a character the compiler
   // does not accept as punctuation.
   Punct(char ch, Spacing spacing);
+  // For callers that have already validated the character (the lexer).
+  static Punct unchecked(char ch, Spacing spacing, Span span) { return Punct(ch, spacing, span); }
 
   char as_char() const { return ch_; }
   Spacing spacing() const { return spacing_; }
@@ -128,6 +130,7 @@ class Punct {
   static bool is_valid(char ch);
 
  private:
+  Punct(char ch, Spacing spacing, Span span) : ch_(ch), spacing_(spacing), span_(span) {}
   char ch_;
   Spacing spacing_;
   Span span_;

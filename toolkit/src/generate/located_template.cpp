@@ -55,15 +55,23 @@ size_t lexed_offset(std::string_view text, size_t pos) {
 }  // namespace
 
 LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
-  std::vector<std::string_view> texts;
-  texts.reserve(values.size());
+  // Templates have a few values: their texts stay on the stack.
+  constexpr size_t kInline = 8;
+  std::string_view inline_texts[kInline];
+  std::vector<std::string_view> more_texts;
+  std::string_view* texts = inline_texts;
+  if (values.size() > kInline) {
+    more_texts.resize(values.size());
+    texts = more_texts.data();
+  }
   bool plain = true;
+  size_t n = 0;
   for (const TemplateValue& value : values) {
-    texts.push_back(value.text);
+    texts[n++] = value.text;
     plain = plain && value.located.is_call_site() && value.token == nullptr;
   }
   std::vector<FilledValue> placed;
-  std::string text = fill_template(form, texts.data(), texts.size(), plain ? nullptr : &placed);
+  std::string text = fill_template(form, texts, n, plain ? nullptr : &placed);
   std::vector<LocatedText::Part> parts;
   for (const FilledValue& p : placed) {
     const TemplateValue& value = values.begin()[p.index];
@@ -79,11 +87,20 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   const size_t first = trees.size();
   // The same failure, reported as push_parsed reports it.
   if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
-  std::vector<LocatedText::Part> parts = located.parts();
-  for (LocatedText::Part& part : parts) {
-    part.begin = lexed_offset(located.text(), part.begin);
-    part.end = lexed_offset(located.text(), part.end);
+  // The parts' offsets in the text as lexed; a copy only for a text that
+  // lexing changes (a byte order mark, CR LF).
+  const std::string& text = located.text();
+  std::vector<LocatedText::Part> moved_parts;
+  const std::vector<LocatedText::Part>* parts_as_lexed = &located.parts();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0 || text.find('\r') != std::string::npos) {
+    moved_parts = located.parts();
+    for (LocatedText::Part& part : moved_parts) {
+      part.begin = lexed_offset(text, part.begin);
+      part.end = lexed_offset(text, part.end);
+    }
+    parts_as_lexed = &moved_parts;
   }
+  const std::vector<LocatedText::Part>& parts = *parts_as_lexed;
   const Span default_span = Span::located_at_call_site(located.at());
   walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) {
     // Each lexed token's span id is 1 + its offset.

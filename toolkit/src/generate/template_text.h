@@ -27,19 +27,23 @@ inline std::string fill_template(std::string_view text, const std::string_view* 
   std::string out;
   out.reserve(text.size() + 32);
   size_t next = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '{') {
-      out.push_back(text[i]);
-      continue;
+  size_t i = 0;
+  while (i < text.size()) {
+    // The text up to the next placeholder, in one piece.
+    const size_t open = text.find('{', i);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
     }
-    size_t close = text.find('}', i);
+    out.append(text.substr(i, open - i));
+    const size_t close = text.find('}', open);
     if (close == std::string_view::npos) internal_abort("unclosed placeholder in template " + std::string(text));
     size_t index = next;
-    if (close == i + 1) {
+    if (close == open + 1) {
       ++next;
     } else {
       index = 0;
-      for (size_t j = i + 1; j < close; ++j) {
+      for (size_t j = open + 1; j < close; ++j) {
         if (text[j] < '0' || text[j] > '9') internal_abort("bad placeholder in template " + std::string(text));
         index = index * 10 + static_cast<size_t>(text[j] - '0');
       }
@@ -47,7 +51,7 @@ inline std::string fill_template(std::string_view text, const std::string_view* 
     if (index >= count) internal_abort("missing value for template " + std::string(text));
     if (placed) placed->push_back(FilledValue{index, out.size(), out.size() + values[index].size()});
     out.append(values[index]);
-    i = close;
+    i = close + 1;
   }
   return out;
 }

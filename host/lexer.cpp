@@ -224,9 +224,12 @@ class Lexer {
     s.push_back(TokenTree(Punct::unchecked(ch, Spacing::Alone, span_at(start))));
     last_punct_end_ = end;
   }
-  void emit_literal(const char* start, const char* end) {
-    emit(TokenTree(Literal::unchecked(std::string(start, end), span_at(start))));
+  // An identifier or literal of the text's bytes, built in place.
+  void emit_text(TokenTree::Kind kind, const char* start, const char* end, Span span) {
+    flat_->emplace_back(kind, std::string_view(start, static_cast<size_t>(end - start)), span);
+    last_punct_end_ = nullptr;
   }
+  void emit_literal(const char* start, const char* end) { emit_text(TokenTree::Kind::Literal, start, end, span_at(start)); }
 
   // --- token kinds --------------------------------------------------------
   const char* after_shebang() const;
@@ -597,13 +600,24 @@ bool Lexer::ident_or_prefixed(const char* start) {
 
 // The rest of a plain identifier whose first character is consumed.
 bool Lexer::ident_rest(const char* start) {
-  eat_while(is_id_continue);
+  // ASCII characters first, one byte each; the rest as Unicode.
+  bool ascii = static_cast<unsigned char>(*start) < 0x80;
+  while (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80 && is_id_continue(static_cast<unsigned char>(*p_))) ++p_;
+  if (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x80) {
+    ascii = false;
+    eat_while(is_id_continue);
+  }
   char32_t next = first();
   if (next == '#' || next == '"' || next == '\'') {
     return fail(start, "prefix `" + std::string(start, p_) + "` is unknown");
   }
-  emit(TokenTree(Ident::unchecked(nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start))),
-                                  span_at(start))));
+  if (ascii) {
+    // ASCII text is in normal form already.
+    emit_text(TokenTree::Kind::Ident, start, p_, span_at(start));
+    return true;
+  }
+  const std::string normalized = nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start)));
+  emit_text(TokenTree::Kind::Ident, normalized.data(), normalized.data() + normalized.size(), span_at(start));
   return true;
 }
 

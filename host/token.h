@@ -108,6 +108,7 @@ class Ident {
   static bool is_valid(std::string_view text);
 
  private:
+  friend class TokenTree;
   Ident() = default;
   std::string text_;
   Span span_;
@@ -152,6 +153,7 @@ class Literal {
   void set_span(Span span) { span_ = span; }
 
  private:
+  friend class TokenTree;
   Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
   std::string text_;
   Span span_;
@@ -166,6 +168,9 @@ class TokenTree {
   TokenTree(Ident ident);
   TokenTree(Punct punct);
   TokenTree(Literal literal);
+  // An identifier or literal (`kind`) of text that the caller has already
+  // validated (the lexer), built in place.
+  TokenTree(Kind kind, std::string_view text, Span span);
   TokenTree(const TokenTree& other);
   TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
   TokenTree& operator=(const TokenTree& other);

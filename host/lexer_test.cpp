@@ -482,7 +482,7 @@ TEST(Lexer, OffsetSpansAreTheMappedOffsets) {
       "x -> y => z :: w ::<u8>() != a <<= b.0.1 1u32 0x1F_u8 1e3f64 1.0 'c' b'x' '\\\\'",
       "r#\"raw \" str\"# br\"b\" c\"c\" \"é\" é /// doc é\n /** block */ //! inner\n#[a]",
       "fn f() { let __field = self.{0}; [(a, (b, [c]))] }",
-      "\xEF\xBB\xBF" "a\r\nb /* c\r\n */ \"d\r\ne\"",
+      ("\xEF\xBB\xBF" "a\r\nb /* c\r\n */ \"d\r\ne\""),
   };
   for (const char* text : texts) {
     SourceMap map;

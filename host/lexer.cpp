@@ -217,11 +217,11 @@ class Lexer {
   }
   void emit_punct(char ch, const char* start, const char* end) {
     std::vector<TokenTree>& s = *flat_;
-    if (last_punct_end_ == start && s.size() > stack_.back().first && s.back().is_punct()) {
+    if (last_punct_end_ == start && s.size() > top_frame().first && s.back().is_punct()) {
       TokenTree& prev = s.back();
       prev = TokenTree(Punct::unchecked(prev.as_punct().as_char(), Spacing::Joint, prev.span()));
     }
-    s.push_back(TokenTree(Punct::unchecked(ch, Spacing::Alone, span_at(start))));
+    s.emplace_back(Punct::unchecked(ch, Spacing::Alone, span_at(start)));
     last_punct_end_ = end;
   }
   // An identifier or literal of the text's bytes, built in place.
@@ -267,7 +267,24 @@ class Lexer {
   // `append_to_`'s or the result's.
   TokenStream result_;
   std::vector<TokenTree>* flat_ = nullptr;
-  std::vector<Frame> stack_;
+  // The open groups, outermost first; the first few (most texts nest no
+  // deeper) without an allocation.
+  static constexpr size_t kInlineFrames = 16;
+  Frame inline_frames_[kInlineFrames];
+  std::vector<Frame> more_frames_;
+  size_t depth_ = 0;
+  Frame& top_frame() {
+    return depth_ <= kInlineFrames ? inline_frames_[depth_ - 1] : more_frames_[depth_ - 1 - kInlineFrames];
+  }
+  void push_frame(const Frame& frame) {
+    if (depth_ < kInlineFrames) inline_frames_[depth_] = frame;
+    else more_frames_.push_back(frame);
+    ++depth_;
+  }
+  void pop_frame() {
+    if (depth_ > kInlineFrames) more_frames_.pop_back();
+    --depth_;
+  }
   // End of the last punct pushed to the current stream, while it is still
   // the last token there; a punct starting right there makes it joint.
   const char* last_punct_end_ = nullptr;
@@ -318,7 +335,6 @@ Expected<TokenStream, LexError> Lexer::run() {
   }
 
   p_ = after_shebang();
-  stack_.reserve(8);
   flat_ = append_to_ != nullptr ? &append_to_->trees() : &result_.trees();
   const size_t kept = flat_->size();
   // Room for the trees to come, as most texts have them (a token every few
@@ -326,7 +342,7 @@ Expected<TokenStream, LexError> Lexer::run() {
   // still doubles, as a stream made of many texts needs.
   const size_t wanted = kept + static_cast<size_t>(end_ - p_) / 3 + 1;
   if (flat_->capacity() < wanted) flat_->reserve(std::max(wanted, 2 * flat_->capacity()));
-  stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
+  push_frame(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
   while (true) {
     if (!skip_trivia_and_docs()) break;
     if (p_ >= end_) break;
@@ -357,8 +373,8 @@ Expected<TokenStream, LexError> Lexer::run() {
     }
     if (!ok) break;
   }
-  if (!failed_ && stack_.size() > 1) {
-    const Frame& open = stack_.back();
+  if (!failed_ && depth_ > 1) {
+    const Frame& open = top_frame();
     fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
   }
   if (failed_) {
@@ -528,20 +544,20 @@ bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin
 }
 
 bool Lexer::open_group(char ch, Delimiter delimiter, const char* start) {
-  if (stack_.size() > kMaxDepth) {
+  if (depth_ > kMaxDepth) {
     return fail(start, "delimiters nested deeper than " + std::to_string(kMaxDepth) + " levels");
   }
   Span span = span_at(start);
   bump();
-  stack_.push_back(Frame{ch, delimiter, start, span, flat_->size()});
+  push_frame(Frame{ch, delimiter, start, span, flat_->size()});
   last_punct_end_ = nullptr;
   return true;
 }
 
 bool Lexer::close_group(char ch, const char* start) {
   char expected_open = ch == ')' ? '(' : ch == ']' ? '[' : '{';
-  if (stack_.size() == 1) return fail(start, std::string("unexpected closing delimiter: `") + ch + "`");
-  Frame& top = stack_.back();
+  if (depth_ == 1) return fail(start, std::string("unexpected closing delimiter: `") + ch + "`");
+  const Frame top = top_frame();
   if (top.open != expected_open) {
     SourceLocation open_loc = location_of(top.open_pos);
     return fail(start, std::string("mismatched closing delimiter: `") + ch + "` closes `" + top.open + "` opened at " +
@@ -557,7 +573,7 @@ bool Lexer::close_group(char ch, const char* start) {
   flat_->erase(first, flat_->end());
   Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);
-  stack_.pop_back();
+  pop_frame();
   emit(TokenTree(std::move(group)));
   return true;
 }

@@ -242,6 +242,11 @@ inline void TokenStream::clear() { trees_.clear(); }
 inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
 inline Group::Group(Delimiter delimiter, TokenStream stream)
     : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
-inline void TokenStream::push(TokenTree tree) { trees_.push_back(static_cast<TokenTree&&>(tree)); }
+inline void TokenStream::push(TokenTree tree) {
+  // A stream built tree by tree starts with room for a few: growing from one
+  // tree by doubling would move the first ones over and over.
+  if (trees_.capacity() == 0) trees_.reserve(8);
+  trees_.push_back(static_cast<TokenTree&&>(tree));
+}
 
 }  // namespace wexel

@@ -321,6 +321,15 @@ SourceLocation Lexer::location_of(const char* q) {
 Expected<TokenStream, LexError> Lexer::run() {
   // Reject invalid UTF-8 up front, so that decoding below cannot fail.
   for (const char* q = begin_; q < end_;) {
+    // Eight ASCII bytes at a time.
+    if (end_ - q >= 8) {
+      uint64_t word;
+      std::memcpy(&word, q, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        q += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(*q) < 0x80) {
       ++q;
       continue;

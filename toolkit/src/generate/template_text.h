@@ -24,8 +24,12 @@ struct FilledValue {
 // recorded there, in text order.
 inline std::string fill_template(std::string_view text, const std::string_view* values, size_t count,
                                  std::vector<FilledValue>* placed) {
+  // Room for the text with each value once, as most templates use them.
+  size_t values_size = 0;
+  for (size_t v = 0; v < count; ++v) values_size += values[v].size();
   std::string out;
-  out.reserve(text.size() + 32);
+  out.reserve(text.size() + values_size);
+  if (placed && placed->empty()) placed->reserve(count);
   size_t next = 0;
   size_t i = 0;
   while (i < text.size()) {

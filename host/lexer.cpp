@@ -3,7 +3,9 @@
 // punct spacing, and doc comments turned into `#[doc = "..."]` tokens.
 #include "host/lexer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -106,21 +108,33 @@ void append_escape_debug(std::string& out, char32_t c) {
   append_unicode_escape(out, c);
 }
 
+// An open group: its trees are the end of the lexer's flat buffer from
+// `first` on, moved into a stream of their own when it closes.
 struct Frame {
   char open;
   Delimiter delimiter;
   const char* open_pos;
   Span span;
-  TokenStream stream;
+  size_t first;
+};
+
+// How tokens get their spans.
+enum class Spans {
+  // The call site, as for text parsed inside a proc macro.
+  CallSite,
+  // A new span per token, recorded in a SourceMap.
+  Mapped,
+  // 1 + the token's byte offset, for a caller that resolves them itself.
+  Offsets,
 };
 
 class Lexer {
  public:
   // With `append_to`, the trees go straight to the end of that stream, which
   // a failure leaves as it was, and run() returns an empty stream.
-  Lexer(std::string_view text, SourceMap* map, uint32_t first_line, TokenStream* append_to)
-      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), map_(map), first_line_(first_line),
-        loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
+  Lexer(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line, TokenStream* append_to)
+      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), spans_(spans), map_(map),
+        first_line_(first_line), loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
 
   Expected<TokenStream, LexError> run();
 
@@ -178,8 +192,12 @@ class Lexer {
   // --- locations and errors -----------------------------------------------
   SourceLocation location_of(const char* q);
   Span span_at(const char* q) {
-    if (map_ == nullptr) return Span::call_site();
-    return map_->add(location_of(q));
+    switch (spans_) {
+      case Spans::CallSite: break;
+      case Spans::Mapped: return map_->add(location_of(q));
+      case Spans::Offsets: return Span{static_cast<uint32_t>(q - begin_) + 1};
+    }
+    return Span::call_site();
   }
   bool fail(const char* at, std::string what) {
     if (!failed_) {
@@ -193,27 +211,25 @@ class Lexer {
   }
 
   // --- emitting tokens ----------------------------------------------------
-  TokenStream& out() { return stack_.back().stream; }
   void emit(TokenTree tree) {
-    out().push(std::move(tree));
+    flat_->push_back(std::move(tree));
     last_punct_end_ = nullptr;
   }
   void emit_punct(char ch, const char* start, const char* end) {
-    TokenStream& s = out();
-    if (last_punct_end_ == start && !s.is_empty() && s[s.size() - 1].is_punct()) {
-      TokenTree& prev = s[s.size() - 1];
-      Punct joint(prev.as_punct().as_char(), Spacing::Joint);
-      joint.set_span(prev.span());
-      prev = TokenTree(joint);
+    std::vector<TokenTree>& s = *flat_;
+    if (last_punct_end_ == start && s.size() > top_frame().first && s.back().is_punct()) {
+      TokenTree& prev = s.back();
+      prev = TokenTree(Punct::unchecked(prev.as_punct().as_char(), Spacing::Joint, prev.span()));
     }
-    Punct punct(ch, Spacing::Alone);
-    punct.set_span(span_at(start));
-    s.push(TokenTree(punct));
+    s.emplace_back(Punct::unchecked(ch, Spacing::Alone, span_at(start)));
     last_punct_end_ = end;
   }
-  void emit_literal(const char* start, const char* end) {
-    emit(TokenTree(Literal::unchecked(std::string(start, end), span_at(start))));
+  // An identifier or literal of the text's bytes, built in place.
+  void emit_text(TokenTree::Kind kind, const char* start, const char* end, Span span) {
+    flat_->emplace_back(kind, std::string_view(start, static_cast<size_t>(end - start)), span);
+    last_punct_end_ = nullptr;
   }
+  void emit_literal(const char* start, const char* end) { emit_text(TokenTree::Kind::Literal, start, end, span_at(start)); }
 
   // --- token kinds --------------------------------------------------------
   const char* after_shebang() const;
@@ -238,6 +254,7 @@ class Lexer {
   const char* begin_;
   const char* end_;
   const char* p_;
+  Spans spans_;
   SourceMap* map_;
   uint32_t first_line_;
 
@@ -246,7 +263,28 @@ class Lexer {
   uint32_t loc_column_;
 
   TokenStream* append_to_;
-  std::vector<Frame> stack_;
+  // The trees of every open group, outermost first; the outermost level is
+  // `append_to_`'s or the result's.
+  TokenStream result_;
+  std::vector<TokenTree>* flat_ = nullptr;
+  // The open groups, outermost first; the first few (most texts nest no
+  // deeper) without an allocation.
+  static constexpr size_t kInlineFrames = 16;
+  Frame inline_frames_[kInlineFrames];
+  std::vector<Frame> more_frames_;
+  size_t depth_ = 0;
+  Frame& top_frame() {
+    return depth_ <= kInlineFrames ? inline_frames_[depth_ - 1] : more_frames_[depth_ - 1 - kInlineFrames];
+  }
+  void push_frame(const Frame& frame) {
+    if (depth_ < kInlineFrames) inline_frames_[depth_] = frame;
+    else more_frames_.push_back(frame);
+    ++depth_;
+  }
+  void pop_frame() {
+    if (depth_ > kInlineFrames) more_frames_.pop_back();
+    --depth_;
+  }
   // End of the last punct pushed to the current stream, while it is still
   // the last token there; a punct starting right there makes it joint.
   const char* last_punct_end_ = nullptr;
@@ -283,6 +321,15 @@ SourceLocation Lexer::location_of(const char* q) {
 Expected<TokenStream, LexError> Lexer::run() {
   // Reject invalid UTF-8 up front, so that decoding below cannot fail.
   for (const char* q = begin_; q < end_;) {
+    // Eight ASCII bytes at a time.
+    if (end_ - q >= 8) {
+      uint64_t word;
+      std::memcpy(&word, q, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        q += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(*q) < 0x80) {
       ++q;
       continue;
@@ -297,13 +344,14 @@ Expected<TokenStream, LexError> Lexer::run() {
   }
 
   p_ = after_shebang();
-  stack_.reserve(8);
-  stack_.push_back(Frame{0, Delimiter::None, begin_, Span::call_site(), TokenStream()});
-  size_t kept = 0;
-  if (append_to_ != nullptr) {
-    kept = append_to_->size();
-    stack_[0].stream = std::move(*append_to_);
-  }
+  flat_ = append_to_ != nullptr ? &append_to_->trees() : &result_.trees();
+  const size_t kept = flat_->size();
+  // Room for the trees to come, as most texts have them (a token every few
+  // bytes), so that the buffer rarely grows while they arrive; growing
+  // still doubles, as a stream made of many texts needs.
+  const size_t wanted = kept + static_cast<size_t>(end_ - p_) / 3 + 1;
+  if (flat_->capacity() < wanted) flat_->reserve(std::max(wanted, 2 * flat_->capacity()));
+  push_frame(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
   while (true) {
     if (!skip_trivia_and_docs()) break;
     if (p_ >= end_) break;
@@ -334,18 +382,15 @@ Expected<TokenStream, LexError> Lexer::run() {
     }
     if (!ok) break;
   }
-  if (!failed_ && stack_.size() > 1) {
-    const Frame& open = stack_.back();
+  if (!failed_ && depth_ > 1) {
+    const Frame& open = top_frame();
     fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
   }
-  if (append_to_ != nullptr) {
-    std::vector<TokenTree>& trees = stack_[0].stream.trees();
-    if (failed_) trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(kept), trees.end());
-    *append_to_ = std::move(stack_[0].stream);
+  if (failed_) {
+    flat_->erase(flat_->begin() + static_cast<std::ptrdiff_t>(kept), flat_->end());
+    return unexpected(std::move(error_));
   }
-  if (failed_) return unexpected(std::move(error_));
-  if (append_to_ != nullptr) return TokenStream();
-  return std::move(stack_[0].stream);
+  return std::move(result_);
 }
 
 // Where lexing starts: after a first line that starts with `#!`, unless the
@@ -508,29 +553,36 @@ bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin
 }
 
 bool Lexer::open_group(char ch, Delimiter delimiter, const char* start) {
-  if (stack_.size() > kMaxDepth) {
+  if (depth_ > kMaxDepth) {
     return fail(start, "delimiters nested deeper than " + std::to_string(kMaxDepth) + " levels");
   }
   Span span = span_at(start);
   bump();
-  stack_.push_back(Frame{ch, delimiter, start, span, TokenStream()});
+  push_frame(Frame{ch, delimiter, start, span, flat_->size()});
   last_punct_end_ = nullptr;
   return true;
 }
 
 bool Lexer::close_group(char ch, const char* start) {
   char expected_open = ch == ')' ? '(' : ch == ']' ? '[' : '{';
-  if (stack_.size() == 1) return fail(start, std::string("unexpected closing delimiter: `") + ch + "`");
-  Frame& top = stack_.back();
+  if (depth_ == 1) return fail(start, std::string("unexpected closing delimiter: `") + ch + "`");
+  const Frame top = top_frame();
   if (top.open != expected_open) {
     SourceLocation open_loc = location_of(top.open_pos);
     return fail(start, std::string("mismatched closing delimiter: `") + ch + "` closes `" + top.open + "` opened at " +
                            std::to_string(open_loc.line) + ":" + std::to_string(open_loc.column));
   }
   bump();
-  Group group(top.delimiter, std::move(top.stream));
+  // One allocation of the exact size per group, instead of one per
+  // doubling as its trees arrive.
+  const auto first = flat_->begin() + static_cast<std::ptrdiff_t>(top.first);
+  TokenStream inner;
+  inner.trees().reserve(static_cast<size_t>(flat_->end() - first));
+  inner.trees().insert(inner.trees().end(), std::make_move_iterator(first), std::make_move_iterator(flat_->end()));
+  flat_->erase(first, flat_->end());
+  Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);
-  stack_.pop_back();
+  pop_frame();
   emit(TokenTree(std::move(group)));
   return true;
 }
@@ -573,13 +625,24 @@ bool Lexer::ident_or_prefixed(const char* start) {
 
 // The rest of a plain identifier whose first character is consumed.
 bool Lexer::ident_rest(const char* start) {
-  eat_while(is_id_continue);
+  // ASCII characters first, one byte each; the rest as Unicode.
+  bool ascii = static_cast<unsigned char>(*start) < 0x80;
+  while (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80 && is_id_continue(static_cast<unsigned char>(*p_))) ++p_;
+  if (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x80) {
+    ascii = false;
+    eat_while(is_id_continue);
+  }
   char32_t next = first();
   if (next == '#' || next == '"' || next == '\'') {
     return fail(start, "prefix `" + std::string(start, p_) + "` is unknown");
   }
-  emit(TokenTree(Ident::unchecked(nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start))),
-                                  span_at(start))));
+  if (ascii) {
+    // ASCII text is in normal form already.
+    emit_text(TokenTree::Kind::Ident, start, p_, span_at(start));
+    return true;
+  }
+  const std::string normalized = nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start)));
+  emit_text(TokenTree::Kind::Ident, normalized.data(), normalized.data() + normalized.size(), span_at(start));
   return true;
 }
 
@@ -633,7 +696,7 @@ bool Lexer::lifetime_or_char(const char* start) {
   emit(TokenTree(quote));
   std::string text = raw_lifetime ? "r#" + nfc_normalize(std::string_view(name + 2, static_cast<size_t>(p_ - name - 2)))
                                   : nfc_normalize(std::string_view(name, static_cast<size_t>(p_ - name)));
-  emit(TokenTree(Ident::unchecked(std::move(text), map_ ? span_at(name) : span)));
+  emit(TokenTree(Ident::unchecked(std::move(text), spans_ != Spans::CallSite ? span_at(name) : span)));
   return true;
 }
 
@@ -956,29 +1019,35 @@ namespace {
 
 // The compiler drops a leading byte order mark and reads every CR LF as LF
 // before lexing; literal texts then hold plain line feeds.
-Expected<TokenStream, LexError> lex_text(std::string_view text, SourceMap* map, uint32_t first_line,
+Expected<TokenStream, LexError> lex_text(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line,
                                          TokenStream* append_to = nullptr) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, map, first_line, append_to).run();
+  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, spans, map, first_line, append_to).run();
   std::string normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     normalized.push_back(text[i]);
   }
-  return Lexer(normalized, map, first_line, append_to).run();
+  return Lexer(normalized, spans, map, first_line, append_to).run();
 }
 
 }  // namespace
 
-Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, nullptr, 1); }
+Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, Spans::CallSite, nullptr, 1); }
 
 Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line) {
-  return lex_text(text, &map, first_line);
+  return lex_text(text, Spans::Mapped, &map, first_line);
 }
 
 Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out) {
-  auto lexed = lex_text(text, nullptr, 1, &out);
+  auto lexed = lex_text(text, Spans::CallSite, nullptr, 1, &out);
+  if (!lexed) return unexpected(std::move(lexed).error());
+  return Unit{};
+}
+
+Expected<Unit, LexError> lex_append_offsets(std::string_view text, TokenStream& out) {
+  auto lexed = lex_text(text, Spans::Offsets, nullptr, 1, &out);
   if (!lexed) return unexpected(std::move(lexed).error());
   return Unit{};
 }

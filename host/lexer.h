@@ -58,6 +58,12 @@ Expected<TokenStream, LexError> lex(std::string_view text);
 // stream of their own in between. On a lex error `out` is left as it was.
 Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out);
 
+// Lexes `text` as lex_append does, but gives each token (and each group, at
+// its opening delimiter) the span whose id is 1 + the byte offset where it
+// starts in the text as lexed (see SourceLocation::offset), for a caller
+// that gives the tokens their real spans from that.
+Expected<Unit, LexError> lex_append_offsets(std::string_view text, TokenStream& out);
+
 // Lexes `text`, giving each token (and each group, at its opening delimiter)
 // a new span recorded in `map`. Line and column counting starts at
 // `first_line`/1.

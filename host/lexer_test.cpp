@@ -472,5 +472,57 @@ TEST(Lexer, SourceMapSpans) {
   EXPECT_TRUE((*plain)[1].as_group().stream()[0].span().is_call_site());
 }
 
+// lex_append_offsets against lex with a SourceMap: the same trees, each
+// span id 1 + the offset that the map records for the token; appended after
+// what the stream held, which a rejected text leaves as it was.
+TEST(Lexer, OffsetSpansAreTheMappedOffsets) {
+  const char* const texts[] = {
+      "{}::Decode::decode(decoder)?,",
+      "impl<'__de, T> ::wexel::BorrowDecode<'__de> for r#Type<T> where T: 'static {}",
+      "x -> y => z :: w ::<u8>() != a <<= b.0.1 1u32 0x1F_u8 1e3f64 1.0 'c' b'x' '\\\\'",
+      "r#\"raw \" str\"# br\"b\" c\"c\" \"é\" é /// doc é\n /** block */ //! inner\n#[a]",
+      "fn f() { let __field = self.{0}; [(a, (b, [c]))] }",
+      ("\xEF\xBB\xBF" "a\r\nb /* c\r\n */ \"d\r\ne\""),
+  };
+  for (const char* text : texts) {
+    SourceMap map;
+    auto mapped = lex(text, map);
+    ASSERT_TRUE(mapped) << text;
+    TokenStream appended;
+    appended.push(Ident("before", Span::call_site()));
+    ASSERT_TRUE(lex_append_offsets(text, appended)) << text;
+    ASSERT_EQ(appended.size(), mapped->size() + 1) << text;
+    EXPECT_TRUE(appended[0].is_ident("before"));
+    TokenStream offsets;
+    for (size_t i = 1; i < appended.size(); ++i) offsets.push(appended[i]);
+    EXPECT_EQ(debug_string(offsets), debug_string(*mapped)) << text;
+    EXPECT_EQ(compact(offsets), compact(*mapped)) << text;
+
+    // Both walked in the same order, spans compared tree by tree.
+    std::vector<std::pair<const TokenTree*, const TokenTree*>> pending;
+    for (size_t i = 0; i < mapped->size(); ++i) pending.push_back({&offsets[i], &(*mapped)[i]});
+    while (!pending.empty()) {
+      auto [a, b] = pending.back();
+      pending.pop_back();
+      const SourceLocation* location = map.find(b->span());
+      ASSERT_NE(location, nullptr) << text;
+      EXPECT_EQ(a->span().id, location->offset + 1) << text << " at " << location->offset;
+      if (a->is_group()) {
+        for (size_t i = 0; i < a->as_group().stream().size(); ++i) {
+          pending.push_back({&a->as_group().stream()[i], &b->as_group().stream()[i]});
+        }
+      }
+    }
+  }
+
+  TokenStream kept;
+  kept.push(Ident("kept", Span::call_site()));
+  auto bad = lex_append_offsets("a (b \"c", kept);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message, lex("a (b \"c").error().message);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].is_ident("kept"));
+}
+
 }  // namespace
 }  // namespace wexel

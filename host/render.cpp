@@ -22,7 +22,46 @@ struct Event {
   char punct = 0;
   bool joint = false;
   const TokenTree* tree;
+  // An identifier that names something (see is_name), worked out once per
+  // token: the layout asks it of the neighbours too.
+  bool name = false;
 };
+
+// For each lowercase letter, the lengths (as bits) of the keywords that
+// start a construct and start with it: most identifiers are ruled out by
+// it without a search of the keyword table.
+struct ConstructKeywordLengths {
+  uint16_t by_letter[26] = {};
+  bool all_short_lowercase = true;
+};
+
+constexpr ConstructKeywordLengths construct_keyword_lengths() {
+  ConstructKeywordLengths out;
+  for (const KeywordEntry& k : kKeywordEntries) {
+    if (k.kind != KeywordKind::Construct) continue;
+    bool short_lowercase = !k.text.empty() && k.text.size() < 16;
+    for (char c : k.text) short_lowercase = short_lowercase && c >= 'a' && c <= 'z';
+    if (!short_lowercase) {
+      out.all_short_lowercase = false;
+      continue;
+    }
+    out.by_letter[k.text[0] - 'a'] = static_cast<uint16_t>(out.by_letter[k.text[0] - 'a'] | (1u << k.text.size()));
+  }
+  return out;
+}
+
+constexpr ConstructKeywordLengths kConstructKeywordLengths = construct_keyword_lengths();
+static_assert(kConstructKeywordLengths.all_short_lowercase, "is_name's quick check misses a keyword");
+
+// An identifier that names something (a path segment, a variable, a type),
+// as opposed to a keyword that starts a construct.
+bool is_name(const Ident& id) {
+  const std::string& text = id.to_string();
+  if (text.empty() || text.size() >= 16 || text[0] < 'a' || text[0] > 'z') return true;
+  if ((kConstructKeywordLengths.by_letter[text[0] - 'a'] & (1u << text.size())) == 0) return true;
+  const std::optional<KeywordKind> keyword = keyword_kind(text);
+  return !keyword || *keyword != KeywordKind::Construct;
+}
 
 void flatten(const TokenStream& stream, std::vector<Event>& events) {
   struct Level {
@@ -48,20 +87,12 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
     } else if (tree.is_punct()) {
       const Punct& p = tree.as_punct();
       events.push_back(Event{Event::Kind::Token, Delimiter::None, p.as_char(), p.spacing() == Spacing::Joint, &tree});
+    } else if (tree.is_ident()) {
+      events.push_back(Event{Event::Kind::Token, Delimiter::None, 0, false, &tree, is_name(tree.as_ident())});
     } else {
       events.push_back(Event{Event::Kind::Token, Delimiter::None, 0, false, &tree});
     }
   }
-}
-
-// An identifier that names something (a path segment, a variable, a type),
-// as opposed to a keyword that starts a construct.
-bool is_name(const TokenTree* t) {
-  if (t == nullptr || !t->is_ident()) return false;
-  const Ident& id = t->as_ident();
-  if (id.is_raw()) return true;
-  const std::optional<KeywordKind> keyword = keyword_kind(id.to_string());
-  return !keyword || *keyword != KeywordKind::Construct;
 }
 
 // What a token does for the layout of the text around it.
@@ -75,6 +106,7 @@ struct Layout {
     if (i >= events.size() || events[i].kind != Event::Kind::Token) return nullptr;
     return events[i].tree;
   }
+  bool is_name(size_t i) const { return i < events.size() && events[i].name; }
   bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
   bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
   // A punct for spacing purposes: the `'` that starts a lifetime counts as
@@ -126,7 +158,7 @@ struct Layout {
         roles[i] = Role::Colon;
       } else if (is_char(i, '<') && (!after_joint || roles[i - 1] == Role::PathEnd)) {
         const TokenTree* prev = token(i - 1);
-        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(prev) || (prev && (prev->is_ident("impl") || prev->is_ident("for"))));
+        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(i - 1) || (prev && (prev->is_ident("impl") || prev->is_ident("for"))));
         bool operator_start = is_joint(i) && (is_char(i + 1, '=') || is_char(i + 1, '<') || is_char(i + 1, '-'));
         if (opens && !operator_start) {
           roles[i] = Role::GenericOpen;
@@ -143,7 +175,7 @@ struct Layout {
         // Unary in prefix position: at the start, after an opening
         // delimiter, an operator or a keyword.
         const TokenTree* prev = token(i - 1);
-        bool prefix = i == 0 || is_open(i - 1) || (prev != nullptr && (is_punct(i - 1) || (prev->is_ident() && !is_name(prev))));
+        bool prefix = i == 0 || is_open(i - 1) || (prev != nullptr && (is_punct(i - 1) || (prev->is_ident() && !is_name(i - 1))));
         if (prefix && roles[i - (i > 0 ? 1 : 0)] != Role::GenericClose) roles[i] = Role::Prefix;
       }
     }
@@ -188,7 +220,7 @@ struct Layout {
       if ((c == ',' || c == ';' || c == '.' || c == '?') && x_word_or_close) return false;
     }
     if (is_char(a, '.')) return false;
-    if (roles[b] == Role::PathStart && is_name(tx)) return false;
+    if (roles[b] == Role::PathStart && is_name(a)) return false;
     if (roles[a] == Role::PathEnd) return false;
     if (roles[b] == Role::Colon && x_word_or_close) return false;
     if (roles[b] == Role::GenericOpen) return false;
@@ -197,7 +229,7 @@ struct Layout {
     if (roles[a] == Role::Prefix) return false;
     if (is_open(b, Delimiter::Parenthesis) || is_open(b, Delimiter::Bracket)) {
       const bool lifetime = a > 0 && is_char(a - 1, '\'') && is_joint(a - 1);
-      if ((is_name(tx) && !lifetime) || (tx != nullptr && (tx->is_ident("fn") || tx->is_ident("pub")))) return false;
+      if ((is_name(a) && !lifetime) || (tx != nullptr && (tx->is_ident("fn") || tx->is_ident("pub")))) return false;
       if (is_char(a, '#') && is_open(b, Delimiter::Bracket)) return false;
       if (is_char(a, '!')) return false;
       if (roles[a] == Role::GenericClose) return false;

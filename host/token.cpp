@@ -121,6 +121,19 @@ TokenTree::TokenTree(Ident ident) : kind_(Kind::Ident) { new (&ident_) Ident(std
 TokenTree::TokenTree(Punct punct) : kind_(Kind::Punct) { new (&punct_) Punct(punct); }
 TokenTree::TokenTree(Literal literal) : kind_(Kind::Literal) { new (&literal_) Literal(std::move(literal)); }
 
+TokenTree::TokenTree(Kind kind, std::string_view text, Span span) : kind_(kind) {
+  switch (kind) {
+    case Kind::Ident:
+      new (&ident_) Ident();
+      ident_.text_.assign(text.data(), text.size());
+      ident_.span_ = span;
+      break;
+    case Kind::Literal: new (&literal_) Literal(std::string(text), span); break;
+    case Kind::Group:
+    case Kind::Punct: internal_abort("a group or punct tree made from text");
+  }
+}
+
 TokenTree::TokenTree(const TokenTree& other) { copy_from(other); }
 
 TokenTree& TokenTree::operator=(const TokenTree& other) {

@@ -108,6 +108,7 @@ class Ident {
   static bool is_valid(std::string_view text);
 
  private:
+  friend class TokenTree;
   Ident() = default;
   std::string text_;
   Span span_;
@@ -119,6 +120,8 @@ class Punct {
   // Call-site span. Aborts (internal_abort) for a character the compiler
   // does not accept as punctuation.
   Punct(char ch, Spacing spacing);
+  // For callers that have already validated the character (the lexer).
+  static Punct unchecked(char ch, Spacing spacing, Span span) { return Punct(ch, spacing, span); }
 
   char as_char() const { return ch_; }
   Spacing spacing() const { return spacing_; }
@@ -128,6 +131,7 @@ class Punct {
   static bool is_valid(char ch);
 
  private:
+  Punct(char ch, Spacing spacing, Span span) : ch_(ch), spacing_(spacing), span_(span) {}
   char ch_;
   Spacing spacing_;
   Span span_;
@@ -149,6 +153,7 @@ class Literal {
   void set_span(Span span) { span_ = span; }
 
  private:
+  friend class TokenTree;
   Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
   std::string text_;
   Span span_;
@@ -163,6 +168,9 @@ class TokenTree {
   TokenTree(Ident ident);
   TokenTree(Punct punct);
   TokenTree(Literal literal);
+  // An identifier or literal (`kind`) of text that the caller has already
+  // validated (the lexer), built in place.
+  TokenTree(Kind kind, std::string_view text, Span span);
   TokenTree(const TokenTree& other);
   TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
   TokenTree& operator=(const TokenTree& other);
@@ -234,6 +242,11 @@ inline void TokenStream::clear() { trees_.clear(); }
 inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
 inline Group::Group(Delimiter delimiter, TokenStream stream)
     : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
-inline void TokenStream::push(TokenTree tree) { trees_.push_back(static_cast<TokenTree&&>(tree)); }
+inline void TokenStream::push(TokenTree tree) {
+  // A stream built tree by tree starts with room for a few: growing from one
+  // tree by doubling would move the first ones over and over.
+  if (trees_.capacity() == 0) trees_.reserve(8);
+  trees_.push_back(static_cast<TokenTree&&>(tree));
+}
 
 }  // namespace wexel

@@ -8,17 +8,25 @@ namespace wexel {
 
 namespace {
 
-// Calls `visit(tree)` for every tree of `trees` at every depth, parents
-// first, without recursion. `visit` may change a tree, not its children.
+// Calls `visit(tree)` for every tree of `[begin, end)` at every depth,
+// parents first, without recursion. `visit` may change a tree, not its
+// children.
 template <class Visit>
-void walk(std::vector<TokenTree>& trees, Visit&& visit) {
-  std::vector<std::vector<TokenTree>*> pending{&trees};
+void walk(TokenTree* begin, TokenTree* end, Visit&& visit) {
+  struct Range {
+    TokenTree* begin;
+    TokenTree* end;
+  };
+  std::vector<Range> pending{Range{begin, end}};
   while (!pending.empty()) {
-    std::vector<TokenTree>& level = *pending.back();
+    Range level = pending.back();
     pending.pop_back();
-    for (TokenTree& tree : level) {
-      visit(tree);
-      if (tree.is_group()) pending.push_back(&tree.as_group().stream().trees());
+    for (TokenTree* tree = level.begin; tree != level.end; ++tree) {
+      visit(*tree);
+      if (tree->is_group()) {
+        std::vector<TokenTree>& inner = tree->as_group().stream().trees();
+        pending.push_back(Range{inner.data(), inner.data() + inner.size()});
+      }
     }
   }
 }
@@ -47,15 +55,23 @@ size_t lexed_offset(std::string_view text, size_t pos) {
 }  // namespace
 
 LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
-  std::vector<std::string_view> texts;
-  texts.reserve(values.size());
+  // Templates have a few values: their texts stay on the stack.
+  constexpr size_t kInline = 8;
+  std::string_view inline_texts[kInline];
+  std::vector<std::string_view> more_texts;
+  std::string_view* texts = inline_texts;
+  if (values.size() > kInline) {
+    more_texts.resize(values.size());
+    texts = more_texts.data();
+  }
   bool plain = true;
+  size_t n = 0;
   for (const TemplateValue& value : values) {
-    texts.push_back(value.text);
+    texts[n++] = value.text;
     plain = plain && value.located.is_call_site() && value.token == nullptr;
   }
   std::vector<FilledValue> placed;
-  std::string text = fill_template(form, texts.data(), texts.size(), plain ? nullptr : &placed);
+  std::string text = fill_template(form, texts, n, plain ? nullptr : &placed);
   std::vector<LocatedText::Part> parts;
   for (const FilledValue& p : placed) {
     const TemplateValue& value = values.begin()[p.index];
@@ -67,24 +83,33 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
 
 Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   if (located.is_plain()) return out.push_parsed(located.text());
-  SourceMap map;
-  auto lexed = lex(located.text(), map);
-  if (!lexed) return out.push_parsed(located.text());  // the same failure, reported as push_parsed reports it
-  TokenStream stream = std::move(lexed).value();
-  std::vector<LocatedText::Part> parts = located.parts();
-  for (LocatedText::Part& part : parts) {
-    part.begin = lexed_offset(located.text(), part.begin);
-    part.end = lexed_offset(located.text(), part.end);
+  std::vector<TokenTree>& trees = out.stream_.trees();
+  const size_t first = trees.size();
+  // The same failure, reported as push_parsed reports it.
+  if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
+  // The parts' offsets in the text as lexed; a copy only for a text that
+  // lexing changes (a byte order mark, CR LF).
+  const std::string& text = located.text();
+  std::vector<LocatedText::Part> moved_parts;
+  const std::vector<LocatedText::Part>* parts_as_lexed = &located.parts();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0 || text.find('\r') != std::string::npos) {
+    moved_parts = located.parts();
+    for (LocatedText::Part& part : moved_parts) {
+      part.begin = lexed_offset(text, part.begin);
+      part.end = lexed_offset(text, part.end);
+    }
+    parts_as_lexed = &moved_parts;
   }
+  const std::vector<LocatedText::Part>& parts = *parts_as_lexed;
   const Span default_span = Span::located_at_call_site(located.at());
-  walk(stream.trees(), [&](TokenTree& tree) {
-    const SourceLocation* location = map.find(tree.span());
-    if (location == nullptr) internal_abort("a lexed template token without a location");
+  walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) {
+    // Each lexed token's span id is 1 + its offset.
+    const size_t offset = tree.span().id - 1;
     const LocatedText::Part* from = nullptr;
     for (const LocatedText::Part& part : parts) {
-      if (location->offset >= part.begin && location->offset < part.end) from = &part;
+      if (offset >= part.begin && offset < part.end) from = &part;
     }
-    if (from != nullptr && from->token != nullptr && location->offset == from->begin && !tree.is_group() &&
+    if (from != nullptr && from->token != nullptr && offset == from->begin && !tree.is_group() &&
         token_text(tree) == token_text(*from->token)) {
       tree = *from->token;
     } else if (from == nullptr || from->located.is_call_site()) {
@@ -96,14 +121,13 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
       tree.set_span(Span::located_at_call_site(from->located));
     }
   });
-  out.extend(std::move(stream));
   return Unit{};
 }
 
 void locate_all(std::vector<TokenTree>& trees, Span at) {
   if (at.is_call_site()) return;
   const Span located = Span::located_at_call_site(at);
-  walk(trees, [&](TokenTree& tree) { tree.set_span(located); });
+  walk(trees.data(), trees.data() + trees.size(), [&](TokenTree& tree) { tree.set_span(located); });
 }
 
 }  // namespace wexel

@@ -14,6 +14,8 @@
 
 namespace wexel {
 
+class LocatedText;
+
 class StreamBuilder {
  public:
   StreamBuilder() = default;
@@ -52,6 +54,9 @@ class StreamBuilder {
   TokenStream take_stream() { return std::move(stream_); }
 
  private:
+  // Lexes straight onto the end of the stream, then locates what it added.
+  friend Result<Unit> push_located(StreamBuilder& out, const LocatedText& text);
+
   TokenStream stream_;
 };
 

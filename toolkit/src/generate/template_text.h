@@ -24,22 +24,30 @@ struct FilledValue {
 // recorded there, in text order.
 inline std::string fill_template(std::string_view text, const std::string_view* values, size_t count,
                                  std::vector<FilledValue>* placed) {
+  // Room for the text with each value once, as most templates use them.
+  size_t values_size = 0;
+  for (size_t v = 0; v < count; ++v) values_size += values[v].size();
   std::string out;
-  out.reserve(text.size() + 32);
+  out.reserve(text.size() + values_size);
+  if (placed && placed->empty()) placed->reserve(count);
   size_t next = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '{') {
-      out.push_back(text[i]);
-      continue;
+  size_t i = 0;
+  while (i < text.size()) {
+    // The text up to the next placeholder, in one piece.
+    const size_t open = text.find('{', i);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
     }
-    size_t close = text.find('}', i);
+    out.append(text.substr(i, open - i));
+    const size_t close = text.find('}', open);
     if (close == std::string_view::npos) internal_abort("unclosed placeholder in template " + std::string(text));
     size_t index = next;
-    if (close == i + 1) {
+    if (close == open + 1) {
       ++next;
     } else {
       index = 0;
-      for (size_t j = i + 1; j < close; ++j) {
+      for (size_t j = open + 1; j < close; ++j) {
         if (text[j] < '0' || text[j] > '9') internal_abort("bad placeholder in template " + std::string(text));
         index = index * 10 + static_cast<size_t>(text[j] - '0');
       }
@@ -47,7 +55,7 @@ inline std::string fill_template(std::string_view text, const std::string_view* 
     if (index >= count) internal_abort("missing value for template " + std::string(text));
     if (placed) placed->push_back(FilledValue{index, out.size(), out.size() + values[index].size()});
     out.append(values[index]);
-    i = close;
+    i = close + 1;
   }
   return out;
 }

@@ -222,7 +222,13 @@ def main():
     setup_workspace(work)
     _, version = run(["rustc", "--version"], work, env)
     tool = None
-    if not args.cold_only:
+    if args.cold_only:
+        # Cargo needs a target in every member of the workspace; what they
+        # hold does not matter to the derive crates' builds.
+        for path in [lib_path(work, m) for m in gen.MODES] + [os.path.join(work, "replay", "src", "lib.rs")]:
+            if not os.path.exists(path):
+                write(path, "")
+    else:
         log("building wexel-expand")
         tool = expand_tool(work, env)
 

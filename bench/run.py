@@ -24,6 +24,7 @@ packaged registry, offline. Nothing here asserts on time.
 
     python3 bench/run.py                  # N = 100, 500, 2000
     python3 bench/run.py --smoke          # tiny N, one run each
+    python3 bench/run.py --cold-only      # table (d) alone
 """
 
 import argparse
@@ -198,10 +199,13 @@ def main():
     parser.add_argument("--max-jobs", type=int, default=os.cpu_count() or 1,
                         help="job count of the all-cores cold build (default: every core)")
     parser.add_argument("--smoke", action="store_true", help="N = 10, one run each: checks that everything runs")
+    parser.add_argument("--cold-only", action="store_true", help="only the cold builds, table (d)")
     args = parser.parse_args()
+    if args.cold_only and args.no_cold:
+        raise SystemExit("--cold-only and --no-cold exclude each other")
     if args.smoke:
         args.sizes, args.reps = "10", 1
-    sizes = [int(s) for s in args.sizes.split(",") if s.strip()]
+    sizes = [] if args.cold_only else [int(s) for s in args.sizes.split(",") if s.strip()]
     reps = max(1, args.reps)
     cores = os.cpu_count() or 1
     wide = max(1, min(cores, args.max_jobs))
@@ -217,8 +221,16 @@ def main():
     env = cargo_env()
     setup_workspace(work)
     _, version = run(["rustc", "--version"], work, env)
-    log("building wexel-expand")
-    tool = expand_tool(work, env)
+    tool = None
+    if args.cold_only:
+        # Cargo needs a target in every member of the workspace; what they
+        # hold does not matter to the derive crates' builds.
+        for path in [lib_path(work, m) for m in gen.MODES] + [os.path.join(work, "replay", "src", "lib.rs")]:
+            if not os.path.exists(path):
+                write(path, "")
+    else:
+        log("building wexel-expand")
+        tool = expand_tool(work, env)
 
     rows = []
     for n in sizes:
@@ -236,7 +248,7 @@ def main():
     # One struct of W fields and one enum of W variants: the cost per field.
     wide_rows = []
     wide_modes = ("wexel", "replay", "plain")
-    for w in ([10] if args.smoke else [100, 300]):
+    for w in ([] if args.cold_only else [10] if args.smoke else [100, 300]):
         log(f"W = {w}: a struct of {w} fields and an enum of {w} variants")
         generate(work, w, tool, env, wide_modes, gen.wide_crate_source)
         for mode in wide_modes:
@@ -262,6 +274,29 @@ def main():
         cold = {key: median(values) for key, values in samples.items()}
 
     print(f"wexel-derive compile-time benchmarks ({version.strip()}, {cores} cores, median of {reps})")
+    if rows:
+        print_expansion_tables(rows, wide_rows)
+    if cold:
+        print()
+        print("(d) cold build of the derive crate, seconds")
+        print("| build | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
+        print("|---|---|---|---|")
+        for jobs, release in configs:
+            w, s = cold["wexel_derive", jobs, release], cold["serde_derive", jobs, release]
+            print(f"| -j{jobs}{' --release' if release else ''} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
+    print()
+    print("Headline figures:")
+    if cold:
+        w, s = cold["wexel_derive", 2, False], cold["serde_derive", 2, False]
+        print(f"  cold build at -j2: wexel_derive {w:.2f} s, serde_derive's chain {s:.2f} s: ratio {ratio(w, s)}")
+    for n, per_type, _ in rows:
+        print(f"  macro cost at N = {n}: wexel {fmt_us(per_type['wexel'])} us per type, replay floor "
+              f"{fmt_us(per_type['replay'])}, no-op floor {fmt_us(per_type['noop'])}, serde {fmt_us(per_type['serde'])}: "
+              f"wexel / replay {ratio(per_type['wexel'], per_type['replay'])}")
+
+
+def print_expansion_tables(rows, wide_rows):
+    """Tables (a) to (c)."""
     print()
     print("(a) macro expansion per type, microseconds (expand_crate less that of the bare types, / N)")
     print("| N | wexel Encode+Decode | replay of the same output | no-op pair | serde Serialize+Deserialize "
@@ -286,23 +321,6 @@ def main():
     for w, per_field in wide_rows:
         print(f"| {w} | {fmt_us(per_field['wexel'])} | {fmt_us(per_field['replay'])} "
               f"| {ratio(per_field['wexel'], per_field['replay'])} |")
-    if cold:
-        print()
-        print("(d) cold build of the derive crate, seconds")
-        print("| build | wexel_derive | serde_derive + syn + quote + proc-macro2 | wexel / serde |")
-        print("|---|---|---|---|")
-        for jobs, release in configs:
-            w, s = cold["wexel_derive", jobs, release], cold["serde_derive", jobs, release]
-            print(f"| -j{jobs}{' --release' if release else ''} | {w:.2f} | {s:.2f} | {ratio(w, s)} |")
-    print()
-    print("Headline figures:")
-    if cold:
-        w, s = cold["wexel_derive", 2, False], cold["serde_derive", 2, False]
-        print(f"  cold build at -j2: wexel_derive {w:.2f} s, serde_derive's chain {s:.2f} s: ratio {ratio(w, s)}")
-    for n, per_type, _ in rows:
-        print(f"  macro cost at N = {n}: wexel {fmt_us(per_type['wexel'])} us per type, replay floor "
-              f"{fmt_us(per_type['replay'])}, no-op floor {fmt_us(per_type['noop'])}, serde {fmt_us(per_type['serde'])}: "
-              f"wexel / replay {ratio(per_type['wexel'], per_type['replay'])}")
 
 
 if __name__ == "__main__":

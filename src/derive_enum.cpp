@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "host/abort.h"
 #include "src/field_code.h"
@@ -71,10 +70,12 @@ bool shadows_arm_body_value(const Ident& ident) {
 
 // A name for the binding of a field named `name`, one of kArmBodyValues:
 // "__binding_" and the name, lengthened with underscores until no field of
-// the variant (`taken`) binds it.
-std::string renamed_binding(std::string_view name, const std::unordered_set<std::string_view>& taken) {
+// the variant (`fields`) binds it.
+std::string renamed_binding(std::string_view name, const std::vector<IdentOrIndex>& fields) {
   std::string renamed = "__binding_" + std::string(name);
-  while (taken.count(renamed) != 0) renamed.push_back('_');
+  while (std::any_of(fields.begin(), fields.end(),
+                     [&](const IdentOrIndex& field) { return binding_name(field.unwrap_ident()) == renamed; }))
+    renamed.push_back('_');
   return renamed;
 }
 
@@ -92,19 +93,15 @@ struct FieldBinding {
 std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& fields) {
   std::vector<FieldBinding> bindings;
   bindings.reserve(fields.size());
-  // The variant's bound names and the renamings made so far, each worked
-  // out once per variant however many fields need them.
-  std::unordered_set<std::string_view> taken;
+  // The renamings made so far, each worked out once per variant however
+  // many fields need it.
   std::vector<std::pair<std::string_view, std::string>> renamed;
   for (const IdentOrIndex& field : fields) {
     FieldBinding binding;
     if (field.is_ident() && shadows_arm_body_value(field.unwrap_ident())) {
-      if (taken.empty()) {
-        for (const IdentOrIndex& other : fields) taken.insert(binding_name(other.unwrap_ident()));
-      }
       const std::string_view name = binding_name(field.unwrap_ident());
       auto known = std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == name; });
-      if (known == renamed.end()) known = renamed.insert(renamed.end(), {name, renamed_binding(name, taken)});
+      if (known == renamed.end()) known = renamed.insert(renamed.end(), {name, renamed_binding(name, fields)});
       binding.name = Ident(known->second, Span::call_site());
       binding.pattern.ident(field.unwrap_ident()).punct(':').push(binding.name);
     } else {
@@ -262,12 +259,28 @@ Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() c
   }
   // Positions never repeat; an explicit index may meet another variant's.
   if (any_tag) {
-    std::unordered_map<uint32_t, const EnumVariant*> first_with;
-    for (const IndexedVariant& entry : out) {
-      auto [known, inserted] = first_with.emplace(entry.value, entry.variant);
-      if (inserted) continue;
+    // Index above, position below: sorted, the entries of one index lie
+    // together, in source order. The first repeat in source order is the
+    // earliest second entry of an index; its first entry took it.
+    std::vector<uint64_t> by_index;
+    by_index.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) by_index.push_back((uint64_t{out[i].value} << 32) | i);
+    std::sort(by_index.begin(), by_index.end());
+    size_t repeat = SIZE_MAX;
+    size_t first = 0;
+    for (size_t k = 1; k < by_index.size(); ++k) {
+      const uint64_t index = by_index[k] >> 32;
+      const bool second = index == by_index[k - 1] >> 32 && (k == 1 || index != by_index[k - 2] >> 32);
+      const size_t at = static_cast<size_t>(by_index[k] & UINT32_MAX);
+      if (second && at < repeat) {
+        repeat = at;
+        first = static_cast<size_t>(by_index[k - 1] & UINT32_MAX);
+      }
+    }
+    if (repeat != SIZE_MAX) {
+      const IndexedVariant& entry = out[repeat];
       return unexpected(Error::custom_at("Variant index " + std::to_string(entry.value) + " is already taken by `" +
-                                             known->second->name.to_string() + "`",
+                                             out[first].variant->name.to_string() + "`",
                                          entry.tag ? entry.tag->span() : entry.variant->name.span()));
     }
   }

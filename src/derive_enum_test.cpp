@@ -426,6 +426,12 @@ TEST(EnumDerives, Failures) {
       {"#[wexel(crate = \"a::\\\"b\")] enum E { A(u8) }", DeriveKind::Encode, ErrorKind::PushParse,
        "Invalid code passed", 0},
       {"#[wexel(crate = \"(\")] enum E {}", DeriveKind::Decode, ErrorKind::PushParse, "Invalid code passed", 0},
+      // Of several repeated indexes, the first repeat in source order is
+      // reported, with the variant that took its index first.
+      {"enum E { #[wexel(index = 1)] A, #[wexel(index = 2)] B, #[wexel(index = 2)] C, #[wexel(index = 1)] D }",
+       DeriveKind::Encode, ErrorKind::Custom, "Variant index 2 is already taken by `B`", 72},
+      {"enum E { #[wexel(index = 5)] A, B, #[wexel(index = 5)] C, #[wexel(index = 5)] D }", DeriveKind::Decode,
+       ErrorKind::Custom, "Variant index 5 is already taken by `A`", 52},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -1,8 +1,8 @@
 #include "src/field_code.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "toolkit/src/generate/template_text.h"
@@ -19,8 +19,19 @@ void respan(TokenStream& stream, Span span) {
   }
 }
 
-// The type parameters, by name, with their positions.
-using ParamIndex = std::unordered_map<std::string_view, size_t>;
+// The names of the type parameters, in order, and their positions sorted by
+// name (the first position of a name first).
+struct ParamIndex {
+  std::vector<std::string_view> names;
+  std::vector<size_t> by_name;
+
+  // The first position of a parameter called `name`, or SIZE_MAX.
+  size_t find(std::string_view name) const {
+    auto found = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                  [&](size_t p, std::string_view n) { return names[p] < n; });
+    return found != by_name.end() && names[*found] == name ? *found : SIZE_MAX;
+  }
+};
 
 // Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
 // any depth; true when there is one. A field type may nest as deep as the
@@ -33,9 +44,9 @@ bool mark_mentions(const std::vector<TokenTree>& trees, const ParamIndex& params
     pending.pop_back();
     for (const TokenTree& tree : *list) {
       if (tree.is_ident()) {
-        auto found = params.find(tree.as_ident().to_string());
-        if (found != params.end()) {
-          named[found->second] = true;
+        const size_t found = params.find(tree.as_ident().to_string());
+        if (found != SIZE_MAX) {
+          named[found] = true;
           any = true;
         }
       } else if (tree.is_group()) {
@@ -226,7 +237,14 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   std::vector<bool> through_trait(params.size(), false);
   std::vector<bool> by_settings(params.size(), false);
   ParamIndex index;
-  for (size_t p = 0; p < params.size(); ++p) index.emplace(params[p]->ident().to_string(), p);
+  for (size_t p = 0; p < params.size(); ++p) {
+    index.names.push_back(params[p]->ident().to_string());
+    index.by_name.push_back(p);
+  }
+  std::sort(index.by_name.begin(), index.by_name.end(), [&](size_t a, size_t b) {
+    const int order = index.names[a].compare(index.names[b]);
+    return order < 0 || (order == 0 && a < b);
+  });
   for (const Fields* fields : lists) {
     std::vector<IdentOrIndex> names = fields->names();
     for (size_t i = 0; i < names.size(); ++i) {

@@ -16,7 +16,8 @@
 //! `CXX_<host>` (hyphens or underscores), `HOST_CXX`, then `CXX` (else
 //! `c++`); likewise CXXFLAGS and AR (else `ar`). Nothing else is needed. A
 //! compiler that is missing, broken or older than C++20 fails the build with
-//! one line saying so, found by a tiny C++20 file compiled beside the core.
+//! one line saying so, found by a tiny C++20 file compiled once a unit of
+//! the core has failed.
 
 use std::env;
 use std::fs;
@@ -100,9 +101,6 @@ fn main() {
         cmd.spawn()
             .unwrap_or_else(|e| fail(&format!("{NEEDS_CXX20} (cannot run {cxx:?}: {e})")))
     };
-    let probe_source = out_dir.join("probe.cpp");
-    fs::write(&probe_source, PROBE).unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", probe_source.display())));
-    let probe = compiler(&["-fsyntax-only".into(), probe_source.display().to_string()]);
     // Asked first: the answers come while the core compiles.
     let queries: Vec<Child> = runtime
         .iter()
@@ -160,15 +158,18 @@ fn main() {
     }
 
     // A failed unit is first checked against the probe: a compiler that
-    // cannot do C++20 gets one line instead of every unit's errors.
-    let mut probe = Some(probe);
-    let mut finish_unit = |child: Child| {
+    // cannot do C++20 gets one line instead of every unit's errors. The
+    // probe runs only then, so that it never competes with the units.
+    let finish_unit = |child: Child| {
         let out = child.wait_with_output().unwrap_or_else(|e| fail(&e.to_string()));
         if !out.status.success() {
-            if let Some(probe) = probe.take() {
-                if !probe.wait_with_output().map_or(false, |o| o.status.success()) {
-                    fail(NEEDS_CXX20);
-                }
+            let probe_source = out_dir.join("probe.cpp");
+            let probed = fs::write(&probe_source, PROBE).is_ok()
+                && compiler(&["-fsyntax-only".into(), probe_source.display().to_string()])
+                    .wait_with_output()
+                    .map_or(false, |o| o.status.success());
+            if !probed {
+                fail(NEEDS_CXX20);
             }
             show(&out);
             fail("a unit of the core failed to compile");

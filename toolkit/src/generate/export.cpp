@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +34,9 @@ bool is_directory(const std::string& path) {
 }
 
 // Distinguishes the temporary files of concurrent exports within a process;
-// the pid separates processes.
-std::atomic<unsigned long> temp_counter{0};
+// the pid separates processes. Counted with the compiler's atomic builtin
+// (g++ and clang), which spares the unit the <atomic> header.
+unsigned long temp_counter = 0;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ WriteOutcome write_file_whole(const std::string& path, std::string_view contents
   // outcome at a fraction of the cost of a new file and a rename.
   if (holds(path, contents)) return WriteOutcome::Written;
   std::string temp = path + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." +
-                     std::to_string(temp_counter.fetch_add(1, std::memory_order_relaxed));
+                     std::to_string(__atomic_fetch_add(&temp_counter, 1UL, __ATOMIC_RELAXED));
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) return WriteOutcome::CreateFailed;
   bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();

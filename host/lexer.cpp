@@ -3,9 +3,7 @@
 // punct spacing, and doc comments turned into `#[doc = "..."]` tokens.
 #include "host/lexer.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -350,7 +348,7 @@ Expected<TokenStream, LexError> Lexer::run() {
   // bytes), so that the buffer rarely grows while they arrive; growing
   // still doubles, as a stream made of many texts needs.
   const size_t wanted = kept + static_cast<size_t>(end_ - p_) / 3 + 1;
-  if (flat_->capacity() < wanted) flat_->reserve(std::max(wanted, 2 * flat_->capacity()));
+  if (flat_->capacity() < wanted) flat_->reserve(wanted > 2 * flat_->capacity() ? wanted : 2 * flat_->capacity());
   push_frame(Frame{0, Delimiter::None, begin_, Span::call_site(), kept});
   while (true) {
     if (!skip_trivia_and_docs()) break;
@@ -578,7 +576,7 @@ bool Lexer::close_group(char ch, const char* start) {
   const auto first = flat_->begin() + static_cast<std::ptrdiff_t>(top.first);
   TokenStream inner;
   inner.trees().reserve(static_cast<size_t>(flat_->end() - first));
-  inner.trees().insert(inner.trees().end(), std::make_move_iterator(first), std::make_move_iterator(flat_->end()));
+  for (auto tree = first; tree != flat_->end(); ++tree) inner.trees().push_back(std::move(*tree));
   flat_->erase(first, flat_->end());
   Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);

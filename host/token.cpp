@@ -1,6 +1,5 @@
 #include "host/token.h"
 
-#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
@@ -14,8 +13,23 @@ namespace wexel {
 
 void internal_abort(std::string message) { throw InternalAbort{std::move(message)}; }
 
+namespace {
+
+// Room for `more` trees after those of `trees`, growing geometrically:
+// reserving the exact new size would reallocate on every call and make a
+// stream built by repeated appends quadratic in its length.
+void reserve_more(std::vector<TokenTree>& trees, size_t more) {
+  const size_t wanted = trees.size() + more;
+  if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
+}
+
+}  // namespace
+
 void TokenStream::extend(const TokenStream& other) {
-  trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
+  // By index: `other` may be this stream itself.
+  const size_t n = other.size();
+  reserve_more(trees_, n);
+  for (size_t i = 0; i < n; ++i) trees_.push_back(TokenTree(other.trees_[i]));
 }
 
 void TokenStream::extend(TokenStream&& other) {
@@ -23,11 +37,8 @@ void TokenStream::extend(TokenStream&& other) {
     trees_ = std::move(other.trees_);
     return;
   }
-  // A range insert grows the vector geometrically; reserving the exact new
-  // size here would reallocate on every call and make a stream built by
-  // repeated appends quadratic in its length.
-  trees_.insert(trees_.end(), std::make_move_iterator(other.trees_.begin()),
-                std::make_move_iterator(other.trees_.end()));
+  reserve_more(trees_, other.size());
+  for (TokenTree& tree : other.trees_) trees_.push_back(std::move(tree));
   other.trees_.clear();
 }
 

@@ -3,7 +3,7 @@
 // host/tools/gen_unicode_tables.mjs.
 #include "host/unicode.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,29 +36,43 @@ struct Composition {
 
 #include "host/unicode_tables.inc"
 
+// The number of leading entries of the sorted `table` that `before(entry)`
+// holds for (a binary search; `before` is true for a prefix of the table).
+template <class T, size_t N, class Before>
+size_t count_before(const T (&table)[N], Before before) {
+  size_t lo = 0, hi = N;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (before(table[mid])) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// The range of `table` holding `c`, if any: the last one starting at or
+// before it.
+template <class Range, size_t N>
+const Range* find_range(const Range (&table)[N], char32_t c) {
+  const size_t n = count_before(table, [c](const Range& r) { return r.lo <= c; });
+  return n > 0 && c <= table[n - 1].hi ? &table[n - 1] : nullptr;
+}
+
 template <size_t N>
 bool in_ranges(const CodeRange (&table)[N], char32_t c) {
-  const CodeRange* end = table + N;
-  const CodeRange* it = std::upper_bound(table, end, c, [](char32_t v, const CodeRange& r) { return v < r.lo; });
-  return it != table && c <= (it - 1)->hi;
+  return find_range(table, c) != nullptr;
 }
 
 uint8_t combining_class(char32_t c) {
   if (c < 0x300) return 0;
-  const CombiningClassRange* begin = kCombiningClass;
-  const CombiningClassRange* end = begin + sizeof kCombiningClass / sizeof kCombiningClass[0];
-  const CombiningClassRange* it =
-      std::upper_bound(begin, end, c, [](char32_t v, const CombiningClassRange& r) { return v < r.lo; });
-  if (it == begin || c > (it - 1)->hi) return 0;
-  return (it - 1)->cls;
+  const CombiningClassRange* range = find_range(kCombiningClass, c);
+  return range != nullptr ? range->cls : 0;
 }
 
 const Decomposition* find_decomposition(char32_t c) {
-  const Decomposition* begin = kDecompositions;
-  const Decomposition* end = begin + sizeof kDecompositions / sizeof kDecompositions[0];
-  const Decomposition* it =
-      std::lower_bound(begin, end, c, [](const Decomposition& d, char32_t v) { return d.composite < v; });
-  return it != end && it->composite == c ? it : nullptr;
+  const size_t n = count_before(kDecompositions, [c](const Decomposition& d) { return d.composite < c; });
+  return n < sizeof kDecompositions / sizeof kDecompositions[0] && kDecompositions[n].composite == c
+             ? &kDecompositions[n]
+             : nullptr;
 }
 
 // Hangul syllables decompose and compose by arithmetic.
@@ -72,12 +86,12 @@ char32_t compose_pair(char32_t a, char32_t b) {
   if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount) {
     return a + (b - kTBase);
   }
-  const Composition* begin = kCompositions;
-  const Composition* end = begin + sizeof kCompositions / sizeof kCompositions[0];
-  const Composition* it = std::lower_bound(begin, end, Composition{a, b, 0}, [](const Composition& x, const Composition& y) {
-    return x.first < y.first || (x.first == y.first && x.second < y.second);
+  const size_t n = count_before(kCompositions, [a, b](const Composition& x) {
+    return x.first < a || (x.first == a && x.second < b);
   });
-  return it != end && it->first == a && it->second == b ? it->composite : 0;
+  if (n == sizeof kCompositions / sizeof kCompositions[0]) return 0;
+  const Composition& found = kCompositions[n];
+  return found.first == a && found.second == b ? found.composite : 0;
 }
 
 // Appends the full canonical decomposition of `c`.
@@ -103,6 +117,22 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
     if (d->second != 0) stack[n++] = d->second;
     stack[n++] = d->first;
   }
+}
+
+// Sorts the `n` marks stably by combining class: a counting sort, linear
+// in the run however long it is.
+void sort_by_class(char32_t* marks, size_t n, std::vector<char32_t>& scratch) {
+  size_t first[256] = {};  // per class, where its marks go
+  for (size_t k = 0; k < n; ++k) ++first[combining_class(marks[k])];
+  size_t total = 0;
+  for (size_t& slot : first) {
+    const size_t count = slot;
+    slot = total;
+    total += count;
+  }
+  scratch.resize(n);
+  for (size_t k = 0; k < n; ++k) scratch[first[combining_class(marks[k])]++] = marks[k];
+  for (size_t k = 0; k < n; ++k) marks[k] = scratch[k];
 }
 
 }  // namespace
@@ -146,6 +176,7 @@ std::string nfc_normalize(std::string_view text) {
     p += n;
   }
   // Canonical order: each run of non-starters sorted by combining class.
+  std::vector<char32_t> scratch;
   for (size_t i = 0; i < chars.size();) {
     if (combining_class(chars[i]) == 0) {
       ++i;
@@ -153,8 +184,7 @@ std::string nfc_normalize(std::string_view text) {
     }
     size_t j = i;
     while (j < chars.size() && combining_class(chars[j]) != 0) ++j;
-    std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(j),
-                     [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+    if (j - i > 1) sort_by_class(chars.data() + i, j - i, scratch);
     i = j;
   }
   // Canonical composition: each character joins the last starter unless a

@@ -471,7 +471,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     std::vector<TokenTree> list = constraints.constraints();
     for (const TokenStream& predicate : fields.predicates) {
       if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
-      list.insert(list.end(), predicate.begin(), predicate.end());
+      for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));
     }
     constraints = GenericConstraints(std::move(list));
   }

@@ -1,6 +1,5 @@
 #include "src/attribute.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -440,6 +439,13 @@ Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& g
   return std::optional<VariantAttributes>(std::move(settings));
 }
 
+bool FieldBounds::is_exempt(std::string_view name) const {
+  for (const std::string& exempt_name : exempt) {
+    if (exempt_name == name) return true;
+  }
+  return false;
+}
+
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields) {
@@ -459,7 +465,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
   }
   for (const Generic* param : generics.iter_generics()) {
     const std::string& name = param->ident().to_string();
-    if (std::find(fields.exempt.begin(), fields.exempt.end(), name) != fields.exempt.end()) continue;
+    if (fields.is_exempt(name)) continue;
     WEXEL_TRY(constraints.push_constraint(*param, type_bound));
   }
   if (de_outlives_lifetimes) {

@@ -164,6 +164,9 @@ struct FieldBounds {
   // Whole predicates added after the defaults, such as `T: Default` for a
   // skipped field of type T.
   std::vector<TokenStream> predicates;
+
+  // Whether `name` is one of `exempt`.
+  bool is_exempt(std::string_view name) const;
 };
 
 // The bound rule of every impl, run as the step of

@@ -61,11 +61,13 @@ std::string_view binding_name(const Ident& ident) {
   return ident.is_raw() ? text.substr(2) : text;
 }
 
-bool shadows_arm_body_value(const Ident& ident) {
-  for (std::string_view name : kArmBodyValues) {
-    if (binding_name(ident) == name) return true;
+// The position in kArmBodyValues of the name that a binding of `ident`
+// would shadow, or SIZE_MAX.
+size_t shadowed_arm_body_value(const Ident& ident) {
+  for (size_t i = 0; i < std::size(kArmBodyValues); ++i) {
+    if (binding_name(ident) == kArmBodyValues[i]) return i;
   }
-  return false;
+  return SIZE_MAX;
 }
 
 // A name for the binding of a field named `name`, one of kArmBodyValues:
@@ -73,9 +75,14 @@ bool shadows_arm_body_value(const Ident& ident) {
 // the variant (`fields`) binds it.
 std::string renamed_binding(std::string_view name, const std::vector<IdentOrIndex>& fields) {
   std::string renamed = "__binding_" + std::string(name);
-  while (std::any_of(fields.begin(), fields.end(),
-                     [&](const IdentOrIndex& field) { return binding_name(field.unwrap_ident()) == renamed; }))
-    renamed.push_back('_');
+  for (size_t i = 0; i < fields.size();) {
+    if (binding_name(fields[i].unwrap_ident()) == renamed) {
+      renamed.push_back('_');
+      i = 0;  // the longer name is checked against every field again
+    } else {
+      ++i;
+    }
+  }
   return renamed;
 }
 
@@ -93,16 +100,15 @@ struct FieldBinding {
 std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& fields) {
   std::vector<FieldBinding> bindings;
   bindings.reserve(fields.size());
-  // The renamings made so far, each worked out once per variant however
-  // many fields need it.
-  std::vector<std::pair<std::string_view, std::string>> renamed;
+  // The renaming of each of kArmBodyValues (empty until a field needs it),
+  // worked out once per variant however many fields need it.
+  std::string renamed[std::size(kArmBodyValues)];
   for (const IdentOrIndex& field : fields) {
     FieldBinding binding;
-    if (field.is_ident() && shadows_arm_body_value(field.unwrap_ident())) {
-      const std::string_view name = binding_name(field.unwrap_ident());
-      auto known = std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == name; });
-      if (known == renamed.end()) known = renamed.insert(renamed.end(), {name, renamed_binding(name, fields)});
-      binding.name = Ident(known->second, Span::call_site());
+    const size_t shadowed = field.is_ident() ? shadowed_arm_body_value(field.unwrap_ident()) : SIZE_MAX;
+    if (shadowed != SIZE_MAX) {
+      if (renamed[shadowed].empty()) renamed[shadowed] = renamed_binding(kArmBodyValues[shadowed], fields);
+      binding.name = Ident(renamed[shadowed], Span::call_site());
       binding.pattern.ident(field.unwrap_ident()).punct(':').push(binding.name);
     } else {
       binding.name = field.to_token_tree_with_prefix("field_");

@@ -14,7 +14,6 @@
 #include "host/abi_records.h"
 #include "host/abort.h"
 #include "host/lexer.h"
-#include "host/walk.h"
 #include "src/attribute.h"
 #include "src/derive_enum.h"
 #include "src/derive_struct.h"
@@ -30,14 +29,21 @@ namespace {
 // derive fails instead.
 constexpr size_t kMaxRepeatedTokens = 2000000;
 
+// The trees of `stream` at every depth. Lexed texts nest at most as deep
+// as the lexer allows, so the recursion is bounded.
+size_t tree_count(const TokenStream& stream) {
+  size_t count = stream.size();
+  for (const TokenTree& tree : stream) {
+    if (tree.is_group()) count += tree_count(tree.as_group().stream());
+  }
+  return count;
+}
+
 // The tokens of `text` at every depth; 0 when it does not lex, which the
 // derivation reports at its first use.
 size_t token_count(std::string_view text) {
   auto lexed = lex(text);
-  if (!lexed) return 0;
-  size_t count = 0;
-  walk_trees(*lexed, [&](const TokenTree&, size_t) { ++count; });
-  return count;
+  return lexed ? tree_count(*lexed) : 0;
 }
 
 Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const ContainerAttributes& settings) {

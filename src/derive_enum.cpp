@@ -1,6 +1,5 @@
 #include "src/derive_enum.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "host/abort.h"
 #include "src/field_code.h"
+#include "src/order.h"
 #include "src/trait_impl.h"
 #include "toolkit/src/generate/template_text.h"
 
@@ -265,22 +265,20 @@ Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() c
   }
   // Positions never repeat; an explicit index may meet another variant's.
   if (any_tag) {
-    // Index above, position below: sorted, the entries of one index lie
-    // together, in source order. The first repeat in source order is the
-    // earliest second entry of an index; its first entry took it.
-    std::vector<uint64_t> by_index;
-    by_index.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) by_index.push_back((uint64_t{out[i].value} << 32) | i);
-    std::sort(by_index.begin(), by_index.end());
+    // Sorted by index, the entries of one index lie together, in source
+    // order. The first repeat in source order is the earliest second entry
+    // of an index; its first entry took it.
+    const std::vector<size_t> by_index =
+        sorted_positions(out.size(), [&](size_t a, size_t b) { return out[a].value < out[b].value; });
+    auto index_at = [&](size_t k) { return out[by_index[k]].value; };
     size_t repeat = SIZE_MAX;
     size_t first = 0;
     for (size_t k = 1; k < by_index.size(); ++k) {
-      const uint64_t index = by_index[k] >> 32;
-      const bool second = index == by_index[k - 1] >> 32 && (k == 1 || index != by_index[k - 2] >> 32);
-      const size_t at = static_cast<size_t>(by_index[k] & UINT32_MAX);
-      if (second && at < repeat) {
-        repeat = at;
-        first = static_cast<size_t>(by_index[k - 1] & UINT32_MAX);
+      const uint32_t index = index_at(k);
+      const bool second = index == index_at(k - 1) && (k == 1 || index != index_at(k - 2));
+      if (second && by_index[k] < repeat) {
+        repeat = by_index[k];
+        first = by_index[k - 1];
       }
     }
     if (repeat != SIZE_MAX) {

@@ -1,10 +1,10 @@
 #include "src/field_code.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "src/order.h"
 #include "toolkit/src/generate/template_text.h"
 
 namespace wexel {
@@ -25,11 +25,16 @@ struct ParamIndex {
   std::vector<std::string_view> names;
   std::vector<size_t> by_name;
 
-  // The first position of a parameter called `name`, or SIZE_MAX.
+  // The first position of a parameter called `name`, or SIZE_MAX: a binary
+  // search for the first entry of `by_name` not before `name`.
   size_t find(std::string_view name) const {
-    auto found = std::lower_bound(by_name.begin(), by_name.end(), name,
-                                  [&](size_t p, std::string_view n) { return names[p] < n; });
-    return found != by_name.end() && names[*found] == name ? *found : SIZE_MAX;
+    size_t lo = 0, hi = by_name.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (names[by_name[mid]] < name) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo < by_name.size() && names[by_name[lo]] == name ? by_name[lo] : SIZE_MAX;
   }
 };
 
@@ -237,14 +242,8 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   std::vector<bool> through_trait(params.size(), false);
   std::vector<bool> by_settings(params.size(), false);
   ParamIndex index;
-  for (size_t p = 0; p < params.size(); ++p) {
-    index.names.push_back(params[p]->ident().to_string());
-    index.by_name.push_back(p);
-  }
-  std::sort(index.by_name.begin(), index.by_name.end(), [&](size_t a, size_t b) {
-    const int order = index.names[a].compare(index.names[b]);
-    return order < 0 || (order == 0 && a < b);
-  });
+  for (const Generic* param : params) index.names.push_back(param->ident().to_string());
+  index.by_name = sorted_positions(index.names.size(), [&](size_t a, size_t b) { return index.names[a] < index.names[b]; });
   for (const Fields* fields : lists) {
     std::vector<IdentOrIndex> names = fields->names();
     for (size_t i = 0; i < names.size(); ++i) {

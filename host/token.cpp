@@ -26,7 +26,8 @@ void reserve_more(std::vector<TokenTree>& trees, size_t more) {
 }  // namespace
 
 void TokenStream::extend(const TokenStream& other) {
-  // By index: `other` may be this stream itself.
+  // By index, as `other` may be this stream itself; each tree is copied,
+  // then moved in, so that the vector grows through one path only.
   const size_t n = other.size();
   reserve_more(trees_, n);
   for (size_t i = 0; i < n; ++i) trees_.push_back(TokenTree(other.trees_[i]));

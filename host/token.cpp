@@ -120,12 +120,8 @@ TokenTree::TokenTree(Group group) : kind_(Kind::Group) { new (&group_) Group(std
 
 TokenTree::TokenTree(Kind kind, std::string_view text, Span span) : kind_(kind) {
   switch (kind) {
-    case Kind::Ident:
-      new (&ident_) Ident();
-      ident_.text_.assign(text.data(), text.size());
-      ident_.span_ = span;
-      break;
-    case Kind::Literal: new (&literal_) Literal(std::string(text), span); break;
+    case Kind::Ident: new (&ident_) Ident(text.data(), text.size(), span); break;
+    case Kind::Literal: new (&literal_) Literal(text.data(), text.size(), span); break;
     case Kind::Group:
     case Kind::Punct: internal_abort("a group or punct tree made from text");
   }

@@ -110,6 +110,7 @@ class Ident {
  private:
   friend class TokenTree;
   Ident() = default;
+  Ident(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
   std::string text_;
   Span span_;
 };
@@ -155,6 +156,7 @@ class Literal {
  private:
   friend class TokenTree;
   Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
+  Literal(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
   std::string text_;
   Span span_;
 };

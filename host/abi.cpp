@@ -197,25 +197,26 @@ TokenStream records_to_stream(const WexelInput* input) {
 
 namespace {
 
-uint32_t to_u32(size_t n) {
-  if (n > UINT32_MAX) internal_abort("derive output too large for the token records");
+[[noreturn, gnu::noinline]] void too_large() { internal_abort("derive output too large for the token records"); }
+
+inline uint32_t to_u32(size_t n) {
+  if (n > UINT32_MAX) too_large();
   return static_cast<uint32_t>(n);
 }
 
 // A new zeroed record at the end of `out`, filled in place.
-WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
+inline WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
   WexelToken& record = out.tokens.emplace_back();
   record.kind = kind;
   record.span = span.id;
   return record;
 }
 
-void push_text_record(TokenRecords& out, uint8_t kind, Span span, std::string_view text) {
+inline void push_text_record(TokenRecords& out, uint8_t kind, Span span, const std::string& text) {
   WexelToken& record = new_record(out, kind, span);
-  record.text_offset = to_u32(out.text.size());
-  record.text_len = to_u32(text.size());
+  record.text_offset = static_cast<uint32_t>(out.text.size());
+  record.text_len = static_cast<uint32_t>(text.size());
   out.text.append(text);
-  to_u32(out.text.size());
 }
 
 // The trees of a stream in pre-order, with what deciding on text runs needs.
@@ -230,98 +231,131 @@ struct PreOrder {
     uint32_t next_sibling;  // in the same stream, or kNone
     uint32_t height;        // levels of groups in the tree, 0 for a token
     bool textual;
+    // This tree and every later one of its stream are textual.
+    bool rest_textual;
   };
   std::vector<Node> nodes;
+  // The bytes of every identifier and literal text.
+  size_t text_bytes = 0;
 };
 
 // Deeper text stays records: lexing text nests by recursion in some hosts,
 // and real output nests a few levels.
 constexpr uint32_t kMaxTextHeight = 64;
 
-bool is_call_site_ident(const TokenTree& tree) {
-  return tree.is_ident() && tree.span().is_call_site();
+// The nodes in pre-order with their sizes, siblings and heights; with
+// `decide`, whether each is textual too.
+// The trees of `root` at every depth.
+size_t count_trees(const TokenStream& root) {
+  size_t count = 0;
+  std::vector<const TokenStream*> pending{&root};
+  while (!pending.empty()) {
+    const TokenStream* stream = pending.back();
+    pending.pop_back();
+    count += stream->size();
+    for (const TokenTree& tree : *stream) {
+      if (tree.is_group()) pending.push_back(&tree.as_group().stream());
+    }
+  }
+  return count;
 }
 
-PreOrder pre_order(const TokenStream& root) {
+PreOrder pre_order(const TokenStream& root, bool decide) {
   PreOrder order;
+  // Sized once: growing would move the nodes over and over.
+  order.nodes.reserve(count_trees(root));
   struct Frame {
-    const TokenStream* stream;
-    size_t next;
+    const TokenTree* next;
+    const TokenTree* end;
     uint32_t group;  // its pre-order index, kNone for the root
     uint32_t last_child;
+    uint32_t height;  // the highest child's so far
   };
   std::vector<Frame> pending;
-  pending.push_back(Frame{&root, 0, PreOrder::kNone, PreOrder::kNone});
+  pending.push_back(Frame{root.trees().data(), root.trees().data() + root.size(), PreOrder::kNone, PreOrder::kNone, 0});
+  size_t text_bytes = 0;
   while (!pending.empty()) {
     Frame& frame = pending.back();
-    if (frame.next == frame.stream->size()) {
-      if (frame.group != PreOrder::kNone) {
-        order.nodes[frame.group].descendants = to_u32(order.nodes.size() - frame.group - 1);
-      }
+    if (frame.next == frame.end) {
+      const uint32_t group = frame.group;
+      const uint32_t height = frame.height + 1;
       pending.pop_back();
+      if (group != PreOrder::kNone) {
+        PreOrder::Node& node = order.nodes[group];
+        node.descendants = to_u32(order.nodes.size() - group - 1);
+        node.height = height;
+        if (height > pending.back().height) pending.back().height = height;
+      }
       continue;
     }
-    const TokenTree& tree = (*frame.stream)[frame.next++];
-    uint32_t index = to_u32(order.nodes.size());
+    const TokenTree& tree = *frame.next++;
+    const uint32_t index = to_u32(order.nodes.size());
     if (frame.last_child != PreOrder::kNone) order.nodes[frame.last_child].next_sibling = index;
     frame.last_child = index;
-    order.nodes.push_back(PreOrder::Node{&tree, 0, PreOrder::kNone, 0, false});
-    if (tree.is_group()) pending.push_back(Frame{&tree.as_group().stream(), 0, index, PreOrder::kNone});  // `frame` is dangling now
+    order.nodes.push_back(PreOrder::Node{&tree, 0, PreOrder::kNone, 0, false, false});
+    switch (tree.kind()) {
+      case TokenTree::Kind::Group: {
+        const std::vector<TokenTree>& inner = tree.as_group().stream().trees();
+        pending.push_back(Frame{inner.data(), inner.data() + inner.size(), index, PreOrder::kNone, 0});  // `frame` is dangling now
+        break;
+      }
+      case TokenTree::Kind::Ident: text_bytes += tree.as_ident().to_string().size(); break;
+      case TokenTree::Kind::Literal: text_bytes += tree.as_literal().to_string().size(); break;
+      case TokenTree::Kind::Punct: break;
+    }
   }
+  order.text_bytes = text_bytes;
+  if (!decide) return order;
 
   // Backwards, so that a tree's children and later siblings are decided first.
-  size_t n = order.nodes.size();
-  for (size_t i = n; i-- > 0;) {
-    const TokenTree& tree = *order.nodes[i].tree;
-    uint32_t end = to_u32(i + 1 + order.nodes[i].descendants);
-    for (uint32_t child = to_u32(i + 1); child < end; child = order.nodes[child].next_sibling) {
-      if (order.nodes[child].height + 1 > order.nodes[i].height) order.nodes[i].height = order.nodes[child].height + 1;
-      if (order.nodes[child].next_sibling == PreOrder::kNone) break;
-    }
-    if (tree.is_group() && order.nodes[i].height == 0) order.nodes[i].height = 1;
-    if (!tree.span().is_call_site()) continue;
-    uint32_t next = order.nodes[i].next_sibling;
-    const TokenTree* next_tree = next == PreOrder::kNone ? nullptr : order.nodes[next].tree;
-    bool next_textual = next_tree != nullptr && order.nodes[next].textual;
+  PreOrder::Node* nodes = order.nodes.data();
+  for (size_t i = order.nodes.size(); i-- > 0;) {
+    PreOrder::Node& node = nodes[i];
+    const TokenTree& tree = *node.tree;
+    const PreOrder::Node* next = node.next_sibling == PreOrder::kNone ? nullptr : &nodes[node.next_sibling];
     bool yes = false;
     switch (tree.kind()) {
       case TokenTree::Kind::Ident:
-        yes = true;
+        yes = tree.as_ident().span().is_call_site();
         break;
-      case TokenTree::Kind::Literal:
+      case TokenTree::Kind::Literal: {
         // A negative number would come back as `-` and a literal; a CR
         // (kept in a string where a line continuation skips it) before a
         // line feed would come back as a line feed alone.
-        yes = tree.as_literal().to_string()[0] != '-' && tree.as_literal().to_string().find('\r') == std::string::npos;
+        const std::string& text = tree.as_literal().to_string();
+        yes = tree.as_literal().span().is_call_site() && text[0] != '-' && text.find('\r') == std::string::npos;
         break;
+      }
       case TokenTree::Kind::Punct: {
         const Punct& punct = tree.as_punct();
+        if (!punct.span().is_call_site()) break;
+        const bool next_textual = next != nullptr && next->textual;
         if (punct.as_char() == '\'') {
           // Only as the start of a lifetime: ' (Joint) and a plain name.
-          yes = punct.spacing() == Spacing::Joint && next_textual && is_call_site_ident(*next_tree) &&
-                !next_tree->as_ident().is_raw();
+          yes = punct.spacing() == Spacing::Joint && next_textual && next->tree->is_ident() &&
+                !next->tree->as_ident().is_raw();
         } else if (punct.spacing() == Spacing::Alone) {
           // Written with a space after it, it lexes back alone.
           yes = true;
         } else {
           // Joint only towards a punct written right after it; // and /*
           // would open comments, and a ' after it a lifetime.
-          yes = next_textual && next_tree->is_punct() && !next_tree->is_punct('\'') &&
-                !(punct.as_char() == '/' && (next_tree->is_punct('/') || next_tree->is_punct('*')));
+          const TokenTree* after = next_textual ? next->tree : nullptr;
+          yes = after != nullptr && after->is_punct() && !after->is_punct('\'') &&
+                !(punct.as_char() == '/' && (after->is_punct('/') || after->is_punct('*')));
         }
         break;
       }
       case TokenTree::Kind::Group: {
-        if (tree.as_group().delimiter() == Delimiter::None) break;  // no text form
-        yes = order.nodes[i].height <= kMaxTextHeight;
-        for (uint32_t child = to_u32(i + 1); yes && child < end; child = order.nodes[child].next_sibling) {
-          yes = order.nodes[child].textual;
-          if (order.nodes[child].next_sibling == PreOrder::kNone) break;
-        }
+        const Group& group = tree.as_group();
+        // A group without delimiters has no text form.
+        yes = group.span().is_call_site() && group.delimiter() != Delimiter::None && node.height <= kMaxTextHeight &&
+              (node.descendants == 0 || nodes[i + 1].rest_textual);
         break;
       }
     }
-    order.nodes[i].textual = yes;
+    node.textual = yes;
+    node.rest_textual = yes && (next == nullptr || next->rest_textual);
   }
   return order;
 }
@@ -338,24 +372,23 @@ struct OpenText {
 void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out, std::vector<OpenText>& open) {
   static constexpr char kOpen[] = "({[";
   static constexpr char kClose[] = ")}]";
+  const PreOrder::Node* nodes = order.nodes.data();
   bool glued = true;  // no space before the first token
-  auto separate = [&] {
-    if (!glued) out.push_back(' ');
-    glued = false;
-  };
   for (uint32_t i = first; i < end; ++i) {
     while (!open.empty() && open.back().end == i) {
-      separate();
+      if (!glued) out.push_back(' ');
+      glued = false;
       out.push_back(open.back().close);
       open.pop_back();
     }
-    const TokenTree& tree = *order.nodes[i].tree;
-    separate();
+    const TokenTree& tree = *nodes[i].tree;
+    if (!glued) out.push_back(' ');
+    glued = false;
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         auto delimiter = static_cast<size_t>(tree.as_group().delimiter());
         out.push_back(kOpen[delimiter]);
-        open.push_back(OpenText{i + 1 + order.nodes[i].descendants, kClose[delimiter]});
+        open.push_back(OpenText{i + 1 + nodes[i].descendants, kClose[delimiter]});
         break;
       }
       case TokenTree::Kind::Ident:
@@ -371,7 +404,8 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::strin
     }
   }
   while (!open.empty()) {
-    separate();
+    if (!glued) out.push_back(' ');
+    glued = false;
     out.push_back(open.back().close);
     open.pop_back();
   }
@@ -379,67 +413,61 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::strin
 
 }  // namespace
 
-// A group's record gets its length once its contents are written. A run
-// becomes a text record when it holds two trees or more, or one group.
+// One pass over the pre-order nodes. A group's record gets its length once
+// its contents are written. A run becomes a text record when it holds two
+// trees or more, or one group.
 void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs) {
-  PreOrder order;
+  const PreOrder order = pre_order(root, text_runs);
+  const PreOrder::Node* nodes = order.nodes.data();
+  const uint32_t n = to_u32(order.nodes.size());
+  // At most one record per tree; the text at most every token's text with
+  // its delimiters and a space.
+  out.tokens.reserve(out.tokens.size() + n);
+  out.text.reserve(out.text.size() + order.text_bytes + (text_runs ? 4 * size_t{n} + 1 : 0));
   std::vector<OpenText> open_text;
-  if (text_runs) {
-    order = pre_order(root);
-    // At most one record per tree.
-    out.tokens.reserve(out.tokens.size() + order.nodes.size());
-  }
-  uint32_t index = 0;  // pre-order index of the next tree
-  constexpr size_t kNoGroup = SIZE_MAX;
-  struct Frame {
-    const TokenStream* stream;
-    size_t next;
-    size_t group_record;
+  struct OpenGroup {
+    size_t record;
+    uint32_t end;  // pre-order index one past its last tree
   };
-  std::vector<Frame> pending;
-  pending.push_back(Frame{&root, 0, kNoGroup});
-  while (!pending.empty()) {
-    Frame& frame = pending.back();
-    if (frame.next == frame.stream->size()) {
-      if (frame.group_record != kNoGroup) {
-        out.tokens[frame.group_record].group_len = to_u32(out.tokens.size() - frame.group_record - 1);
-      }
-      pending.pop_back();
-      continue;
+  std::vector<OpenGroup> groups;
+  uint32_t i = 0;
+  while (i < n) {
+    while (!groups.empty() && groups.back().end == i) {
+      out.tokens[groups.back().record].group_len = static_cast<uint32_t>(out.tokens.size() - groups.back().record - 1);
+      groups.pop_back();
     }
-    if (text_runs && order.nodes[index].textual) {
-      uint32_t end = index;
-      size_t count = 0;
-      while (frame.next + count < frame.stream->size() && order.nodes[end].textual) {
-        end += 1 + order.nodes[end].descendants;
+    if (text_runs && nodes[i].textual) {
+      uint32_t end = i + 1 + nodes[i].descendants;
+      size_t count = 1;
+      for (uint32_t k = nodes[i].next_sibling; k != PreOrder::kNone && nodes[k].textual; k = nodes[k].next_sibling) {
+        end = k + 1 + nodes[k].descendants;
         ++count;
       }
-      if (count >= 2 || order.nodes[index].tree->is_group()) {
-        uint32_t start = to_u32(out.text.size());
+      if (count >= 2 || nodes[i].tree->is_group()) {
+        const size_t start = out.text.size();
         // Runs are written tokens apart but after a joint punct, as the
         // renderer writes them.
-        auto run_tree = [&](size_t k) { return k < count ? &(*frame.stream)[frame.next + k] : nullptr; };
-        if (starts_as_shebang(run_tree(0), run_tree(1), run_tree(2))) out.text.push_back(' ');
-        append_text(order, index, end, out.text, open_text);
+        const TokenTree* second = count >= 2 ? nodes[nodes[i].next_sibling].tree : nullptr;
+        const TokenTree* third = count >= 3 ? nodes[nodes[nodes[i].next_sibling].next_sibling].tree : nullptr;
+        if (starts_as_shebang(nodes[i].tree, second, third)) out.text.push_back(' ');
+        append_text(order, i, end, out.text, open_text);
         WexelToken& record = new_record(out, WEXEL_TOKEN_TEXT, Span::call_site());
-        record.text_offset = start;
+        record.text_offset = to_u32(start);
         record.text_len = to_u32(out.text.size() - start);
-        frame.next += count;
-        index = end;
+        i = end;
         continue;
       }
     }
-    const TokenTree& tree = (*frame.stream)[frame.next++];
-    ++index;
+    const TokenTree& tree = *nodes[i].tree;
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         const Group& group = tree.as_group();
         new_record(out, WEXEL_TOKEN_GROUP, group.span()).detail = static_cast<uint8_t>(group.delimiter());
-        pending.push_back(Frame{&group.stream(), 0, out.tokens.size() - 1});  // `frame` is dangling now
+        groups.push_back(OpenGroup{out.tokens.size() - 1, i + 1 + nodes[i].descendants});
         break;
       }
       case TokenTree::Kind::Ident:
-        push_text_record(out, WEXEL_TOKEN_IDENT, tree.span(), tree.as_ident().to_string());
+        push_text_record(out, WEXEL_TOKEN_IDENT, tree.as_ident().span(), tree.as_ident().to_string());
         break;
       case TokenTree::Kind::Punct: {
         const Punct& punct = tree.as_punct();
@@ -449,10 +477,16 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
         break;
       }
       case TokenTree::Kind::Literal:
-        push_text_record(out, WEXEL_TOKEN_LITERAL, tree.span(), tree.as_literal().to_string());
+        push_text_record(out, WEXEL_TOKEN_LITERAL, tree.as_literal().span(), tree.as_literal().to_string());
         break;
     }
+    ++i;
   }
+  while (!groups.empty()) {
+    out.tokens[groups.back().record].group_len = static_cast<uint32_t>(out.tokens.size() - groups.back().record - 1);
+    groups.pop_back();
+  }
+  to_u32(out.text.size());
 }
 
 int32_t run_derive_entry(DeriveFunction derive, uint32_t kind, const WexelInput* input, WexelOutput* output) noexcept {

@@ -15,17 +15,31 @@ namespace {
 // group. Invisible groups contribute only their contents.
 struct Event {
   enum class Kind : uint8_t { Token, Open, Close };
-  Kind kind;
-  Delimiter delimiter;
+  // What the layout asks of a token, worked out once when it is flattened,
+  // so that the layout reads the events alone.
+  enum Flag : uint8_t {
+    kIdent = 1,
+    kPunct = 2,
+    kLiteral = 4,
+    kNegative = 8,     // a literal whose text starts with `-`
+    kDigitFirst = 16,  // a literal whose text starts with a digit
+    kImplOrFor = 32,   // the identifier `impl` or `for`
+    kFnOrPub = 64,     // the identifier `fn` or `pub`
+  };
+  Kind kind = Kind::Token;
+  Delimiter delimiter = Delimiter::None;
   // A punct's character and spacing, copied here because the layout asks
   // for them of every neighbour of every token; 0 and false otherwise.
   char punct = 0;
   bool joint = false;
-  const TokenTree* tree;
   // An identifier that names something (see is_name), worked out once per
   // token: the layout asks it of the neighbours too.
   bool name = false;
+  uint8_t flags = 0;
+  const TokenTree* tree = nullptr;
 };
+// Small, so that the events of a long stream stay in the cache.
+static_assert(sizeof(Event) <= 16);
 
 // For each lowercase letter, the lengths (as bits) of the keywords that
 // start a construct and start with it: most identifiers are ruled out by
@@ -59,8 +73,37 @@ bool is_name(const Ident& id) {
   const std::string& text = id.to_string();
   if (text.empty() || text.size() >= 16 || text[0] < 'a' || text[0] > 'z') return true;
   if ((kConstructKeywordLengths.by_letter[text[0] - 'a'] & (1u << text.size())) == 0) return true;
-  const std::optional<KeywordKind> keyword = keyword_kind(text);
-  return !keyword || *keyword != KeywordKind::Construct;
+  // The construct keywords of the same length and first letter, compared
+  // byte by byte: an identifier such as `wexel` passes the check above.
+  for (const KeywordEntry& k : kKeywordEntries) {
+    if (k.kind != KeywordKind::Construct || k.text.size() != text.size() || k.text[0] != text[0]) continue;
+    size_t i = 1;
+    while (i < text.size() && k.text[i] == text[i]) ++i;
+    if (i == text.size()) return false;
+  }
+  return true;
+}
+
+// Whether `text` is exactly `word`, compared byte by byte (no library call
+// for the few identifiers asked about).
+template <size_t N>
+bool is_word_text(const std::string& text, const char (&word)[N]) {
+  if (text.size() != N - 1) return false;
+  for (size_t k = 0; k + 1 < N; ++k) {
+    if (text[k] != word[k]) return false;
+  }
+  return true;
+}
+
+// Appends an event, written in place field by field: an event built apart
+// and copied in would be read back whole right after its bytes were
+// written one by one, which stalls.
+Event& add_event(std::vector<Event>& events, Event::Kind kind, Delimiter delimiter, const TokenTree* tree) {
+  Event& e = events.emplace_back();
+  e.kind = kind;
+  e.delimiter = delimiter;
+  e.tree = tree;
+  return e;
 }
 
 void flatten(const TokenStream& stream, std::vector<Event>& events) {
@@ -76,21 +119,34 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
     if (top.index == top.stream->size()) {
       Delimiter d = top.delimiter;
       stack.pop_back();
-      if (!stack.empty() && d != Delimiter::None) events.push_back(Event{Event::Kind::Close, d, 0, false, nullptr});
+      if (!stack.empty() && d != Delimiter::None) add_event(events, Event::Kind::Close, d, nullptr);
       continue;
     }
     const TokenTree& tree = (*top.stream)[top.index++];
     if (tree.is_group()) {
       const Group& g = tree.as_group();
-      if (g.delimiter() != Delimiter::None) events.push_back(Event{Event::Kind::Open, g.delimiter(), 0, false, &tree});
+      if (g.delimiter() != Delimiter::None) add_event(events, Event::Kind::Open, g.delimiter(), &tree);
       stack.push_back(Level{&g.stream(), 0, g.delimiter()});
     } else if (tree.is_punct()) {
       const Punct& p = tree.as_punct();
-      events.push_back(Event{Event::Kind::Token, Delimiter::None, p.as_char(), p.spacing() == Spacing::Joint, &tree});
+      Event& e = add_event(events, Event::Kind::Token, Delimiter::None, &tree);
+      e.punct = p.as_char();
+      e.joint = p.spacing() == Spacing::Joint;
+      e.flags = Event::kPunct;
     } else if (tree.is_ident()) {
-      events.push_back(Event{Event::Kind::Token, Delimiter::None, 0, false, &tree, is_name(tree.as_ident())});
+      const std::string& text = tree.as_ident().to_string();
+      uint8_t flags = Event::kIdent;
+      if (is_word_text(text, "impl") || is_word_text(text, "for")) flags |= Event::kImplOrFor;
+      if (is_word_text(text, "fn") || is_word_text(text, "pub")) flags |= Event::kFnOrPub;
+      Event& e = add_event(events, Event::Kind::Token, Delimiter::None, &tree);
+      e.name = is_name(tree.as_ident());
+      e.flags = flags;
     } else {
-      events.push_back(Event{Event::Kind::Token, Delimiter::None, 0, false, &tree});
+      const std::string& text = tree.as_literal().to_string();
+      uint8_t flags = Event::kLiteral;
+      if (!text.empty() && text[0] == '-') flags |= Event::kNegative;
+      if (!text.empty() && text[0] >= '0' && text[0] <= '9') flags |= Event::kDigitFirst;
+      add_event(events, Event::Kind::Token, Delimiter::None, &tree).flags = flags;
     }
   }
 }
@@ -102,35 +158,22 @@ struct Layout {
   const std::vector<Event>& events;
   std::vector<Role> roles;
 
-  const TokenTree* token(size_t i) const {
-    if (i >= events.size() || events[i].kind != Event::Kind::Token) return nullptr;
-    return events[i].tree;
-  }
+  // The flags of a token; 0 past the end and for delimiters.
+  uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
+  bool is_token(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Token; }
   bool is_name(size_t i) const { return i < events.size() && events[i].name; }
   bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
   bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
   // A punct for spacing purposes: the `'` that starts a lifetime counts as
   // part of that lifetime, not as punctuation.
   bool is_punct(size_t i) const {
-    const TokenTree* t = token(i);
-    if (t == nullptr || !t->is_punct()) return false;
-    if (t->as_punct().as_char() == '\'' && t->as_punct().spacing() == Spacing::Joint) {
-      const TokenTree* next = token(i + 1);
-      if (next != nullptr && next->is_ident()) return false;
-    }
-    return true;
+    if ((flags(i) & Event::kPunct) == 0) return false;
+    return !(events[i].punct == '\'' && events[i].joint && (flags(i + 1) & Event::kIdent) != 0);
   }
   // A literal made from a negative number: its text starts with a `-`.
-  bool is_negative_literal(size_t i) const {
-    const TokenTree* t = token(i);
-    return t != nullptr && t->is_literal() && !t->as_literal().to_string().empty() &&
-           t->as_literal().to_string()[0] == '-';
-  }
+  bool is_negative_literal(size_t i) const { return (flags(i) & Event::kNegative) != 0; }
   // An identifier, literal or lifetime.
-  bool is_word(size_t i) const {
-    const TokenTree* t = token(i);
-    return t != nullptr && !is_punct(i);
-  }
+  bool is_word(size_t i) const { return is_token(i) && !is_punct(i); }
   bool is_open(size_t i, Delimiter d) const {
     return i < events.size() && events[i].kind == Event::Kind::Open && events[i].delimiter == d;
   }
@@ -157,8 +200,7 @@ struct Layout {
       } else if (is_char(i, ':')) {
         roles[i] = Role::Colon;
       } else if (is_char(i, '<') && (!after_joint || roles[i - 1] == Role::PathEnd)) {
-        const TokenTree* prev = token(i - 1);
-        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(i - 1) || (prev && (prev->is_ident("impl") || prev->is_ident("for"))));
+        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(i - 1) || (flags(i - 1) & Event::kImplOrFor) != 0);
         bool operator_start = is_joint(i) && (is_char(i + 1, '=') || is_char(i + 1, '<') || is_char(i + 1, '-'));
         if (opens && !operator_start) {
           roles[i] = Role::GenericOpen;
@@ -174,8 +216,8 @@ struct Layout {
       } else if ((is_char(i, '&') || is_char(i, '*') || is_char(i, '!') || is_char(i, '-')) && !after_joint) {
         // Unary in prefix position: at the start, after an opening
         // delimiter, an operator or a keyword.
-        const TokenTree* prev = token(i - 1);
-        bool prefix = i == 0 || is_open(i - 1) || (prev != nullptr && (is_punct(i - 1) || (prev->is_ident() && !is_name(i - 1))));
+        bool prefix = i == 0 || is_open(i - 1) ||
+                      (is_token(i - 1) && (is_punct(i - 1) || ((flags(i - 1) & Event::kIdent) != 0 && !is_name(i - 1))));
         if (prefix && roles[i - (i > 0 ? 1 : 0)] != Role::GenericClose) roles[i] = Role::Prefix;
       }
     }
@@ -194,9 +236,9 @@ struct Layout {
     // Joint puncts touch what follows, except where that would start a
     // comment; a `'` touches only the name of its lifetime.
     if (is_joint(a)) {
-      char c = x.tree->as_punct().as_char();
+      char c = x.punct;
       if (c == '/' && (is_char(b, '/') || is_char(b, '*'))) return true;
-      if (c == '\'') return !(token(b) != nullptr && token(b)->is_ident());
+      if (c == '\'') return (flags(b) & Event::kIdent) == 0;
       return false;
     }
     // Texts that would lex differently if they touched: an alone punct
@@ -205,18 +247,13 @@ struct Layout {
     if (is_punct(a) && (is_punct(b) || is_negative_literal(b))) return true;
     if (is_word(a) && is_word(b)) return true;
     if (is_char(a, '\'')) return true;
-    const TokenTree* tx = token(a);
-    const TokenTree* ty = token(b);
-    if (tx != nullptr && tx->is_literal() && is_char(b, '.')) {
-      const std::string& lit = tx->as_literal().to_string();
-      if (!lit.empty() && lit[0] >= '0' && lit[0] <= '9') return true;
-    }
+    if ((flags(a) & Event::kDigitFirst) != 0 && is_char(b, '.')) return true;
 
     // Readability: the space is left out where Rust code is usually
     // written without one.
     const bool x_word_or_close = is_word(a) || is_close(a);
-    if (ty != nullptr && ty->is_punct()) {
-      char c = ty->as_punct().as_char();
+    if ((flags(b) & Event::kPunct) != 0) {
+      char c = y.punct;
       if ((c == ',' || c == ';' || c == '.' || c == '?') && x_word_or_close) return false;
     }
     if (is_char(a, '.')) return false;
@@ -229,14 +266,14 @@ struct Layout {
     if (roles[a] == Role::Prefix) return false;
     if (is_open(b, Delimiter::Parenthesis) || is_open(b, Delimiter::Bracket)) {
       const bool lifetime = a > 0 && is_char(a - 1, '\'') && is_joint(a - 1);
-      if ((is_name(a) && !lifetime) || (tx != nullptr && (tx->is_ident("fn") || tx->is_ident("pub")))) return false;
+      if ((is_name(a) && !lifetime) || (flags(a) & Event::kFnOrPub) != 0) return false;
       if (is_char(a, '#') && is_open(b, Delimiter::Bracket)) return false;
       if (is_char(a, '!')) return false;
       if (roles[a] == Role::GenericClose) return false;
     }
     if (is_open(b, Delimiter::Brace) && is_char(a, '!')) return false;
     // `m!(...)`: an identifier right before the `!` of a macro call.
-    if (tx != nullptr && tx->is_ident() && is_char(b, '!') && is_open(b + 1)) return false;
+    if ((flags(a) & Event::kIdent) != 0 && is_char(b, '!') && is_open(b + 1)) return false;
     return true;
   }
 };
@@ -341,11 +378,12 @@ std::string to_source(const TokenStream& stream) {
       case Event::Kind::Open: out += open_text(e.delimiter); break;
       case Event::Kind::Close: out += close_text(e.delimiter); break;
       case Event::Kind::Token:
-        switch (e.tree->kind()) {
-          case TokenTree::Kind::Ident: out += e.tree->as_ident().to_string(); break;
-          case TokenTree::Kind::Punct: out.push_back(e.tree->as_punct().as_char()); break;
-          case TokenTree::Kind::Literal: out += e.tree->as_literal().to_string(); break;
-          case TokenTree::Kind::Group: break;
+        if (e.flags & Event::kPunct) {
+          out.push_back(e.punct);
+        } else if (e.flags & Event::kIdent) {
+          out += e.tree->as_ident().to_string();
+        } else {
+          out += e.tree->as_literal().to_string();
         }
         break;
     }

@@ -129,18 +129,11 @@ Literal Literal::string(std::string_view value) {
 Literal Literal::unchecked(std::string text, Span span) { return Literal(std::move(text), span); }
 
 TokenTree::TokenTree(Group group) : kind_(Kind::Group) { new (&group_) Group(std::move(group)); }
-TokenTree::TokenTree(Ident ident) : kind_(Kind::Ident) { new (&ident_) Ident(std::move(ident)); }
-TokenTree::TokenTree(Punct punct) : kind_(Kind::Punct) { new (&punct_) Punct(punct); }
-TokenTree::TokenTree(Literal literal) : kind_(Kind::Literal) { new (&literal_) Literal(std::move(literal)); }
 
 TokenTree::TokenTree(Kind kind, std::string_view text, Span span) : kind_(kind) {
   switch (kind) {
-    case Kind::Ident:
-      new (&ident_) Ident();
-      ident_.text_.assign(text.data(), text.size());
-      ident_.span_ = span;
-      break;
-    case Kind::Literal: new (&literal_) Literal(std::string(text), span); break;
+    case Kind::Ident: new (&ident_) Ident(text.data(), text.size(), span); break;
+    case Kind::Literal: new (&literal_) Literal(text.data(), text.size(), span); break;
     case Kind::Group:
     case Kind::Punct: internal_abort("a group or punct tree made from text");
   }
@@ -153,14 +146,6 @@ TokenTree& TokenTree::operator=(const TokenTree& other) {
     TokenTree copy(other);
     destroy();
     move_from(std::move(copy));
-  }
-  return *this;
-}
-
-TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
-  if (this != &other) {
-    destroy();
-    move_from(std::move(other));
   }
   return *this;
 }
@@ -271,23 +256,5 @@ void TokenTree::copy_from(const TokenTree& other) {
   }
 }
 
-Span TokenTree::span() const {
-  switch (kind_) {
-    case Kind::Group: return group_.span();
-    case Kind::Ident: return ident_.span();
-    case Kind::Punct: return punct_.span();
-    case Kind::Literal: return literal_.span();
-  }
-  return Span::call_site();
-}
-
-void TokenTree::set_span(Span span) {
-  switch (kind_) {
-    case Kind::Group: group_.set_span(span); break;
-    case Kind::Ident: ident_.set_span(span); break;
-    case Kind::Punct: punct_.set_span(span); break;
-    case Kind::Literal: literal_.set_span(span); break;
-  }
-}
 
 }  // namespace wexel

@@ -110,6 +110,7 @@ class Ident {
  private:
   friend class TokenTree;
   Ident() = default;
+  Ident(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
   std::string text_;
   Span span_;
 };
@@ -155,6 +156,7 @@ class Literal {
  private:
   friend class TokenTree;
   Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
+  Literal(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
   std::string text_;
   Span span_;
 };
@@ -242,6 +244,37 @@ inline void TokenStream::clear() { trees_.clear(); }
 inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
 inline Group::Group(Delimiter delimiter, TokenStream stream)
     : delimiter_(delimiter), span_(Span::call_site()), stream_(static_cast<TokenStream&&>(stream)) {}
+// The leaves' constructors, the move and the span accessors are inline:
+// the lexer and the builders call them for every token.
+inline TokenTree::TokenTree(Ident ident) : kind_(Kind::Ident) { new (&ident_) Ident(static_cast<Ident&&>(ident)); }
+inline TokenTree::TokenTree(Punct punct) : kind_(Kind::Punct) { new (&punct_) Punct(punct); }
+inline TokenTree::TokenTree(Literal literal) : kind_(Kind::Literal) {
+  new (&literal_) Literal(static_cast<Literal&&>(literal));
+}
+inline TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+  if (this != &other) {
+    destroy();
+    move_from(static_cast<TokenTree&&>(other));
+  }
+  return *this;
+}
+inline Span TokenTree::span() const {
+  switch (kind_) {
+    case Kind::Group: return group_.span();
+    case Kind::Ident: return ident_.span();
+    case Kind::Punct: return punct_.span();
+    case Kind::Literal: return literal_.span();
+  }
+  return Span::call_site();
+}
+inline void TokenTree::set_span(Span span) {
+  switch (kind_) {
+    case Kind::Group: group_.set_span(span); break;
+    case Kind::Ident: ident_.set_span(span); break;
+    case Kind::Punct: punct_.set_span(span); break;
+    case Kind::Literal: literal_.set_span(span); break;
+  }
+}
 inline void TokenStream::push(TokenTree tree) {
   // A stream built tree by tree starts with room for a few: growing from one
   // tree by doubling would move the first ones over and over.

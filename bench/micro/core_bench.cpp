@@ -15,6 +15,7 @@
 #include "host/abi.h"
 #include "host/abi_records.h"
 #include "host/lexer.h"
+#include "host/render.h"
 #include "host/token.h"
 #include "src/lib.h"
 
@@ -156,6 +157,21 @@ void BM_StreamToRecords(benchmark::State& state, Side side, bool text_runs) {
 }
 BENCHMARK_CAPTURE(BM_StreamToRecords, output_as_trees, Side::Output, false);
 BENCHMARK_CAPTURE(BM_StreamToRecords, output_as_text_runs, Side::Output, true);
+
+// The source text of a derive's output, as the export writes it.
+void BM_ToSource(benchmark::State& state, const char* text) {
+  without_export();
+  const TokenStream stream = derive_decode(input_of(text));
+  size_t tokens = count_trees(stream);
+  for (auto _ : state) {
+    std::string source = to_source(stream);
+    benchmark::DoNotOptimize(source);
+  }
+  state.counters["per_token"] = benchmark::Counter(static_cast<double>(tokens),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_ToSource, struct10_decode, kStruct10);
+BENCHMARK_CAPTURE(BM_ToSource, enum10_decode, kEnum10);
 
 // What the Rust side calls per derive: records in, derive, records out.
 void BM_AbiDerive(benchmark::State& state, const char* text, uint32_t kind) {

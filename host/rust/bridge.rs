@@ -70,16 +70,6 @@ impl Flattened {
             None => Span::call_site(),
         }
     }
-
-    /// The input record behind a span index, with its index; none for a
-    /// located span, whose tree is not the input's.
-    fn source_of(&self, span: u32) -> Option<(usize, &WexelToken)> {
-        if span & abi::SPAN_LOCATED != 0 {
-            return None;
-        }
-        let i = span.checked_sub(1)? as usize;
-        self.tokens.get(i).map(|t| (i, t))
-    }
 }
 
 pub fn flatten(stream: TokenStream) -> Flattened {
@@ -145,21 +135,6 @@ fn to_u32(n: usize) -> u32 {
     u32::try_from(n).expect("token stream too large for the core's records")
 }
 
-/// Whether two records (each with its text buffer) describe the same tree
-/// head: kind, delimiter or spacing, character, text and group length.
-fn same_record(a: &WexelToken, a_text: &str, b: &WexelToken, b_text: &str) -> bool {
-    a.kind == b.kind
-        && a.detail == b.detail
-        && a.punct == b.punct
-        && a.group_len == b.group_len
-        && text_of(a_text, a) == text_of(b_text, b)
-}
-
-fn text_of<'a>(text: &'a str, record: &WexelToken) -> Option<&'a str> {
-    let start = record.text_offset as usize;
-    text.get(start..start + record.text_len as usize)
-}
-
 /// Rebuilds compiler tokens from the core's records, given the input the
 /// call was made with. With `reuse_input`, unchanged input trees are handed
 /// back as they came; without, every tree is made anew (for tests).
@@ -187,63 +162,94 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             self.parts.into_iter().collect()
         }
     }
-    fn close(open: &mut Vec<Open>, index: usize, input: &Flattened) {
-        while open.len() > 1 && open.last().map(|g| g.end) == Some(index) {
-            let g = open.pop().unwrap();
-            let parent = open.last_mut().unwrap();
-            match g.copy_of {
-                Some(i) => parent.trees.push(input.trees[i].clone()),
-                None => {
-                    let (delimiter, span) = (g.delimiter, g.span);
-                    let mut group = Group::new(delimiter, g.into_stream());
-                    group.set_span(span);
-                    parent.trees.push(TokenTree::Group(group));
-                    parent.copy_of = None;
-                }
+    /// Closes `cur` into its parent, the innermost of `outer`.
+    fn close(cur: &mut Open, outer: &mut Vec<Open>, input: &Flattened) {
+        let parent = outer.pop().expect("a group inside the root");
+        let g = std::mem::replace(cur, parent);
+        match g.copy_of {
+            Some(i) => cur.trees.push(input.trees[i].clone()),
+            None => {
+                let (delimiter, span) = (g.delimiter, g.span);
+                let mut group = Group::new(delimiter, g.into_stream());
+                group.set_span(span);
+                cur.trees.push(TokenTree::Group(group));
+                cur.copy_of = None;
             }
         }
     }
 
-    let mut open = vec![Open {
+    // Written for a crate built without optimisation (proc macros are, in
+    // the dev profile): slices indexed directly, the innermost group held
+    // apart from the stack of the outer ones, no helper calls per record.
+    let n = tokens.len();
+    let in_tokens: &[WexelToken] = &input.tokens;
+    let in_text = input.text.as_bytes();
+    let out_text = text.as_bytes();
+    // The innermost open group; the outer ones, the root first.
+    let mut cur = Open {
         start: 0,
-        end: tokens.len(),
+        end: n,
         delimiter: Delimiter::None,
         span: Span::call_site(),
         trees: Vec::new(),
         parts: Vec::new(),
         copy_of: None,
-    }];
+    };
+    let mut outer: Vec<Open> = Vec::new();
     // The span of the last located record: located tokens come in runs
     // at one input token, and each lookup is a call into the compiler.
     let mut located: (u32, Span) = (0, Span::call_site());
-    for (i, record) in tokens.iter().enumerate() {
-        if open[open.len() - 1].end == i {
-            close(&mut open, i, input);
+    let mut i = 0;
+    while i < n {
+        while cur.end == i && !outer.is_empty() {
+            close(&mut cur, &mut outer, input);
         }
-        // A record unchanged from the input tree its span names.
-        let mut source = None;
-        if reuse_input && record.span != 0 {
-            if let Some((k, s)) = input.source_of(record.span) {
-                if same_record(record, text, s, &input.text) {
-                    source = Some(k);
+        let record = &tokens[i];
+        let span_index = record.span;
+        // A record unchanged from the input tree its span names: the same
+        // kind, delimiter or spacing, character, text and group length.
+        let mut source = usize::MAX;
+        if reuse_input && span_index != 0 && span_index & abi::SPAN_LOCATED == 0 && ((span_index - 1) as usize) < in_tokens.len() {
+            let k = (span_index - 1) as usize;
+            let s = &in_tokens[k];
+            if s.kind == record.kind
+                && s.detail == record.detail
+                && s.punct == record.punct
+                && s.group_len == record.group_len
+                && s.text_len == record.text_len
+            {
+                let same = if record.text_len == 0 {
+                    true
+                } else {
+                    let (a, b) = (record.text_offset as usize, s.text_offset as usize);
+                    let len = record.text_len as usize;
+                    a + len <= out_text.len() && b + len <= in_text.len() && out_text[a..a + len] == in_text[b..b + len]
+                };
+                if same {
+                    source = k;
                 }
             }
         }
-        let parent = open.last_mut().unwrap();
         // The parent stays a copy only if this record is the input record
         // at the same position inside the parent's input group.
-        if let Some(p) = parent.copy_of {
-            if source != Some(p + (i - parent.start)) {
-                parent.copy_of = None;
+        if let Some(p) = cur.copy_of {
+            if source != p + (i - cur.start) {
+                cur.copy_of = None;
             }
         }
-        let span = if record.span == 0 {
+        let span = if span_index == 0 {
             Span::call_site()
-        } else if record.span & abi::SPAN_LOCATED == 0 {
-            input.span(record.span)
+        } else if span_index & abi::SPAN_LOCATED == 0 {
+            // A token handed back from the input keeps its own span; a
+            // group needs the span in case it turns out changed.
+            if source != usize::MAX && record.kind != abi::TOKEN_GROUP {
+                Span::call_site()
+            } else {
+                input.span(span_index)
+            }
         } else {
-            if located.0 != record.span {
-                located = (record.span, input.span(record.span));
+            if located.0 != span_index {
+                located = (span_index, input.span(span_index));
             }
             located.1
         };
@@ -256,15 +262,26 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     abi::DELIMITER_NONE => Delimiter::None,
                     d => return Err(format!("the derive core returned an unknown delimiter {d}")),
                 };
-                if record.group_len as usize > parent.end - (i + 1) {
+                let group_len = record.group_len as usize;
+                if group_len > cur.end - (i + 1) {
                     return Err("the derive core returned a group that overruns its parent".into());
                 }
-                let end = i + 1 + record.group_len as usize;
                 // Its records bound the number of its trees; capped, so that
                 // deeply nested groups do not each reserve for all of their
                 // descendants.
-                let trees = Vec::with_capacity((record.group_len as usize).min(MAX_RESERVED_TREES));
-                open.push(Open { start: i, end, delimiter, span, trees, parts: Vec::new(), copy_of: source });
+                let reserve = if group_len < MAX_RESERVED_TREES { group_len } else { MAX_RESERVED_TREES };
+                let copy_of = if source != usize::MAX { Some(source) } else { None };
+                let group = Open {
+                    start: i,
+                    end: i + 1 + group_len,
+                    delimiter,
+                    span,
+                    trees: Vec::with_capacity(reserve),
+                    parts: Vec::new(),
+                    copy_of,
+                };
+                outer.push(std::mem::replace(&mut cur, group));
+                i += 1;
                 continue;
             }
             abi::TOKEN_TEXT => {
@@ -272,15 +289,15 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 let stream: TokenStream = source
                     .parse()
                     .map_err(|_| format!("the derive core returned text that does not lex: `{source}`"))?;
-                let parent = open.last_mut().unwrap();
-                if !parent.trees.is_empty() {
-                    let trees = std::mem::take(&mut parent.trees);
-                    parent.parts.push(trees.into_iter().collect());
+                if !cur.trees.is_empty() {
+                    let trees = std::mem::take(&mut cur.trees);
+                    cur.parts.push(trees.into_iter().collect());
                 }
-                parent.parts.push(stream);
+                cur.parts.push(stream);
+                i += 1;
                 continue;
             }
-            _ if source.is_some() => input.trees[source.unwrap()].clone(),
+            _ if source != usize::MAX => input.trees[source].clone(),
             abi::TOKEN_IDENT => {
                 let name = record_text(text, record)?;
                 let ident = match name.strip_prefix("r#") {
@@ -290,12 +307,12 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 TokenTree::Ident(ident)
             }
             abi::TOKEN_PUNCT => {
-                let ch = record.punct as char;
-                if !ch.is_ascii() || !IS_PUNCT[record.punct as usize] {
-                    return Err(format!("the derive core returned an invalid punct {ch:?}"));
+                let byte = record.punct;
+                if byte >= 128 || !IS_PUNCT[byte as usize] {
+                    return Err(format!("the derive core returned an invalid punct {:?}", byte as char));
                 }
                 let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(ch, spacing);
+                let mut punct = Punct::new(byte as char, spacing);
                 punct.set_span(span);
                 TokenTree::Punct(punct)
             }
@@ -309,10 +326,13 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             k => return Err(format!("the derive core returned an unknown token kind {k}")),
         };
-        open.last_mut().unwrap().trees.push(tree);
+        cur.trees.push(tree);
+        i += 1;
     }
-    close(&mut open, tokens.len(), input);
-    Ok(open.pop().unwrap().into_stream())
+    while !outer.is_empty() {
+        close(&mut cur, &mut outer, input);
+    }
+    Ok(cur.into_stream())
 }
 
 fn record_text<'a>(text: &'a str, record: &WexelToken) -> Result<&'a str, String> {

@@ -80,7 +80,7 @@ std::string_view level_name(Level level) {
 }
 
 // The keys read so far from one attribute, in source order.
-using SeenKeys = std::vector<Ident>;
+using SeenKeys = Vec<Ident>;
 
 Span key_span(const SeenKeys& seen, std::string_view name) {
   for (const Ident& key : seen) {
@@ -299,19 +299,19 @@ Result<std::string> literal_str_value(const Literal& literal) {
   return std::move(*value);
 }
 
-Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
+Result<std::optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
   // A declarative macro hands a `meta` fragment over inside an invisible
   // group: #[$meta] then holds that one group.
   const TokenStream* content = &group.stream();
   if (content->size() == 1) {
     if (const TokenStream* inner = none_group_stream((*content)[0])) content = inner;
   }
-  const std::vector<TokenTree>& outer = content->trees();
+  const Vec<TokenTree>& outer = content->trees();
   if (outer.size() < 2 || !outer[0].is_ident(tag) || !outer[1].is_group()) {
-    return std::optional<std::vector<ParsedAttribute>>();
+    return std::optional<Vec<ParsedAttribute>>();
   }
-  const std::vector<TokenTree>& items = outer[1].as_group().stream().trees();
-  std::vector<ParsedAttribute> list;
+  const Vec<TokenTree>& items = outer[1].as_group().stream().trees();
+  Vec<ParsedAttribute> list;
   size_t i = 0;
   while (i < items.size()) {
     const TokenTree& key = items[i++];
@@ -344,11 +344,11 @@ Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const
       return unexpected(Error::custom_at(kItemError, key.span()));
     }
   }
-  return std::optional<std::vector<ParsedAttribute>>(std::move(list));
+  return std::optional<Vec<ParsedAttribute>>(std::move(list));
 }
 
 Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  WEXEL_TRY_ASSIGN(std::optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
   if (!items) return std::optional<ContainerAttributes>();
   ContainerAttributes settings;
   SeenKeys seen;
@@ -384,7 +384,7 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
 }
 
 Result<std::optional<FieldAttributes>> FieldAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  WEXEL_TRY_ASSIGN(std::optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
   if (!items) return std::optional<FieldAttributes>();
   FieldAttributes settings;
   SeenKeys seen;
@@ -426,7 +426,7 @@ std::optional<TextSetting> FieldAttributes::decode_function(bool borrow) const {
 }
 
 Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  WEXEL_TRY_ASSIGN(std::optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
   if (!items) return std::optional<VariantAttributes>();
   VariantAttributes settings;
   SeenKeys seen;
@@ -458,7 +458,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
       return unexpected(std::move(error));
     }
     // The predicates are reported at the setting's literal.
-    std::vector<TokenTree> predicates = constraints.constraints();
+    Vec<TokenTree> predicates = constraints.constraints();
     locate_all(predicates, override_bounds->literal.span());
     constraints = GenericConstraints(std::move(predicates));
     return Unit{};
@@ -474,7 +474,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     }
   }
   if (!fields.predicates.empty()) {
-    std::vector<TokenTree> list = constraints.constraints();
+    Vec<TokenTree> list = constraints.constraints();
     for (const TokenStream& predicate : fields.predicates) {
       if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
       for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));

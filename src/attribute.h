@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -42,7 +42,7 @@ concept FromAttribute = requires(const Group& group) {
 // Reads the bracket group of an attribute tagged `tag`: `tag` followed by a
 // group of any delimiter, whose items are listed in source order. Nothing
 // when the attribute has another shape or another name.
-Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
+Result<std::optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
 
 // The value of a string literal: the contents of an ordinary string with
 // its escapes and line continuations processed, or those of a raw string
@@ -135,7 +135,7 @@ struct VariantAttributes {
 // attribute that yields settings or an error decides; without one, the
 // defaults apply. Later attributes are neither read nor validated.
 template <FromAttribute T>
-Result<T> first_settings(const std::vector<Attribute>& attributes) {
+Result<T> first_settings(const Vec<Attribute>& attributes) {
   for (const Attribute& attribute : attributes) {
     WEXEL_TRY_ASSIGN(std::optional<T> settings, T::parse(attribute.tokens));
     if (settings) return std::move(*settings);
@@ -143,15 +143,15 @@ Result<T> first_settings(const std::vector<Attribute>& attributes) {
   return T{};
 }
 
-inline Result<ContainerAttributes> container_settings(const std::vector<Attribute>& attributes) {
+inline Result<ContainerAttributes> container_settings(const Vec<Attribute>& attributes) {
   return first_settings<ContainerAttributes>(attributes);
 }
 
-inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attributes) {
+inline Result<FieldAttributes> field_settings(const Vec<Attribute>& attributes) {
   return first_settings<FieldAttributes>(attributes);
 }
 
-inline Result<VariantAttributes> variant_settings(const std::vector<Attribute>& attributes) {
+inline Result<VariantAttributes> variant_settings(const Vec<Attribute>& attributes) {
   return first_settings<VariantAttributes>(attributes);
 }
 
@@ -160,10 +160,10 @@ inline Result<VariantAttributes> variant_settings(const std::vector<Attribute>& 
 struct FieldBounds {
   // Type parameters that appear only in fields this impl does not run
   // through the trait (skipped, or with a function): they get no predicate.
-  std::vector<std::string> exempt;
+  Vec<std::string> exempt;
   // Whole predicates added after the defaults, such as `T: Default` for a
   // skipped field of type T.
-  std::vector<TokenStream> predicates;
+  Vec<TokenStream> predicates;
 
   // Whether `name` is one of `exempt`.
   bool is_exempt(std::string_view name) const;

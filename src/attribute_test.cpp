@@ -36,7 +36,7 @@ TEST(ParseTaggedAttribute, ItemsAndShapes) {
   auto items = parse_tagged_attribute(bracket("wexel(a, b = 1, c = \"x\",)", map), "wexel");
   ASSERT_TRUE(items.has_value());
   ASSERT_TRUE(items->has_value());
-  const std::vector<ParsedAttribute>& list = **items;
+  const wexel::Vec<ParsedAttribute>& list = **items;
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].kind, ParsedAttribute::Kind::Flag);
   EXPECT_EQ(list[0].key.to_string(), "a");
@@ -268,7 +268,7 @@ TEST(FieldAttributes, ValuesAndErrors) {
 TEST(SettingsLookup, FirstWexelAttributeDecides) {
   SourceMap map;
   struct Case {
-    std::vector<const char*> attributes;
+    wexel::Vec<const char*> attributes;
     bool with_serde;
     bool fails;
   };
@@ -280,7 +280,7 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
       {{"wexel(nonsense)", "wexel(with_serde)"}, false, true},
   };
   for (const Case& c : cases) {
-    std::vector<Attribute> attrs;
+    wexel::Vec<Attribute> attrs;
     for (const char* a : c.attributes) attrs.push_back(attribute(a, map));
     auto settings = field_settings(attrs);
     ASSERT_EQ(settings.has_value(), !c.fails);
@@ -289,7 +289,7 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
     }
   }
 
-  std::vector<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
+  wexel::Vec<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
                                    attribute("wexel(crate = 5)", map)};
   auto settings = container_settings(container);
   ASSERT_TRUE(settings.has_value());

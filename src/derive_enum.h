@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -22,7 +22,7 @@ namespace wexel {
 
 class DeriveEnum {
  public:
-  DeriveEnum(std::vector<EnumVariant> variants, ContainerAttributes attributes)
+  DeriveEnum(Vec<EnumVariant> variants, ContainerAttributes attributes)
       : variants(std::move(variants)), attributes(std::move(attributes)) {}
 
   // One variant with its index token.
@@ -40,7 +40,7 @@ class DeriveEnum {
   // BorrowDecode and the unexpected-variant arm all number the variants
   // through this, so that what is written is what is read back. Fails on a
   // variant's settings, or at the second of two variants with one index.
-  Result<std::vector<IndexedVariant>> indexed_variants() const;
+  Result<Vec<IndexedVariant>> indexed_variants() const;
 
   // Appends the Encode impl: `match self`, one arm per variant writing its
   // index and then its fields.
@@ -59,7 +59,7 @@ class DeriveEnum {
   Result<Unit> invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const;
 
   // The enum's variants, in declaration order.
-  std::vector<EnumVariant> variants;
+  Vec<EnumVariant> variants;
   // The container settings.
   ContainerAttributes attributes;
 };

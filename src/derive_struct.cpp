@@ -104,7 +104,7 @@ constexpr Initializers kPackedEncodeStatements{
 
 }  // namespace
 
-bool has_packed_repr(const std::vector<Attribute>& attributes) {
+bool has_packed_repr(const Vec<Attribute>& attributes) {
   for (const Attribute& attribute : attributes) {
     const TokenStream* content = &attribute.tokens.stream();
     if (content->size() == 1) {

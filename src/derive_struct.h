@@ -3,7 +3,7 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -32,6 +32,6 @@ struct DeriveStruct {
 
 // Whether the attributes hold a `repr` with `packed` or `packed(N)` among
 // its items.
-bool has_packed_repr(const std::vector<Attribute>& attributes);
+bool has_packed_repr(const Vec<Attribute>& attributes);
 
 }  // namespace wexel

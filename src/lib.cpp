@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi.h"
 #include "host/abi_records.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/render.h"
 #include "tests/cpp/test_files.h"
@@ -32,8 +32,8 @@ void write_file(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-std::vector<std::string> list_dir(const std::string& path) {
-  std::vector<std::string> names;
+wexel::Vec<std::string> list_dir(const std::string& path) {
+  wexel::Vec<std::string> names;
   if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
@@ -98,7 +98,7 @@ TEST_F(Export, WritesBelowTheNearestTargetAndReplacesEarlierFiles) {
   EXPECT_TRUE(h.export_to_file("wexel", "Encode"));
   EXPECT_EQ(read_file(file), to_source(h.stream()));
   // Nothing but the file itself is left in the directory.
-  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), std::vector<std::string>{"Foo_Encode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Encode.rs"});
   // The generator is left as it was.
   EXPECT_FALSE(h.stream().is_empty());
   finish(h);
@@ -123,7 +123,7 @@ TEST_F(Export, UncreatableFileMovesTheSearchUpward) {
   Generator g = foo();
   EXPECT_TRUE(g.export_to_file("wexel", "Decode"));
   EXPECT_TRUE(exists(root_ + "/ws/target/generated/wexel/Foo_Decode.rs"));
-  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), std::vector<std::string>{"Foo_Decode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Decode.rs"});
   finish(g);
 }
 
@@ -136,7 +136,7 @@ TEST_F(Export, NoTargetAnywhereCreatesNothing) {
   manifest("crate");
   Generator g = foo();
   EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
-  EXPECT_EQ(list_dir(root_ + "/crate"), std::vector<std::string>{});
+  EXPECT_EQ(list_dir(root_ + "/crate"), wexel::Vec<std::string>{});
   finish(g);
 }
 

@@ -10,6 +10,13 @@
 namespace wexel {
 namespace {
 
+// Each text as a template of its own.
+wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<std::string>& texts) {
+  wexel::Vec<wexel::LocatedText> out;
+  for (const std::string& t : texts) out.emplace_back(t);
+  return out;
+}
+
 using testing_support::lex_ok;
 using testing_support::tokens_match;
 
@@ -19,7 +26,7 @@ const char kWarning[] =
 Ident id(const char* text) { return Ident(text, Span{7}); }
 
 Generics type_params(std::initializer_list<const char*> names) {
-  std::vector<Generic> params;
+  wexel::Vec<Generic> params;
   for (const char* name : names) params.push_back(Generic::type(id(name), {}, {}));
   return Generics(std::move(params));
 }
@@ -39,11 +46,11 @@ TEST(ImplFor, HeaderShapes) {
     const char* name;
     std::optional<Generics> generics;
     std::optional<GenericConstraints> where;
-    std::vector<std::string> lifetimes, impl_generics, trait_generics;
+    wexel::Vec<std::string> lifetimes, impl_generics, trait_generics;
     bool set_lifetimes;
     const char* expected;
   };
-  std::vector<Case> cases;
+  wexel::Vec<Case> cases;
   cases.push_back({"plain", std::nullopt, std::nullopt, {}, {}, {}, false, "impl ::wexel::Encode for Foo {}"});
   cases.push_back({"non-generic with lifetime and context", std::nullopt, std::nullopt, {"__de"}, {"__Context"},
                    {"__Context"}, true,
@@ -65,7 +72,7 @@ TEST(ImplFor, HeaderShapes) {
       ImplFor impl = g.open_impl(borrow ? "::wexel::BorrowDecode" : "::wexel::Encode");
       if (c.set_lifetimes) impl.with_lifetimes(c.lifetimes);
       impl.with_impl_generics(c.impl_generics);
-      if (!c.trait_generics.empty()) impl.with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
+      if (!c.trait_generics.empty()) impl.with_trait_generics(as_located(c.trait_generics));
     }
     EXPECT_TRUE(tokens_match(finish_ok(g), c.expected));
   }
@@ -168,7 +175,7 @@ TEST(ImplFor, ExplicitReleaseWritesOnceAndMovedFromWritesNothing) {
 TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
   struct Case {
     const char* trait;
-    std::vector<std::string> trait_generics;
+    wexel::Vec<std::string> trait_generics;
     const char* bad_code;
   };
   for (const Case& c : {Case{"a ] b", {}, "a ] b"}, Case{"X", {"ok", "(("}, "(("}}) {
@@ -176,7 +183,7 @@ TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
     ::testing::internal::CaptureStderr();
     {
       Generator g(id("Foo"), std::nullopt, std::nullopt);
-      g.open_impl(c.trait).with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
+      g.open_impl(c.trait).with_trait_generics(as_located(c.trait_generics));
       EXPECT_TRUE(g.stream().is_empty());
       g.open_impl("Later");
       Result<TokenStream> out = g.finish();

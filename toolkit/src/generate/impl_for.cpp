@@ -38,17 +38,17 @@ ImplFor::~ImplFor() {
   }
 }
 
-ImplFor& ImplFor::with_lifetimes(std::vector<std::string> lifetimes) {
+ImplFor& ImplFor::with_lifetimes(Vec<std::string> lifetimes) {
   lifetimes_ = std::move(lifetimes);
   return *this;
 }
 
-ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
+ImplFor& ImplFor::with_impl_generics(Vec<std::string> generics) {
   impl_generics_ = std::move(generics);
   return *this;
 }
 
-ImplFor& ImplFor::with_trait_generics(std::vector<LocatedText> generics) {
+ImplFor& ImplFor::with_trait_generics(Vec<LocatedText> generics) {
   trait_generics_ = std::move(generics);
   return *this;
 }
@@ -59,12 +59,12 @@ Result<Unit> ImplFor::modify_generic_constraints(
   if (!generics) return Unit{};
   if (!own_constraints_) {
     const std::optional<GenericConstraints>& source = parent_->generic_constraints();
-    own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
+    own_constraints_ = source ? *source : GenericConstraints(Vec<TokenTree>{});
   }
   return step(*generics, *own_constraints_);
 }
 
-ImplFor& ImplFor::with_attributes(std::vector<std::string> attributes) {
+ImplFor& ImplFor::with_attributes(Vec<std::string> attributes) {
   attributes_ = std::move(attributes);
   return *this;
 }
@@ -88,9 +88,9 @@ void ImplFor::release() {
 }
 
 Result<StreamBuilder> ImplFor::render() {
-  static const std::vector<std::string> kNone;
-  static const std::vector<LocatedText> kNoTexts;
-  const std::vector<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
+  static const Vec<std::string> kNone;
+  static const Vec<LocatedText> kNoTexts;
+  const Vec<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
   const std::optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
@@ -130,8 +130,8 @@ Result<StreamBuilder> ImplFor::render() {
 namespace {
 
 template <class Text>
-Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                         const std::vector<Text>& texts) {
+Result<Unit> append_list(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                         const Vec<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;
@@ -151,13 +151,13 @@ Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>&
 
 }  // namespace
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts) {
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<std::string>& texts) {
   return append_list(builder, lifetimes, texts);
 }
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<LocatedText>& texts) {
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<LocatedText>& texts) {
   return append_list(builder, lifetimes, texts);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -35,14 +35,14 @@ class ImplFor {
 
   // Lifetime names without the apostrophe, written first in the impl's and
   // the trait's parameter lists. Replaces an earlier list.
-  ImplFor& with_lifetimes(std::vector<std::string> lifetimes);
+  ImplFor& with_lifetimes(Vec<std::string> lifetimes);
   // Extra generic parameters of the impl, written after the type's own.
-  ImplFor& with_impl_generics(std::vector<std::string> generics);
+  ImplFor& with_impl_generics(Vec<std::string> generics);
   // The trait's generic arguments, written after the lifetimes.
-  ImplFor& with_trait_generics(std::vector<LocatedText> generics);
+  ImplFor& with_trait_generics(Vec<LocatedText> generics);
   // Outer attributes written before `impl`, each given as the text inside
   // its brackets (`automatically_derived`). Replaces an earlier list.
-  ImplFor& with_attributes(std::vector<std::string> attributes);
+  ImplFor& with_attributes(Vec<std::string> attributes);
 
   // Runs `step` on the type's parameter list and this block's own
   // constraints, which start as a copy of the type's where-clause (empty
@@ -71,21 +71,21 @@ class ImplFor {
   Parent* parent_;
   StringOrIdent type_name_;
   std::optional<StringOrIdent> trait_name_;
-  std::optional<std::vector<std::string>> lifetimes_;
-  std::optional<std::vector<LocatedText>> trait_generics_;
-  std::vector<std::string> impl_generics_;
-  std::vector<std::string> attributes_;
+  std::optional<Vec<std::string>> lifetimes_;
+  std::optional<Vec<LocatedText>> trait_generics_;
+  Vec<std::string> impl_generics_;
+  Vec<std::string> attributes_;
   std::optional<GenericConstraints> own_constraints_;
-  std::vector<std::pair<TokenStream, TokenStream>> functions_;
+  Vec<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;
   bool released_ = false;
 };
 
 // `<'lifetimes.., texts..>`, or nothing when both lists are empty. Fails when
 // a text does not lex.
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts);
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<LocatedText>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<std::string>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<LocatedText>& texts);
 
 }  // namespace wexel

@@ -63,7 +63,7 @@ StreamBuilder& StreamBuilder::extend(TokenStream trees) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::extend(const std::vector<TokenTree>& trees) {
+StreamBuilder& StreamBuilder::extend(const Vec<TokenTree>& trees) {
   for (const TokenTree& t : trees) stream_.push(t);
   return *this;
 }

@@ -23,8 +23,8 @@ Group unwrap_meta_fragment(Group group) {
 
 }  // namespace
 
-Result<std::vector<Attribute>> Attribute::try_take(AttributeLocation location, TokenCursor& cursor) {
-  std::vector<Attribute> out;
+Result<Vec<Attribute>> Attribute::try_take(AttributeLocation location, TokenCursor& cursor) {
+  Vec<Attribute> out;
   for (;;) {
     const TokenTree* next = cursor.peek();
     if (next == nullptr || !next->is_punct('#')) return out;

@@ -47,7 +47,7 @@ TEST(GenericsTryTake, ParsesParametersAndRendersBothPositions) {
   using K = Generic::Kind;
   struct Case {
     const char* input;
-    std::vector<Param> params;
+    wexel::Vec<Param> params;
     const char* type_position;
     const char* impl_position;
   };

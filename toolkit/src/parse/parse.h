@@ -3,7 +3,7 @@
 #pragma once
 
 #include <optional>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -41,7 +41,7 @@ class Body {
 struct ParsedParts {
   Generator generator;
   // The type's own attributes, in source order.
-  std::vector<Attribute> attributes;
+  Vec<Attribute> attributes;
   Body body;
 };
 
@@ -61,7 +61,7 @@ class Parse {
   bool is_enum() const { return body_.is_enum(); }
 
   // Location Container.
-  const std::vector<Attribute>& attributes() const { return attributes_; }
+  const Vec<Attribute>& attributes() const { return attributes_; }
   Visibility visibility() const { return visibility_; }
   const Ident& name() const { return name_; }
   const std::optional<Generics>& generics() const { return generics_; }
@@ -73,7 +73,7 @@ class Parse {
   ParsedParts into_generator() &&;
 
  private:
-  Parse(std::vector<Attribute> attributes, Visibility visibility, Ident name, std::optional<Generics> generics,
+  Parse(Vec<Attribute> attributes, Visibility visibility, Ident name, std::optional<Generics> generics,
         std::optional<GenericConstraints> generic_constraints, Body body)
       : attributes_(std::move(attributes)),
         visibility_(visibility),
@@ -82,7 +82,7 @@ class Parse {
         generic_constraints_(std::move(generic_constraints)),
         body_(std::move(body)) {}
 
-  std::vector<Attribute> attributes_;
+  Vec<Attribute> attributes_;
   Visibility visibility_;
   Ident name_;
   std::optional<Generics> generics_;

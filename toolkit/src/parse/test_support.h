@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "host/token.h"
@@ -20,13 +20,13 @@ namespace wexel::parse_test {
 using testing_support::lex_ok;
 using testing_support::tokens_match;
 
-inline TokenStream stream_of(const std::vector<TokenTree>& trees) {
+inline TokenStream stream_of(const Vec<TokenTree>& trees) {
   TokenStream out;
   for (const TokenTree& t : trees) out.push(t);
   return out;
 }
 
-inline ::testing::AssertionResult trees_match(const std::vector<TokenTree>& actual, std::string_view expected) {
+inline ::testing::AssertionResult trees_match(const Vec<TokenTree>& actual, std::string_view expected) {
   return tokens_match(stream_of(actual), expected);
 }
 

@@ -57,8 +57,8 @@ bool group_is_stop(Delimiter delimiter, std::string_view stops) {
 
 }  // namespace
 
-Result<std::vector<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops) {
-  std::vector<TokenTree> out;
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops) {
+  Vec<TokenTree> out;
   // Parentheses, brackets and braces always arrive as groups, so the only
   // brackets seen as punctuation are `<` and `>`: the open-bracket stack
   // reduces to a count of open `<`.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -64,7 +64,7 @@ std::optional<Ident> consume_ident(TokenCursor& cursor);
 // `stops` names. Angle brackets nest (`<` is never a stop); the `>` of `->`
 // is no closer. A stray `>` that is not a stop fails with InvalidRustSyntax
 // "one of [<stops>], got '>'".
-Result<std::vector<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
 
 // True when the identifier's printed text equals `text` exactly (a raw
 // identifier keeps its `r#` and never equals the bare keyword).

@@ -110,7 +110,7 @@ TEST(ReadTokensUntilPunct, StopsAtDepthZeroAndLeavesTheStop) {
     auto read = read_tokens_until_punct(cursor, c.stops);
     ASSERT_TRUE(read.has_value()) << read.error().to_string();
     EXPECT_TRUE(trees_match(*read, c.read));
-    std::vector<TokenTree> rest;
+    wexel::Vec<TokenTree> rest;
     while (std::optional<TokenTree> t = cursor.next()) rest.push_back(std::move(*t));
     if (*c.rest == '\0') {
       EXPECT_TRUE(rest.empty());

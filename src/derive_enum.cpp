@@ -167,7 +167,7 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const Container
     for (size_t i = 0; i < fields.size(); ++i) {
       const TokenTree& binding = bindings[i].name;
       if (settings[i].skip) continue;
-      if (std::optional<TextSetting> function = settings[i].encode_function()) {
+      if (Optional<TextSetting> function = settings[i].encode_function()) {
         StreamBuilder value;
         value.push(binding);
         WEXEL_TRY(write_encode_call(*function, value.take_stream(), body));
@@ -259,7 +259,7 @@ Result<Vec<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() const {
     WEXEL_TRY_ASSIGN(VariantAttributes settings, variant_settings(variants[i].attributes));
     const uint32_t value = settings.index ? settings.index->value : static_cast<uint32_t>(i);
     any_tag = any_tag || settings.index.has_value();
-    std::optional<Literal> tag;
+    Optional<Literal> tag;
     if (settings.index) tag = settings.index->literal;
     out.push_back({Literal::u32_suffixed(value), &variants[i], value, std::move(tag)});
   }

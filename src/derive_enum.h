@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <utility>
 #include "host/vec.h"
@@ -33,7 +33,7 @@ class DeriveEnum {
     // The index: the variant's `index` setting, else its position.
     uint32_t value;
     // The literal of the `index` setting, when there is one.
-    std::optional<Literal> tag;
+    Optional<Literal> tag;
   };
 
   // Every variant with its index, in declaration order. Encode, Decode,

@@ -1,7 +1,7 @@
 // The impl blocks generated for a struct: Encode, Decode and BorrowDecode.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -14,7 +14,7 @@ namespace wexel {
 
 struct DeriveStruct {
   // The struct's fields; absent for a unit struct.
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
   // The container settings.
   ContainerAttributes attributes;
   // Whether the struct is `repr(packed)`: its fields may be unaligned, so

@@ -80,14 +80,14 @@ Result<TokenStream> predicate(TokenStream first, std::string_view rest) {
 
 // The conversion of the impl of `trait`: the setting and whether it is
 // `try_from`; nothing when the impl has none.
-std::optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttributes& settings, ImplTrait trait) {
+Optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttributes& settings, ImplTrait trait) {
   if (trait == ImplTrait::Encode) {
     if (settings.into) return std::make_pair(&*settings.into, false);
-    return std::nullopt;
+    return nullopt;
   }
   if (settings.from) return std::make_pair(&*settings.from, false);
   if (settings.try_from) return std::make_pair(&*settings.try_from, true);
-  return std::nullopt;
+  return nullopt;
 }
 
 // Stands for the conversion type in the templates below, which are lexed
@@ -171,7 +171,7 @@ Result<Unit> write_encode_call(const TextSetting& function, TokenStream value, S
 
 Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttributes& settings, bool borrow,
                                    StreamBuilder& initializers) {
-  std::optional<TextSetting> function;
+  Optional<TextSetting> function;
   if (settings.skip) function = settings.default_fn;
   else if (!(function = settings.decode_function(borrow))) return false;
 
@@ -193,7 +193,7 @@ Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttribu
 }
 
 Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrait trait, StreamBuilder& body) {
-  std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
+  Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
   if (!found) return false;
   const bool fallible = found->second;
   const std::string& crate_path = settings.crate_;
@@ -231,7 +231,7 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
                                  const ContainerAttributes& settings, std::string_view type_bound) {
   FieldBounds out;
   const Vec<const Generic*> params = generics.iter_generics();
-  if (std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
+  if (Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
     for (const Generic* param : params) out.exempt.push_back(param->ident().to_string());
     WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
     WEXEL_TRY_ASSIGN(out.predicates, conversion_predicates(wire, trait, found->second, type_bound));

@@ -4,7 +4,7 @@
 // and the enum derivations.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include "host/vec.h"
 
 #include "src/attribute.h"

@@ -21,7 +21,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include "host/vec.h"
 
@@ -281,7 +281,7 @@ void update_golden(const std::string& base, const ToolRun& run, bool keep_stderr
 // Compares `run` with the expected output at `base` (tokens and headers)
 // and, when `base`.stderr exists, with the expected messages.
 void expect_golden(const std::string& base, const ToolRun& run) {
-  std::optional<std::string> expected = read_file(base + ".expanded");
+  wexel::Optional<std::string> expected = read_file(base + ".expanded");
   ASSERT_TRUE(expected.has_value()) << "missing " << base << ".expanded (run with WEXEL_UPDATE_GOLDEN=1)";
   auto actual_tokens = lex(run.out);
   ASSERT_TRUE(actual_tokens.has_value()) << "output does not lex:\n" << run.out;

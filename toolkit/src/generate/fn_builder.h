@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <utility>
 #include "host/vec.h"
@@ -52,7 +52,7 @@ class FnBuilder {
   Vec<std::pair<std::string, Vec<LocatedText>>> generics_;
   FnSelfArg self_arg_ = FnSelfArg::None;
   Vec<std::pair<std::string, std::string>> args_;
-  std::optional<LocatedText> return_type_;
+  Optional<LocatedText> return_type_;
 };
 
 }  // namespace wexel

@@ -22,7 +22,7 @@ using testing_support::tokens_match;
 
 // The one function of an impl block on a non-generic type, as tokens.
 TokenStream only_function(const std::function<Result<Unit>(ImplFor&)>& describe, Result<Unit>* outcome = nullptr) {
-  Generator g(Ident("Foo", Span{3}), std::nullopt, std::nullopt);
+  Generator g(Ident("Foo", Span{3}), wexel::nullopt, wexel::nullopt);
   {
     ImplFor impl = g.open_impl("X");
     Result<Unit> r = describe(impl);
@@ -121,7 +121,7 @@ TEST(FnBuilder, FailuresAddNothing) {
       [&](ImplFor& impl) {
         return impl.open_fn("f").body([](StreamBuilder& b) -> Result<Unit> {
           WEXEL_TRY(b.push_parsed("1"));
-          return unexpected(Error::custom("fill failed", std::nullopt));
+          return unexpected(Error::custom("fill failed", wexel::nullopt));
         });
       },
       &outcome);

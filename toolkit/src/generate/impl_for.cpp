@@ -6,7 +6,7 @@
 
 namespace wexel {
 
-ImplFor::ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name)
+ImplFor::ImplFor(Parent& parent, StringOrIdent type_name, Optional<StringOrIdent> trait_name)
     : parent_(&parent),
       type_name_(std::move(type_name)),
       trait_name_(std::move(trait_name)),
@@ -55,10 +55,10 @@ ImplFor& ImplFor::with_trait_generics(Vec<LocatedText> generics) {
 
 Result<Unit> ImplFor::modify_generic_constraints(
     FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
-  const std::optional<Generics>& generics = parent_->generics();
+  const Optional<Generics>& generics = parent_->generics();
   if (!generics) return Unit{};
   if (!own_constraints_) {
-    const std::optional<GenericConstraints>& source = parent_->generic_constraints();
+    const Optional<GenericConstraints>& source = parent_->generic_constraints();
     own_constraints_ = source ? *source : GenericConstraints(Vec<TokenTree>{});
   }
   return step(*generics, *own_constraints_);
@@ -91,7 +91,7 @@ Result<StreamBuilder> ImplFor::render() {
   static const Vec<std::string> kNone;
   static const Vec<LocatedText> kNoTexts;
   const Vec<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
-  const std::optional<Generics>& generics = parent_->generics();
+  const Optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
   for (const std::string& attribute : attributes_) {
@@ -113,7 +113,7 @@ Result<StreamBuilder> ImplFor::render() {
   if (generics) out.extend(generics->type_generics());
   if (own_constraints_) {
     out.extend(own_constraints_->where_clause());
-  } else if (const std::optional<GenericConstraints>& own = parent_->generic_constraints()) {
+  } else if (const Optional<GenericConstraints>& own = parent_->generic_constraints()) {
     out.extend(own->where_clause());
   }
   WEXEL_TRY(out.group(Delimiter::Brace, [&](StreamBuilder& items) -> Result<Unit> {

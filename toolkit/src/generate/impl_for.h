@@ -3,7 +3,7 @@
 // `release()`, or at the end of its scope, on failure paths too.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +24,7 @@ class FnBuilder;  // toolkit/src/generate/fn_builder.h
 class ImplFor {
  public:
   // An impl of `trait_name` (none for an inherent impl) for `type_name`.
-  ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name);
+  ImplFor(Parent& parent, StringOrIdent type_name, Optional<StringOrIdent> trait_name);
   // The moved-from description is spent: it writes nothing.
   ImplFor(ImplFor&& other) noexcept;
   ImplFor& operator=(ImplFor&&) = delete;
@@ -62,7 +62,7 @@ class ImplFor {
   // out and is recorded with the parent.
   void release();
 
-  const std::optional<GenericConstraints>& own_constraints() const { return own_constraints_; }
+  const Optional<GenericConstraints>& own_constraints() const { return own_constraints_; }
 
  private:
   // The whole block; hands the functions over.
@@ -70,12 +70,12 @@ class ImplFor {
 
   Parent* parent_;
   StringOrIdent type_name_;
-  std::optional<StringOrIdent> trait_name_;
-  std::optional<Vec<std::string>> lifetimes_;
-  std::optional<Vec<LocatedText>> trait_generics_;
+  Optional<StringOrIdent> trait_name_;
+  Optional<Vec<std::string>> lifetimes_;
+  Optional<Vec<LocatedText>> trait_generics_;
   Vec<std::string> impl_generics_;
   Vec<std::string> attributes_;
-  std::optional<GenericConstraints> own_constraints_;
+  Optional<GenericConstraints> own_constraints_;
   Vec<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;
   bool released_ = false;

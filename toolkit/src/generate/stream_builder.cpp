@@ -6,7 +6,7 @@ namespace wexel {
 
 Result<Unit> StreamBuilder::push_parsed(std::string_view text) {
   auto lexed = lex_append(text, stream_);
-  if (!lexed) return unexpected(Error::push_parse(std::nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
+  if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
   return Unit{};
 }
 

@@ -169,14 +169,14 @@ Vec<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matches) {
 
 // A decimal integer literal's text as a negative i64: digits only (no sign,
 // suffix, separator or radix prefix), magnitude at most 2^63.
-std::optional<int64_t> negated_decimal(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+Optional<int64_t> negated_decimal(const std::string& text) {
+  if (text.empty()) return nullopt;
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return nullopt;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (kLimit - digit) / 10) return std::nullopt;
+    if (value > (kLimit - digit) / 10) return nullopt;
     value = value * 10 + digit;
   }
   if (value == kLimit) return INT64_MIN;
@@ -193,7 +193,7 @@ const TokenTree* as_literal(const TokenTree& tree) {
 
 // The value of a discriminant that is one literal or `-` and a decimal
 // literal, also inside the invisible group of an `expr` fragment.
-std::optional<Literal> literal_value(const Vec<TokenTree>& tokens) {
+Optional<Literal> literal_value(const Vec<TokenTree>& tokens) {
   const Vec<TokenTree>* expr = &tokens;
   Vec<TokenTree> flat;
   if (tokens.size() == 1) {
@@ -204,15 +204,15 @@ std::optional<Literal> literal_value(const Vec<TokenTree>& tokens) {
   }
   if (expr->size() == 1) {
     if (const TokenTree* lit = as_literal((*expr)[0])) return lit->as_literal();
-    return std::nullopt;
+    return nullopt;
   }
   if (expr->size() == 2 && (*expr)[0].is_punct('-')) {
     if (const TokenTree* lit = as_literal((*expr)[1])) {
-      if (std::optional<int64_t> value = negated_decimal(lit->as_literal().to_string()))
+      if (Optional<int64_t> value = negated_decimal(lit->as_literal().to_string()))
         return Literal::i64_unsuffixed(*value);
     }
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // After `=`: the discriminant expression.
@@ -220,7 +220,7 @@ Result<Discriminant> take_discriminant(TokenCursor& cursor, AngleMatches& matche
   Vec<TokenTree> tokens = take_expression(cursor, matches);
   if (tokens.empty() || (tokens.size() == 1 && tokens[0].is_punct('-')))
     return unexpected(Error::wrong_token(cursor.peek(), "literal"));
-  std::optional<Literal> literal = literal_value(tokens);
+  Optional<Literal> literal = literal_value(tokens);
   return Discriminant{std::move(tokens), std::move(literal)};
 }
 
@@ -234,7 +234,7 @@ Result<Vec<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenC
     WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
     const TokenTree* next = cursor.peek();
     if (next == nullptr) return out;
-    std::optional<Ident> name = consume_ident(cursor);
+    Optional<Ident> name = consume_ident(cursor);
     if (!name)
       return unexpected(
           Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
@@ -270,7 +270,7 @@ IdentOrIndex IdentOrIndex::ident(Ident ident, const Vec<Attribute>* attributes) 
 }
 
 IdentOrIndex IdentOrIndex::index(size_t index, Span span, const Vec<Attribute>* attributes) {
-  return IdentOrIndex(Kind::Index, std::nullopt, index, span, attributes);
+  return IdentOrIndex(Kind::Index, nullopt, index, span, attributes);
 }
 
 const Ident& IdentOrIndex::unwrap_ident() const {
@@ -323,7 +323,7 @@ Vec<IdentOrIndex> Fields::names() const {
 
 Result<StructBody> StructBody::take(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next != nullptr && next->is_punct(';')) return StructBody{std::nullopt};
+  if (next != nullptr && next->is_punct(';')) return StructBody{nullopt};
   if (next == nullptr || !next->is_group()) return unexpected(Error::wrong_token(next, "group or punct"));
   const Delimiter delimiter = next->as_group().delimiter();
   if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
@@ -348,10 +348,10 @@ Result<Vec<EnumVariant>> take_variants(TokenCursor& cursor) {
     // Variants take no visibility, but a declarative macro may place an
     // empty `vis` fragment before one.
     WEXEL_TRY(visibility_try_take(cursor));
-    std::optional<Ident> name = consume_ident(cursor);
+    Optional<Ident> name = consume_ident(cursor);
     if (!name) return unexpected(Error::wrong_token(cursor.peek(), "ident"));
 
-    std::optional<Fields> fields;
+    Optional<Fields> fields;
     if (const TokenTree* next = cursor.peek(); next != nullptr && next->is_group()) {
       const Delimiter delimiter = next->as_group().delimiter();
       if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
@@ -367,7 +367,7 @@ Result<Vec<EnumVariant>> take_variants(TokenCursor& cursor) {
       }
     }
 
-    std::optional<Discriminant> discriminant;
+    Optional<Discriminant> discriminant;
     // An identifier right after a variant starts the next one: a missing
     // comma is tolerated.
     if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',') && !next->is_ident()) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,11 +69,11 @@ class IdentOrIndex {
   std::string debug_string() const;
 
  private:
-  IdentOrIndex(Kind kind, std::optional<Ident> ident, size_t index, Span span, const Vec<Attribute>* attributes)
+  IdentOrIndex(Kind kind, Optional<Ident> ident, size_t index, Span span, const Vec<Attribute>* attributes)
       : kind_(kind), ident_(std::move(ident)), index_(index), span_(span), attributes_(attributes) {}
 
   Kind kind_;
-  std::optional<Ident> ident_;
+  Optional<Ident> ident_;
   size_t index_;
   Span span_;
   const Vec<Attribute>* attributes_;
@@ -115,7 +115,7 @@ class Fields {
 // What follows the header of a struct.
 struct StructBody {
   // Absent for a unit struct (`;`, which is left in the cursor).
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
 
   static Result<StructBody> take(TokenCursor& cursor);
 };
@@ -128,16 +128,16 @@ struct Discriminant {
   // and a decimal integer literal (a new unsuffixed literal of the negated
   // value); absent for other expressions, whose value is left to the
   // compiler.
-  std::optional<Literal> literal;
+  Optional<Literal> literal;
 };
 
 struct EnumVariant {
   Ident name;
   // Absent for a unit variant.
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
   // Absent when no `= value` is written. Only its presence matters to the
   // derivations.
-  std::optional<Discriminant> discriminant;
+  Optional<Discriminant> discriminant;
   // Location Variant.
   Vec<Attribute> attributes;
 };

@@ -330,7 +330,7 @@ TEST(EnumBodyTake, MacroFragmentsParseLikeWrittenOut) {
       continue;
     }
     ASSERT_TRUE(body.variants[i].discriminant.has_value());
-    const std::optional<Literal>& lit = body.variants[i].discriminant->literal;
+    const wexel::Optional<Literal>& lit = body.variants[i].discriminant->literal;
     if (literals[i] == nullptr) {
       EXPECT_FALSE(lit.has_value());
     } else {

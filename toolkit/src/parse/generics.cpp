@@ -8,11 +8,11 @@
 namespace wexel {
 
 Generic Generic::lifetime(Ident ident, Vec<TokenTree> constraints) {
-  return Generic(Kind::Lifetime, std::nullopt, std::move(ident), std::move(constraints), {});
+  return Generic(Kind::Lifetime, nullopt, std::move(ident), std::move(constraints), {});
 }
 
 Generic Generic::type(Ident ident, Vec<TokenTree> constraints, Vec<TokenTree> default_value) {
-  return Generic(Kind::Type, std::nullopt, std::move(ident), std::move(constraints), std::move(default_value));
+  return Generic(Kind::Type, nullopt, std::move(ident), std::move(constraints), std::move(default_value));
 }
 
 Generic Generic::const_param(Ident const_keyword, Ident ident, Vec<TokenTree> constraints,
@@ -84,12 +84,12 @@ const Ident* lifetime_fragment(const TokenTree& tree) {
 
 // A parameter's name: an identifier, or one in an invisible group as a
 // declarative macro may hand it over.
-std::optional<Ident> take_param_name(TokenCursor& cursor) {
+Optional<Ident> take_param_name(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) return std::nullopt;
+  if (next == nullptr) return nullopt;
   if (next->is_ident()) return std::move(cursor.take().as_ident());
   const TokenTree* inner = sole_tree_in_none_group(*next);
-  if (inner == nullptr || !inner->is_ident()) return std::nullopt;
+  if (inner == nullptr || !inner->is_ident()) return nullopt;
   Ident ident = inner->as_ident();
   cursor.skip();
   return ident;
@@ -113,9 +113,9 @@ Result<Unit> read_bounds_and_default(TokenCursor& cursor, Vec<TokenTree>& constr
 
 }  // namespace
 
-Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
+Result<Optional<Generics>> Generics::try_take(TokenCursor& cursor) {
   const TokenTree* first = cursor.peek();
-  if (first == nullptr || !first->is_punct('<')) return std::optional<Generics>();
+  if (first == nullptr || !first->is_punct('<')) return Optional<Generics>();
   const Span open_span = first->span();
   cursor.skip();
 
@@ -130,7 +130,7 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
     }
     if (next->is_punct('>')) {
       cursor.skip();
-      return std::optional<Generics>(Generics(std::move(params)));
+      return Optional<Generics>(Generics(std::move(params)));
     }
     if (next->is_punct('\'')) {
       const Span apostrophe = next->span();
@@ -154,11 +154,11 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
         WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, ",>"));
       }
       params.push_back(Generic::lifetime(std::move(ident), std::move(constraints)));
-    } else if (std::optional<Ident> ident = take_param_name(cursor)) {
+    } else if (Optional<Ident> ident = take_param_name(cursor)) {
       Vec<TokenTree> constraints;
       Vec<TokenTree> default_value;
       if (ident_eq(*ident, "const")) {
-        std::optional<Ident> name = take_param_name(cursor);
+        Optional<Ident> name = take_param_name(cursor);
         if (!name) {
           const TokenTree* found = cursor.peek();
           return unexpected(Error::expected_ident(found != nullptr ? found->span() : ident->span()));
@@ -232,13 +232,13 @@ TokenStream Generics::impl_generics_with_additional(const Vec<std::string>& life
   return out;
 }
 
-Result<std::optional<GenericConstraints>> GenericConstraints::try_take(TokenCursor& cursor) {
+Result<Optional<GenericConstraints>> GenericConstraints::try_take(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_ident() || !ident_eq(next->as_ident(), "where"))
-    return std::optional<GenericConstraints>();
+    return Optional<GenericConstraints>();
   cursor.skip();
   WEXEL_TRY_ASSIGN(Vec<TokenTree> constraints, read_tokens_until_punct(cursor, "{;"));
-  return std::optional<GenericConstraints>(GenericConstraints(std::move(constraints)));
+  return Optional<GenericConstraints>(GenericConstraints(std::move(constraints)));
 }
 
 TokenStream GenericConstraints::where_clause() const {

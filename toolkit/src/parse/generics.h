@@ -2,7 +2,7 @@
 // impl header needs.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +47,7 @@ class Generic {
   void append_to_result_with_constraints(TokenStream& out) const;
 
  private:
-  Generic(Kind kind, std::optional<Ident> const_keyword, Ident ident, Vec<TokenTree> constraints,
+  Generic(Kind kind, Optional<Ident> const_keyword, Ident ident, Vec<TokenTree> constraints,
           Vec<TokenTree> default_value)
       : kind_(kind),
         const_keyword_(std::move(const_keyword)),
@@ -56,7 +56,7 @@ class Generic {
         default_value_(std::move(default_value)) {}
 
   Kind kind_;
-  std::optional<Ident> const_keyword_;
+  Optional<Ident> const_keyword_;
   Ident ident_;
   Vec<TokenTree> constraints_;
   Vec<TokenTree> default_value_;
@@ -69,7 +69,7 @@ class Generics {
 
   // Absent, nothing taken, when the next token is not `<`. Attributes on a
   // parameter are read over and dropped.
-  static Result<std::optional<Generics>> try_take(TokenCursor& cursor);
+  static Result<Optional<Generics>> try_take(TokenCursor& cursor);
 
   const Vec<Generic>& params() const { return params_; }
   // The type parameters, in order.
@@ -98,7 +98,7 @@ class GenericConstraints {
   // runs up to the body's brace group or a `;` outside angle brackets, so
   // predicates such as `F: Fn(u8) -> u8` or `(A, B): Trait` stay whole and
   // the `;` of a unit or tuple struct ends it.
-  static Result<std::optional<GenericConstraints>> try_take(TokenCursor& cursor);
+  static Result<Optional<GenericConstraints>> try_take(TokenCursor& cursor);
 
   const Vec<TokenTree>& constraints() const { return constraints_; }
 

@@ -2,7 +2,7 @@
 // input model and split into what a derivation works with.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include "host/vec.h"
 
 #include "host/token.h"
@@ -64,8 +64,8 @@ class Parse {
   const Vec<Attribute>& attributes() const { return attributes_; }
   Visibility visibility() const { return visibility_; }
   const Ident& name() const { return name_; }
-  const std::optional<Generics>& generics() const { return generics_; }
-  const std::optional<GenericConstraints>& generic_constraints() const { return generic_constraints_; }
+  const Optional<Generics>& generics() const { return generics_; }
+  const Optional<GenericConstraints>& generic_constraints() const { return generic_constraints_; }
   const Body& body() const { return body_; }
 
   // A generator knowing the name, generics and where-clause, the container
@@ -73,8 +73,8 @@ class Parse {
   ParsedParts into_generator() &&;
 
  private:
-  Parse(Vec<Attribute> attributes, Visibility visibility, Ident name, std::optional<Generics> generics,
-        std::optional<GenericConstraints> generic_constraints, Body body)
+  Parse(Vec<Attribute> attributes, Visibility visibility, Ident name, Optional<Generics> generics,
+        Optional<GenericConstraints> generic_constraints, Body body)
       : attributes_(std::move(attributes)),
         visibility_(visibility),
         name_(std::move(name)),
@@ -85,8 +85,8 @@ class Parse {
   Vec<Attribute> attributes_;
   Visibility visibility_;
   Ident name_;
-  std::optional<Generics> generics_;
-  std::optional<GenericConstraints> generic_constraints_;
+  Optional<Generics> generics_;
+  Optional<GenericConstraints> generic_constraints_;
   Body body_;
 };
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,7 +40,7 @@ struct Piece {
   Piece(const char* text) : text(text) {}
   Piece(TokenTree tree) : tree(std::move(tree)), is_tree(true) {}
   std::string text;
-  std::optional<TokenTree> tree;
+  Optional<TokenTree> tree;
   bool is_tree = false;
 };
 
@@ -71,7 +71,7 @@ struct Located {
   }
 
   // "line:column" of a span, or "call site".
-  std::string where(std::optional<Span> span) const {
+  std::string where(Optional<Span> span) const {
     if (!span) return "no span";
     const SourceLocation* loc = map.find(*span);
     if (loc == nullptr) return "call site";

@@ -16,9 +16,9 @@ const Punct& assume_punct(const TokenTree& tree) {
   return tree.as_punct();
 }
 
-std::optional<Ident> consume_ident(TokenCursor& cursor) {
+Optional<Ident> consume_ident(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) return std::nullopt;
+  if (next == nullptr) return nullopt;
   if (next->is_ident()) return std::move(cursor.take().as_ident());
   if (next->is_group()) {
     const TokenStream& inner = next->as_group().stream();
@@ -28,7 +28,7 @@ std::optional<Ident> consume_ident(TokenCursor& cursor) {
       return ident;
     }
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,13 +142,13 @@ void check_attribute_error(const Error& error, uint32_t limit) {
 
 // The container settings the items stand for, or the error they give.
 struct ContainerModel {
-  std::optional<Error> error;
+  wexel::Optional<Error> error;
   ContainerAttributes settings;
   // A routing key was reached before any error.
   bool undecided = false;
 };
 
-ContainerModel container_model(const std::vector<ParsedAttribute>& items) {
+ContainerModel container_model(const wexel::Vec<ParsedAttribute>& items) {
   ContainerModel model;
   for (const ParsedAttribute& item : items) {
     if (is_routing_key(item)) {
@@ -190,14 +190,14 @@ ContainerModel container_model(const std::vector<ParsedAttribute>& items) {
   return model;
 }
 
-bool same_setting(const std::optional<TextSetting>& a, const std::optional<TextSetting>& b) {
+bool same_setting(const wexel::Optional<TextSetting>& a, const wexel::Optional<TextSetting>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->text == b->text && a->literal.to_string() == b->literal.to_string() &&
                 a->literal.span() == b->literal.span());
 }
 
-void check_container(const Result<std::optional<ContainerAttributes>>& parsed,
-                     const std::vector<ParsedAttribute>& items) {
+void check_container(const Result<wexel::Optional<ContainerAttributes>>& parsed,
+                     const wexel::Vec<ParsedAttribute>& items) {
   const ContainerModel model = container_model(items);
   if (model.undecided) return;
   if (model.error) {
@@ -219,7 +219,7 @@ void check_container(const Result<std::optional<ContainerAttributes>>& parsed,
                    "borrow_decode_bounds differ from the model");
 }
 
-void check_field(const Result<std::optional<FieldAttributes>>& parsed, const std::vector<ParsedAttribute>& items) {
+void check_field(const Result<wexel::Optional<FieldAttributes>>& parsed, const wexel::Vec<ParsedAttribute>& items) {
   for (const ParsedAttribute& item : items) {
     if (is_routing_key(item)) return;
     if (item.kind != ParsedAttribute::Kind::Flag || item.key.to_string() != "with_serde") {
@@ -236,7 +236,7 @@ void check_field(const Result<std::optional<FieldAttributes>>& parsed, const std
 
 // Every derive of `input` fails with `expected` when given, else has the
 // common properties only.
-void check_placed(const TokenStream& input, const std::optional<Error>& expected, bool through_abi) {
+void check_placed(const TokenStream& input, const wexel::Optional<Error>& expected, bool through_abi) {
   DeriveCheckOptions options;
   options.input_span_limit = largest_span(input);
   options.through_abi = through_abi;
@@ -274,8 +274,8 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
   const auto container = must_not_throw("ContainerAttributes::parse", [&] { return ContainerAttributes::parse(group); });
   const auto field = must_not_throw("FieldAttributes::parse", [&] { return FieldAttributes::parse(group); });
 
-  std::optional<Error> container_error;
-  std::optional<Error> field_error;
+  wexel::Optional<Error> container_error;
+  wexel::Optional<Error> field_error;
   if (!tagged) {
     check_attribute_error(tagged.error(), limit);
     WEXEL_FUZZ_CHECK(!container && same_error(container.error(), tagged.error()),

@@ -131,8 +131,8 @@ std::array<DeriveOutcome, 3> check_derives(const TokenStream& input, const Deriv
   if (!decode.error) {
     WEXEL_FUZZ_CHECK(!borrow.error, "Decode succeeded where BorrowDecode failed: " + borrow.error->to_string() +
                                         "; " + to_source(input));
-    const std::vector<TokenTree>& d = decode.output.trees();
-    const std::vector<TokenTree>& b = borrow.output.trees();
+    const Vec<TokenTree>& d = decode.output.trees();
+    const Vec<TokenTree>& b = borrow.output.trees();
     WEXEL_FUZZ_CHECK(d.size() > b.size(), "Decode output is not longer than BorrowDecode's");
     TokenStream tail;
     for (size_t i = d.size() - b.size(); i < d.size(); ++i) tail.push(d[i]);

@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -27,7 +27,7 @@ struct DeriveCheckOptions {
 struct DeriveOutcome {
   TokenStream output;
   // The pipeline's error, when it failed.
-  std::optional<Error> error;
+  wexel::Optional<Error> error;
 };
 
 // Runs Encode, Decode and BorrowDecode (in that order) on `input`, checks

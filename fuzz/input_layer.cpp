@@ -287,9 +287,9 @@ void wrap_in_invisible_groups(TokenStream& stream, unsigned density, uint64_t se
   while (!pending.empty()) {
     Pending p = pending.back();
     pending.pop_back();
-    std::vector<TokenTree>& trees = p.stream->trees();
+    Vec<TokenTree>& trees = p.stream->trees();
     if (p.depth < kWrapDepth) {
-      std::vector<TokenTree> out;
+      Vec<TokenTree> out;
       out.reserve(trees.size() + 4);
       for (size_t i = 0; i < trees.size();) {
         const uint64_t r = next_random(state);

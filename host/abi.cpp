@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi_records.h"
 #include "host/abort.h"
@@ -143,7 +143,7 @@ TokenStream records_to_stream(const WexelInput* input) {
     Span span;
     TokenStream stream;
   };
-  std::vector<Frame> open;
+  Vec<Frame> open;
   open.push_back(Frame{in.token_count, Delimiter::None, Span::call_site(), TokenStream()});
 
   auto close_groups_ending_at = [&open](size_t index) {
@@ -234,7 +234,7 @@ struct PreOrder {
     // This tree and every later one of its stream are textual.
     bool rest_textual;
   };
-  std::vector<Node> nodes;
+  Vec<Node> nodes;
   // The bytes of every identifier and literal text.
   size_t text_bytes = 0;
 };
@@ -248,7 +248,7 @@ constexpr uint32_t kMaxTextHeight = 64;
 // The trees of `root` at every depth.
 size_t count_trees(const TokenStream& root) {
   size_t count = 0;
-  std::vector<const TokenStream*> pending{&root};
+  Vec<const TokenStream*> pending{&root};
   while (!pending.empty()) {
     const TokenStream* stream = pending.back();
     pending.pop_back();
@@ -271,7 +271,7 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
     uint32_t last_child;
     uint32_t height;  // the highest child's so far
   };
-  std::vector<Frame> pending;
+  Vec<Frame> pending;
   pending.push_back(Frame{root.trees().data(), root.trees().data() + root.size(), PreOrder::kNone, PreOrder::kNone, 0});
   size_t text_bytes = 0;
   while (!pending.empty()) {
@@ -295,7 +295,7 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
     order.nodes.push_back(PreOrder::Node{&tree, 0, PreOrder::kNone, 0, false, false});
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
-        const std::vector<TokenTree>& inner = tree.as_group().stream().trees();
+        const Vec<TokenTree>& inner = tree.as_group().stream().trees();
         pending.push_back(Frame{inner.data(), inner.data() + inner.size(), index, PreOrder::kNone, 0});  // `frame` is dangling now
         break;
       }
@@ -369,7 +369,7 @@ struct OpenText {
 // Appends the source text of the textual trees [first, end) of `order`:
 // tokens separated by one space, except after a Joint punct. `open` is
 // scratch space, empty on entry and on return.
-void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out, std::vector<OpenText>& open) {
+void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out, Vec<OpenText>& open) {
   static constexpr char kOpen[] = "({[";
   static constexpr char kClose[] = ")}]";
   const PreOrder::Node* nodes = order.nodes.data();
@@ -424,12 +424,12 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
   // its delimiters and a space.
   out.tokens.reserve(out.tokens.size() + n);
   out.text.reserve(out.text.size() + order.text_bytes + (text_runs ? 4 * size_t{n} + 1 : 0));
-  std::vector<OpenText> open_text;
+  Vec<OpenText> open_text;
   struct OpenGroup {
     size_t record;
     uint32_t end;  // pre-order index one past its last tree
   };
-  std::vector<OpenGroup> groups;
+  Vec<OpenGroup> groups;
   uint32_t i = 0;
   while (i < n) {
     while (!groups.empty() && groups.back().end == i) {

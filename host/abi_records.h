@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi.h"
 #include "host/token.h"
@@ -14,7 +14,7 @@ namespace wexel {
 
 // Token records and the text buffer they point into.
 struct TokenRecords {
-  std::vector<WexelToken> tokens;
+  Vec<WexelToken> tokens;
   std::string text;
 };
 

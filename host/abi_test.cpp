@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi_records.h"
 #include "host/lexer.h"
@@ -21,7 +21,7 @@ using testing_support::kinds;
 
 // Token records plus their text buffer, built the way the Rust side does.
 struct Records {
-  std::vector<WexelToken> tokens;
+  wexel::Vec<WexelToken> tokens;
   std::string text;
 
   Records& ident(std::string_view s, uint32_t span) { return with_text(WEXEL_TOKEN_IDENT, s, span); }
@@ -82,7 +82,7 @@ void expect_same_records(const Records& in, const Output& out) {
 }
 
 TEST(Abi, RoundTripKeepsKindsTextsSpacingDelimitersAndSpans) {
-  std::vector<std::pair<const char*, Records>> cases;
+  wexel::Vec<std::pair<const char*, Records>> cases;
   cases.push_back({"empty stream", Records()});
   {
     // pub fn r#match<'a>(x: &'a str) -> u8 { 0x1Fu8 }
@@ -134,7 +134,7 @@ TEST(Abi, RoundTripKeepsKindsTextsSpacingDelimitersAndSpans) {
 }
 
 TEST(Abi, MalformedRecordsAbortWithoutReadingOutOfBounds) {
-  std::vector<std::pair<const char*, Records>> cases;
+  wexel::Vec<std::pair<const char*, Records>> cases;
   cases.push_back({"group longer than the stream", Records().group(WEXEL_DELIMITER_BRACE, 0, 2).ident("a", 0)});
   cases.push_back({"inner group longer than its parent",
                    Records().group(WEXEL_DELIMITER_BRACE, 0, 1).group(WEXEL_DELIMITER_BRACE, 0, 1).ident("a", 0)});
@@ -288,7 +288,7 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
     TokenStream stream;
     const char* kinds;  // of the records with text runs
   };
-  std::vector<Case> cases;
+  wexel::Vec<Case> cases;
   auto built = [](auto fill) {
     StreamBuilder b;
     fill(b);

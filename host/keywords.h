@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string_view>
 
 namespace wexel {
@@ -24,11 +24,11 @@ inline constexpr KeywordEntry kKeywordEntries[] = {
 };
 
 // The kind of a reserved identifier; nothing for any other text.
-inline std::optional<KeywordKind> keyword_kind(std::string_view s) {
+inline Optional<KeywordKind> keyword_kind(std::string_view s) {
   for (const KeywordEntry& k : kKeywordEntries) {
     if (s == k.text) return k.kind;
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // Whether an expression operand starts after the keyword `s` (false for
@@ -42,7 +42,7 @@ inline bool operand_follows(std::string_view s) {
 
 // Whether `s` may follow `r#` (as an identifier or a lifetime).
 inline bool can_be_raw(std::string_view s) {
-  const std::optional<KeywordKind> kind = keyword_kind(s);
+  const Optional<KeywordKind> kind = keyword_kind(s);
   return !kind || *kind == KeywordKind::Construct;
 }
 

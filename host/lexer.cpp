@@ -214,7 +214,7 @@ class Lexer {
     last_punct_end_ = nullptr;
   }
   void emit_punct(char ch, const char* start, const char* end) {
-    std::vector<TokenTree>& s = *flat_;
+    Vec<TokenTree>& s = *flat_;
     if (last_punct_end_ == start && s.size() > top_frame().first && s.back().is_punct()) {
       TokenTree& prev = s.back();
       prev = TokenTree(Punct::unchecked(prev.as_punct().as_char(), Spacing::Joint, prev.span()));
@@ -264,12 +264,12 @@ class Lexer {
   // The trees of every open group, outermost first; the outermost level is
   // `append_to_`'s or the result's.
   TokenStream result_;
-  std::vector<TokenTree>* flat_ = nullptr;
+  Vec<TokenTree>* flat_ = nullptr;
   // The open groups, outermost first; the first few (most texts nest no
   // deeper) without an allocation.
   static constexpr size_t kInlineFrames = 16;
   Frame inline_frames_[kInlineFrames];
-  std::vector<Frame> more_frames_;
+  Vec<Frame> more_frames_;
   size_t depth_ = 0;
   Frame& top_frame() {
     return depth_ <= kInlineFrames ? inline_frames_[depth_ - 1] : more_frames_[depth_ - 1 - kInlineFrames];
@@ -385,7 +385,7 @@ Expected<TokenStream, LexError> Lexer::run() {
     fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
   }
   if (failed_) {
-    flat_->erase(flat_->begin() + static_cast<std::ptrdiff_t>(kept), flat_->end());
+    flat_->truncate(kept);
     return unexpected(std::move(error_));
   }
   return std::move(result_);
@@ -577,7 +577,7 @@ bool Lexer::close_group(char ch, const char* start) {
   TokenStream inner;
   inner.trees().reserve(static_cast<size_t>(flat_->end() - first));
   for (auto tree = first; tree != flat_->end(); ++tree) inner.trees().push_back(std::move(*tree));
-  flat_->erase(first, flat_->end());
+  flat_->truncate(top.first);
   Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);
   pop_frame();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/expected.h"
 #include "host/token.h"
@@ -47,7 +47,7 @@ class SourceMap {
   }
 
  private:
-  std::vector<SourceLocation> locations_;
+  Vec<SourceLocation> locations_;
 };
 
 // Lexes `text`; every token carries the call-site span, as tokens parsed from

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/render.h"
 
@@ -26,7 +26,7 @@ std::string compact(const TokenStream& stream) {
     if (!out.empty()) out += ' ';
     out += piece;
   };
-  std::vector<Level> stack{{&stream, 0, Delimiter::None}};
+  wexel::Vec<Level> stack{{&stream, 0, Delimiter::None}};
   while (!stack.empty()) {
     Level& top = stack.back();
     if (top.index == top.stream->size()) {
@@ -58,7 +58,7 @@ struct Accepted {
   std::string tokens;
 };
 
-void expect_accepted(const std::vector<Accepted>& cases) {
+void expect_accepted(const wexel::Vec<Accepted>& cases) {
   for (const Accepted& c : cases) {
     auto lexed = lex(c.text);
     if (!lexed) {
@@ -424,12 +424,12 @@ TEST(Lexer, SourceMapSpans) {
       {"{", 10, 12}, {"\"é\"", 11, 2}, {"é", 11, 6}, {"#", 11, 8}, {"[", 11, 8}, {"doc", 11, 8},
       {"=", 11, 8}, {"\" d\"", 11, 8}, {"1.0", 12, 3},
   };
-  std::vector<std::pair<std::string, SourceLocation>> seen;
+  wexel::Vec<std::pair<std::string, SourceLocation>> seen;
   struct Level {
     const TokenStream* stream;
     size_t index;
   };
-  std::vector<Level> stack{{&*lexed, 0}};
+  wexel::Vec<Level> stack{{&*lexed, 0}};
   while (!stack.empty()) {
     Level& top = stack.back();
     if (top.index == top.stream->size()) {
@@ -499,7 +499,7 @@ TEST(Lexer, OffsetSpansAreTheMappedOffsets) {
     EXPECT_EQ(compact(offsets), compact(*mapped)) << text;
 
     // Both walked in the same order, spans compared tree by tree.
-    std::vector<std::pair<const TokenTree*, const TokenTree*>> pending;
+    wexel::Vec<std::pair<const TokenTree*, const TokenTree*>> pending;
     for (size_t i = 0; i < mapped->size(); ++i) pending.push_back({&offsets[i], &(*mapped)[i]});
     while (!pending.empty()) {
       auto [a, b] = pending.back();

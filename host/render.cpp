@@ -2,7 +2,7 @@
 #include "host/render.h"
 
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/escape.h"
 #include "host/keywords.h"
@@ -98,7 +98,7 @@ bool is_word_text(const std::string& text, const char (&word)[N]) {
 // Appends an event, written in place field by field: an event built apart
 // and copied in would be read back whole right after its bytes were
 // written one by one, which stalls.
-Event& add_event(std::vector<Event>& events, Event::Kind kind, Delimiter delimiter, const TokenTree* tree) {
+Event& add_event(Vec<Event>& events, Event::Kind kind, Delimiter delimiter, const TokenTree* tree) {
   Event& e = events.emplace_back();
   e.kind = kind;
   e.delimiter = delimiter;
@@ -106,13 +106,13 @@ Event& add_event(std::vector<Event>& events, Event::Kind kind, Delimiter delimit
   return e;
 }
 
-void flatten(const TokenStream& stream, std::vector<Event>& events) {
+void flatten(const TokenStream& stream, Vec<Event>& events) {
   struct Level {
     const TokenStream* stream;
     size_t index;
     Delimiter delimiter;
   };
-  std::vector<Level> stack;
+  Vec<Level> stack;
   stack.push_back(Level{&stream, 0, Delimiter::None});
   while (!stack.empty()) {
     Level& top = stack.back();
@@ -155,8 +155,8 @@ void flatten(const TokenStream& stream, std::vector<Event>& events) {
 enum class Role : uint8_t { Other, GenericOpen, GenericClose, PathStart, PathEnd, Prefix, Colon };
 
 struct Layout {
-  const std::vector<Event>& events;
-  std::vector<Role> roles;
+  const Vec<Event>& events;
+  Vec<Role> roles;
 
   // The flags of a token; 0 past the end and for delimiters.
   uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
@@ -180,9 +180,9 @@ struct Layout {
   bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
   bool is_close(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Close; }
 
-  explicit Layout(const std::vector<Event>& e) : events(e), roles(e.size(), Role::Other) {
+  explicit Layout(const Vec<Event>& e) : events(e), roles(e.size(), Role::Other) {
     // Angle brackets are matched within each group.
-    std::vector<int> depth{0};
+    Vec<int> depth{0};
     for (size_t i = 0; i < events.size(); ++i) {
       if (is_open(i)) {
         depth.push_back(0);
@@ -337,7 +337,7 @@ void debug_trees(std::string& out, const TokenStream& stream) {
     const TokenStream* stream;
     size_t index;
   };
-  std::vector<Level> stack;
+  Vec<Level> stack;
   stack.push_back(Level{&stream, 0});
   while (!stack.empty()) {
     Level& top = stack.back();
@@ -363,7 +363,7 @@ void debug_trees(std::string& out, const TokenStream& stream) {
 }  // namespace
 
 std::string to_source(const TokenStream& stream) {
-  std::vector<Event> events;
+  Vec<Event> events;
   events.reserve(1024);
   flatten(stream, events);
   Layout layout(events);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "tests/cpp/tree_diff.h"
@@ -132,7 +132,7 @@ Punct punct(char ch, Spacing spacing) { return Punct(ch, spacing); }
 // change kind if written together; the renderer keeps them apart.
 TEST(ToSource, KeepsBuiltTokensApart) {
   struct Case {
-    std::vector<TokenTree> trees;
+    wexel::Vec<TokenTree> trees;
     const char* text;
   };
   auto lit = [](const char* text) { return TokenTree(Literal::unchecked(text, Span::call_site())); };

@@ -2,7 +2,7 @@
 
 #include <new>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abort.h"
 #include "host/escape.h"
@@ -18,7 +18,7 @@ namespace {
 // Room for `more` trees after those of `trees`, growing geometrically:
 // reserving the exact new size would reallocate on every call and make a
 // stream built by repeated appends quadratic in its length.
-void reserve_more(std::vector<TokenTree>& trees, size_t more) {
+void reserve_more(Vec<TokenTree>& trees, size_t more) {
   const size_t wanted = trees.size() + more;
   if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
 }
@@ -179,7 +179,7 @@ void flatten_for_destruction(TokenStream& stream) {
   TokenStream work = std::move(stream);
   TokenStream chain;
   for (;;) {
-    std::vector<TokenTree>& trees = work.trees();
+    Vec<TokenTree>& trees = work.trees();
     if (trees.empty()) {
       if (chain.is_empty()) return;
       TokenStream older = std::move(chain.trees().back().as_group().stream());
@@ -208,7 +208,7 @@ void copy_nested(const TokenStream& from, TokenStream& to) {
     size_t next;
     TokenStream* to;
   };
-  std::vector<Frame> stack{{&from, 0, &to}};
+  Vec<Frame> stack{{&from, 0, &to}};
   to.reserve(from.size());
   while (!stack.empty()) {
     Frame& frame = stack.back();

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 namespace wexel {
 
@@ -51,8 +51,8 @@ class TokenStream {
   const TokenTree& operator[](size_t i) const;
   TokenTree& operator[](size_t i);
 
-  using const_iterator = std::vector<TokenTree>::const_iterator;
-  using iterator = std::vector<TokenTree>::iterator;
+  using const_iterator = Vec<TokenTree>::const_iterator;
+  using iterator = Vec<TokenTree>::iterator;
   const_iterator begin() const { return trees_.begin(); }
   const_iterator end() const { return trees_.end(); }
   iterator begin() { return trees_.begin(); }
@@ -64,11 +64,11 @@ class TokenStream {
   void clear();
   void reserve(size_t n);
 
-  const std::vector<TokenTree>& trees() const { return trees_; }
-  std::vector<TokenTree>& trees() { return trees_; }
+  const Vec<TokenTree>& trees() const { return trees_; }
+  Vec<TokenTree>& trees() { return trees_; }
 
  private:
-  std::vector<TokenTree> trees_;
+  Vec<TokenTree> trees_;
 };
 
 // A delimited group around an inner stream. Its span covers the whole group.

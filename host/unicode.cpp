@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include "host/vec.h"
 
 namespace wexel {
 
@@ -95,7 +95,7 @@ char32_t compose_pair(char32_t a, char32_t b) {
 }
 
 // Appends the full canonical decomposition of `c`.
-void decompose(char32_t c, std::vector<char32_t>& out) {
+void decompose(char32_t c, Vec<char32_t>& out) {
   if (c >= kSBase && c < kSBase + kSCount) {
     char32_t s = c - kSBase;
     out.push_back(kLBase + s / kNCount);
@@ -121,7 +121,7 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
 
 // Sorts the `n` marks stably by combining class: a counting sort, linear
 // in the run however long it is.
-void sort_by_class(char32_t* marks, size_t n, std::vector<char32_t>& scratch) {
+void sort_by_class(char32_t* marks, size_t n, Vec<char32_t>& scratch) {
   size_t first[256] = {};  // per class, where its marks go
   for (size_t k = 0; k < n; ++k) ++first[combining_class(marks[k])];
   size_t total = 0;
@@ -164,7 +164,7 @@ std::string nfc_normalize(std::string_view text) {
   }
   if (ascii) return std::string(text);
 
-  std::vector<char32_t> chars;
+  Vec<char32_t> chars;
   chars.reserve(text.size());
   const char* p = text.data();
   const char* end = p + text.size();
@@ -176,7 +176,7 @@ std::string nfc_normalize(std::string_view text) {
     p += n;
   }
   // Canonical order: each run of non-starters sorted by combining class.
-  std::vector<char32_t> scratch;
+  Vec<char32_t> scratch;
   for (size_t i = 0; i < chars.size();) {
     if (combining_class(chars[i]) == 0) {
       ++i;
@@ -189,7 +189,7 @@ std::string nfc_normalize(std::string_view text) {
   }
   // Canonical composition: each character joins the last starter unless a
   // character in between blocks it.
-  std::vector<char32_t> out;
+  Vec<char32_t> out;
   out.reserve(chars.size());
   size_t starter = SIZE_MAX;
   int last_class = -1;  // class of the last character after the starter, -1 for none

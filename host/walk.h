@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <type_traits>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 
@@ -25,7 +25,7 @@ void walk_trees(Stream& root, Enter&& enter, Leave&& leave) {
     size_t next;
     Tree* group;
   };
-  std::vector<Frame> stack;
+  Vec<Frame> stack;
   stack.push_back(Frame{&root, 0, nullptr});
   while (!stack.empty()) {
     Frame& top = stack.back();

@@ -80,7 +80,7 @@ std::string_view level_name(Level level) {
 }
 
 // The keys read so far from one attribute, in source order.
-using SeenKeys = std::vector<Ident>;
+using SeenKeys = Vec<Ident>;
 
 Span key_span(const SeenKeys& seen, std::string_view name) {
   for (const Ident& key : seen) {
@@ -185,7 +185,7 @@ Result<Unit> read_container_key(const ParsedAttribute& item, ContainerAttributes
   if (is_historical(item.key)) return unexpected(Error::custom_at(kUnknownKey, item.key.span()));
   WEXEL_TRY_ASSIGN(const KeySpec* spec, known_key(item, Level::Container, seen));
   WEXEL_TRY_ASSIGN(TextSetting value, text_value(item));
-  std::optional<TextSetting>& slot = spec->name == "from" ? settings.from
+  Optional<TextSetting>& slot = spec->name == "from" ? settings.from
                                      : spec->name == "try_from" ? settings.try_from
                                                                 : settings.into;
   slot = std::move(value);
@@ -201,7 +201,7 @@ Result<Unit> read_field_key(const ParsedAttribute& item, FieldAttributes& settin
     return Unit{};
   }
   WEXEL_TRY_ASSIGN(TextSetting value, text_value(item));
-  std::optional<TextSetting>& slot = spec->name == "default"       ? settings.default_fn
+  Optional<TextSetting>& slot = spec->name == "default"       ? settings.default_fn
                                      : spec->name == "with"        ? settings.with
                                      : spec->name == "encode_with" ? settings.encode_with
                                      : spec->name == "decode_with" ? settings.decode_with
@@ -219,7 +219,7 @@ int hex_digit(char c) {
 
 // The value of the contents of an ordinary string literal, or nothing when
 // an escape is malformed (which a lexed literal never has).
-std::optional<std::string> unescape(std::string_view body) {
+Optional<std::string> unescape(std::string_view body) {
   std::string out;
   out.reserve(body.size());
   size_t i = 0;
@@ -229,7 +229,7 @@ std::optional<std::string> unescape(std::string_view body) {
       out.push_back(c);
       continue;
     }
-    if (i == body.size()) return std::nullopt;
+    if (i == body.size()) return nullopt;
     char e = body[i++];
     switch (e) {
       case 'n': out.push_back('\n'); break;
@@ -245,30 +245,30 @@ std::optional<std::string> unescape(std::string_view body) {
       case 'x': {
         int hi = i + 1 < body.size() ? hex_digit(body[i]) : -1;
         int lo = i + 1 < body.size() ? hex_digit(body[i + 1]) : -1;
-        if (hi < 0 || lo < 0 || hi > 7) return std::nullopt;
+        if (hi < 0 || lo < 0 || hi > 7) return nullopt;
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
         break;
       }
       case 'u': {
-        if (i == body.size() || body[i] != '{') return std::nullopt;
+        if (i == body.size() || body[i] != '{') return nullopt;
         size_t close = body.find('}', i);
-        if (close == std::string_view::npos) return std::nullopt;
+        if (close == std::string_view::npos) return nullopt;
         uint32_t value = 0;
         unsigned digits = 0;
         for (size_t j = i + 1; j < close; ++j) {
           if (body[j] == '_') continue;
           int d = hex_digit(body[j]);
-          if (d < 0 || ++digits > 6) return std::nullopt;
+          if (d < 0 || ++digits > 6) return nullopt;
           value = value * 16 + static_cast<uint32_t>(d);
         }
-        if (digits == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+        if (digits == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return nullopt;
         append_utf8(out, value);
         i = close + 1;
         break;
       }
       default:
-        return std::nullopt;
+        return nullopt;
     }
   }
   return out;
@@ -294,24 +294,24 @@ Result<std::string> literal_str_value(const Literal& literal) {
     return std::string(source.substr(fence, source.size() - fence - 1 - hashes));
   }
   if (source.size() < 2 || source.front() != '"' || source.back() != '"') return not_string();
-  std::optional<std::string> value = unescape(source.substr(1, source.size() - 2));
+  Optional<std::string> value = unescape(source.substr(1, source.size() - 2));
   if (!value) return not_string();
   return std::move(*value);
 }
 
-Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
+Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
   // A declarative macro hands a `meta` fragment over inside an invisible
   // group: #[$meta] then holds that one group.
   const TokenStream* content = &group.stream();
   if (content->size() == 1) {
     if (const TokenStream* inner = none_group_stream((*content)[0])) content = inner;
   }
-  const std::vector<TokenTree>& outer = content->trees();
+  const Vec<TokenTree>& outer = content->trees();
   if (outer.size() < 2 || !outer[0].is_ident(tag) || !outer[1].is_group()) {
-    return std::optional<std::vector<ParsedAttribute>>();
+    return Optional<Vec<ParsedAttribute>>();
   }
-  const std::vector<TokenTree>& items = outer[1].as_group().stream().trees();
-  std::vector<ParsedAttribute> list;
+  const Vec<TokenTree>& items = outer[1].as_group().stream().trees();
+  Vec<ParsedAttribute> list;
   size_t i = 0;
   while (i < items.size()) {
     const TokenTree& key = items[i++];
@@ -344,12 +344,12 @@ Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const
       return unexpected(Error::custom_at(kItemError, key.span()));
     }
   }
-  return std::optional<std::vector<ParsedAttribute>>(std::move(list));
+  return Optional<Vec<ParsedAttribute>>(std::move(list));
 }
 
-Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
-  if (!items) return std::optional<ContainerAttributes>();
+Result<Optional<ContainerAttributes>> ContainerAttributes::parse(const Group& group) {
+  WEXEL_TRY_ASSIGN(Optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  if (!items) return Optional<ContainerAttributes>();
   ContainerAttributes settings;
   SeenKeys seen;
   for (ParsedAttribute& item : *items) {
@@ -358,7 +358,7 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
       continue;
     }
     const std::string& key = item.key.to_string();
-    std::optional<TextSetting>* slot = nullptr;
+    Optional<TextSetting>* slot = nullptr;
     bool is_crate = false;
     if (key == "crate") is_crate = true;
     else if (key == "bounds") slot = &settings.bounds;
@@ -380,12 +380,12 @@ Result<std::optional<ContainerAttributes>> ContainerAttributes::parse(const Grou
       *slot = TextSetting{std::move(text), literal};
     }
   }
-  return std::optional<ContainerAttributes>(std::move(settings));
+  return Optional<ContainerAttributes>(std::move(settings));
 }
 
-Result<std::optional<FieldAttributes>> FieldAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
-  if (!items) return std::optional<FieldAttributes>();
+Result<Optional<FieldAttributes>> FieldAttributes::parse(const Group& group) {
+  WEXEL_TRY_ASSIGN(Optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  if (!items) return Optional<FieldAttributes>();
   FieldAttributes settings;
   SeenKeys seen;
   for (const ParsedAttribute& item : *items) {
@@ -402,32 +402,32 @@ Result<std::optional<FieldAttributes>> FieldAttributes::parse(const Group& group
   if (settings.default_fn && !settings.skip) {
     return unexpected(Error::custom_at("`default` requires `skip`", key_span(seen, "default")));
   }
-  return std::optional<FieldAttributes>(std::move(settings));
+  return Optional<FieldAttributes>(std::move(settings));
 }
 
 namespace {
 
-std::optional<TextSetting> in_module(const std::optional<TextSetting>& module, std::string_view function) {
-  if (!module) return std::nullopt;
+Optional<TextSetting> in_module(const Optional<TextSetting>& module, std::string_view function) {
+  if (!module) return nullopt;
   return TextSetting{module->text + "::" + std::string(function), module->literal};
 }
 
 }  // namespace
 
-std::optional<TextSetting> FieldAttributes::encode_function() const {
+Optional<TextSetting> FieldAttributes::encode_function() const {
   return encode_with ? encode_with : in_module(with, "encode");
 }
 
-std::optional<TextSetting> FieldAttributes::decode_function(bool borrow) const {
+Optional<TextSetting> FieldAttributes::decode_function(bool borrow) const {
   if (!borrow) return decode_with ? decode_with : in_module(with, "decode");
   if (borrow_decode_with) return borrow_decode_with;
   if (with) return in_module(with, "borrow_decode");
   return decode_with;
 }
 
-Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& group) {
-  WEXEL_TRY_ASSIGN(std::optional<std::vector<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
-  if (!items) return std::optional<VariantAttributes>();
+Result<Optional<VariantAttributes>> VariantAttributes::parse(const Group& group) {
+  WEXEL_TRY_ASSIGN(Optional<Vec<ParsedAttribute>> items, parse_tagged_attribute(group, "wexel"));
+  if (!items) return Optional<VariantAttributes>();
   VariantAttributes settings;
   SeenKeys seen;
   for (const ParsedAttribute& item : *items) {
@@ -436,7 +436,7 @@ Result<std::optional<VariantAttributes>> VariantAttributes::parse(const Group& g
     WEXEL_TRY_ASSIGN(IndexSetting index, index_value(item));
     settings.index = std::move(index);
   }
-  return std::optional<VariantAttributes>(std::move(settings));
+  return Optional<VariantAttributes>(std::move(settings));
 }
 
 bool FieldBounds::is_exempt(std::string_view name) const {
@@ -447,7 +447,7 @@ bool FieldBounds::is_exempt(std::string_view name) const {
 }
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
+                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields) {
   if (override_bounds) {
     constraints.clear();
@@ -458,7 +458,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
       return unexpected(std::move(error));
     }
     // The predicates are reported at the setting's literal.
-    std::vector<TokenTree> predicates = constraints.constraints();
+    Vec<TokenTree> predicates = constraints.constraints();
     locate_all(predicates, override_bounds->literal.span());
     constraints = GenericConstraints(std::move(predicates));
     return Unit{};
@@ -474,7 +474,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     }
   }
   if (!fields.predicates.empty()) {
-    std::vector<TokenTree> list = constraints.constraints();
+    Vec<TokenTree> list = constraints.constraints();
     for (const TokenStream& predicate : fields.predicates) {
       if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
       for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));

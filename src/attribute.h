@@ -4,11 +4,11 @@
 
 #include <concepts>
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -26,9 +26,9 @@ struct ParsedAttribute {
   // The key (or flag) identifier, as written.
   Ident key;
   // The value token of a KeyValue item.
-  std::optional<Literal> value;
+  Optional<Literal> value;
 
-  static ParsedAttribute flag(Ident key) { return {Kind::Flag, std::move(key), std::nullopt}; }
+  static ParsedAttribute flag(Ident key) { return {Kind::Flag, std::move(key), nullopt}; }
   static ParsedAttribute key_value(Ident key, Literal value) { return {Kind::KeyValue, std::move(key), std::move(value)}; }
 };
 
@@ -36,13 +36,13 @@ struct ParsedAttribute {
 // an error, nothing (not a `wexel` attribute) or the settings.
 template <class T>
 concept FromAttribute = requires(const Group& group) {
-  { T::parse(group) } -> std::same_as<Result<std::optional<T>>>;
+  { T::parse(group) } -> std::same_as<Result<Optional<T>>>;
 };
 
 // Reads the bracket group of an attribute tagged `tag`: `tag` followed by a
 // group of any delimiter, whose items are listed in source order. Nothing
 // when the attribute has another shape or another name.
-Result<std::optional<std::vector<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
+Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
 
 // The value of a string literal: the contents of an ordinary string with
 // its escapes and line continuations processed, or those of a raw string
@@ -72,23 +72,23 @@ struct ContainerAttributes {
   // The span of the `crate` literal; the call site when it is not given.
   Span crate_span = Span::call_site();
   // Replaces the where-clause of every impl.
-  std::optional<TextSetting> bounds;
+  Optional<TextSetting> bounds;
   // Replaces the where-clause of the Decode impl (before `bounds`).
-  std::optional<TextSetting> decode_bounds;
+  Optional<TextSetting> decode_bounds;
   // A fixed decoding context type instead of the generic `__Context`.
-  std::optional<TextSetting> decode_context;
+  Optional<TextSetting> decode_context;
   // Replaces the where-clause of the Encode impl (before `bounds`).
-  std::optional<TextSetting> encode_bounds;
+  Optional<TextSetting> encode_bounds;
   // Replaces the where-clause of the BorrowDecode impl (before `bounds`).
-  std::optional<TextSetting> borrow_decode_bounds;
+  Optional<TextSetting> borrow_decode_bounds;
   // Decode this type (text) and convert it with `From` (`from`) or `TryFrom`
   // (`try_from`); at most one of the two is set.
-  std::optional<TextSetting> from;
-  std::optional<TextSetting> try_from;
+  Optional<TextSetting> from;
+  Optional<TextSetting> try_from;
   // Encode the value converted with `Into` into this type, from a clone.
-  std::optional<TextSetting> into;
+  Optional<TextSetting> into;
 
-  static Result<std::optional<ContainerAttributes>> parse(const Group& group);
+  static Result<Optional<ContainerAttributes>> parse(const Group& group);
 
   // The decoding context type: the `decode_context` text, else "__Context".
   std::string context_type() const { return decode_context ? decode_context->text : std::string("__Context"); }
@@ -103,55 +103,55 @@ struct FieldAttributes {
   // functions below.
   bool skip = false;
   // `default = "path"`: the function a skipped field is decoded with.
-  std::optional<TextSetting> default_fn;
+  Optional<TextSetting> default_fn;
   // `with = "path"`: a module holding `encode`, `decode` and `borrow_decode`.
-  std::optional<TextSetting> with;
+  Optional<TextSetting> with;
   // One function each, winning over `with` for its trait.
-  std::optional<TextSetting> encode_with;
-  std::optional<TextSetting> decode_with;
-  std::optional<TextSetting> borrow_decode_with;
+  Optional<TextSetting> encode_with;
+  Optional<TextSetting> decode_with;
+  Optional<TextSetting> borrow_decode_with;
 
-  static Result<std::optional<FieldAttributes>> parse(const Group& group);
+  static Result<Optional<FieldAttributes>> parse(const Group& group);
 
   // The path of the function that encodes the field, if one is named:
   // `encode_with`, else `with`'s `encode`. The literal is the setting's.
-  std::optional<TextSetting> encode_function() const;
+  Optional<TextSetting> encode_function() const;
   // The path of the function that decodes the field in the Decode impl
   // (`decode_with`, else `with`'s `decode`) or, with `borrow`, in the
   // BorrowDecode impl (`borrow_decode_with`, else `with`'s `borrow_decode`,
   // else the decode function).
-  std::optional<TextSetting> decode_function(bool borrow) const;
+  Optional<TextSetting> decode_function(bool borrow) const;
 };
 
 // Settings of one enum variant.
 struct VariantAttributes {
   // The variant's tag on the wire instead of its position.
-  std::optional<IndexSetting> index;
+  Optional<IndexSetting> index;
 
-  static Result<std::optional<VariantAttributes>> parse(const Group& group);
+  static Result<Optional<VariantAttributes>> parse(const Group& group);
 };
 
 // First-match lookup over an attribute list in source order: the first
 // attribute that yields settings or an error decides; without one, the
 // defaults apply. Later attributes are neither read nor validated.
 template <FromAttribute T>
-Result<T> first_settings(const std::vector<Attribute>& attributes) {
+Result<T> first_settings(const Vec<Attribute>& attributes) {
   for (const Attribute& attribute : attributes) {
-    WEXEL_TRY_ASSIGN(std::optional<T> settings, T::parse(attribute.tokens));
+    WEXEL_TRY_ASSIGN(Optional<T> settings, T::parse(attribute.tokens));
     if (settings) return std::move(*settings);
   }
   return T{};
 }
 
-inline Result<ContainerAttributes> container_settings(const std::vector<Attribute>& attributes) {
+inline Result<ContainerAttributes> container_settings(const Vec<Attribute>& attributes) {
   return first_settings<ContainerAttributes>(attributes);
 }
 
-inline Result<FieldAttributes> field_settings(const std::vector<Attribute>& attributes) {
+inline Result<FieldAttributes> field_settings(const Vec<Attribute>& attributes) {
   return first_settings<FieldAttributes>(attributes);
 }
 
-inline Result<VariantAttributes> variant_settings(const std::vector<Attribute>& attributes) {
+inline Result<VariantAttributes> variant_settings(const Vec<Attribute>& attributes) {
   return first_settings<VariantAttributes>(attributes);
 }
 
@@ -160,10 +160,10 @@ inline Result<VariantAttributes> variant_settings(const std::vector<Attribute>& 
 struct FieldBounds {
   // Type parameters that appear only in fields this impl does not run
   // through the trait (skipped, or with a function): they get no predicate.
-  std::vector<std::string> exempt;
+  Vec<std::string> exempt;
   // Whole predicates added after the defaults, such as `T: Default` for a
   // skipped field of type T.
-  std::vector<TokenStream> predicates;
+  Vec<TokenStream> predicates;
 
   // Whether `name` is one of `exempt`.
   bool is_exempt(std::string_view name) const;
@@ -180,12 +180,12 @@ struct FieldBounds {
 // lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
 // exempt parameters get no predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const std::optional<TextSetting>& override_bounds, const LocatedText& type_bound,
+                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
 
 // The bound setting of one trait: `specific` when given, else `general`.
-inline const std::optional<TextSetting>& pick_bounds(const std::optional<TextSetting>& specific,
-                                                     const std::optional<TextSetting>& general) {
+inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
+                                                     const Optional<TextSetting>& general) {
   return specific ? specific : general;
 }
 

@@ -36,7 +36,7 @@ TEST(ParseTaggedAttribute, ItemsAndShapes) {
   auto items = parse_tagged_attribute(bracket("wexel(a, b = 1, c = \"x\",)", map), "wexel");
   ASSERT_TRUE(items.has_value());
   ASSERT_TRUE(items->has_value());
-  const std::vector<ParsedAttribute>& list = **items;
+  const wexel::Vec<ParsedAttribute>& list = **items;
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].kind, ParsedAttribute::Kind::Flag);
   EXPECT_EQ(list[0].key.to_string(), "a");
@@ -268,7 +268,7 @@ TEST(FieldAttributes, ValuesAndErrors) {
 TEST(SettingsLookup, FirstWexelAttributeDecides) {
   SourceMap map;
   struct Case {
-    std::vector<const char*> attributes;
+    wexel::Vec<const char*> attributes;
     bool with_serde;
     bool fails;
   };
@@ -280,7 +280,7 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
       {{"wexel(nonsense)", "wexel(with_serde)"}, false, true},
   };
   for (const Case& c : cases) {
-    std::vector<Attribute> attrs;
+    wexel::Vec<Attribute> attrs;
     for (const char* a : c.attributes) attrs.push_back(attribute(a, map));
     auto settings = field_settings(attrs);
     ASSERT_EQ(settings.has_value(), !c.fails);
@@ -289,7 +289,7 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
     }
   }
 
-  std::vector<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
+  wexel::Vec<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
                                    attribute("wexel(crate = 5)", map)};
   auto settings = container_settings(container);
   ASSERT_TRUE(settings.has_value());
@@ -310,15 +310,15 @@ TEST(ApplyBounds, OverrideOrDefaults) {
   auto own = [&] { return GenericConstraints(lexed->trees()); };
   auto setting = [&](const char* text) {
     auto lit = lex("\"x\"", map);
-    return std::optional<TextSetting>(TextSetting{text, lit->trees()[0].as_literal()});
+    return wexel::Optional<TextSetting>(TextSetting{text, lit->trees()[0].as_literal()});
   };
 
   GenericConstraints c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, std::nullopt, "X", false));
+  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "X", false));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: X, U: X"));
 
   c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, std::nullopt, "Y<'__de>", true));
+  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "Y<'__de>", true));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: Y<'__de>, U: Y<'__de>, '__de: 'a, '__de: 'b"));
 
   c = own();
@@ -330,7 +330,7 @@ TEST(ApplyBounds, OverrideOrDefaults) {
   EXPECT_TRUE(tokens_match(c.where_clause(), "where"));
 
   c = own();
-  std::optional<TextSetting> bad = setting("T: A<(>");
+  wexel::Optional<TextSetting> bad = setting("T: A<(>");
   auto r = apply_bounds(generics, c, bad, "X", false);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
@@ -340,7 +340,7 @@ TEST(ApplyBounds, OverrideOrDefaults) {
 
   // A default bound that does not lex is an ordinary error without span.
   c = own();
-  r = apply_bounds(generics, c, std::nullopt, "]", false);
+  r = apply_bounds(generics, c, wexel::nullopt, "]", false);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
   EXPECT_FALSE(r.error().span().has_value());
@@ -350,9 +350,9 @@ TEST(PickBounds, SpecificWins) {
   SourceMap map;
   auto lit = lex("\"x\"", map);
   ASSERT_TRUE(lit.has_value());
-  std::optional<TextSetting> specific = TextSetting{"S", lit->trees()[0].as_literal()};
-  std::optional<TextSetting> general = TextSetting{"G", lit->trees()[0].as_literal()};
-  std::optional<TextSetting> none;
+  wexel::Optional<TextSetting> specific = TextSetting{"S", lit->trees()[0].as_literal()};
+  wexel::Optional<TextSetting> general = TextSetting{"G", lit->trees()[0].as_literal()};
+  wexel::Optional<TextSetting> none;
   EXPECT_EQ(pick_bounds(specific, general)->text, "S");
   EXPECT_EQ(pick_bounds(none, general)->text, "G");
   EXPECT_FALSE(pick_bounds(none, none).has_value());
@@ -361,7 +361,7 @@ TEST(PickBounds, SpecificWins) {
 // The keys that route a field, tag a variant or convert the type: what they
 // read, which function each impl calls, and where their errors point.
 
-std::string text_or_dash(const std::optional<TextSetting>& setting) { return setting ? setting->text : "-"; }
+std::string text_or_dash(const wexel::Optional<TextSetting>& setting) { return setting ? setting->text : "-"; }
 
 TEST(FieldKeys, FunctionOfEachImpl) {
   SourceMap map;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abort.h"
 #include "src/field_code.h"
@@ -35,7 +35,7 @@ constexpr FieldDecodeForms kBorrowDecodeForms{
     ImplTrait::BorrowDecode,
 };
 
-FieldLists field_lists(const std::vector<EnumVariant>& variants) {
+FieldLists field_lists(const Vec<EnumVariant>& variants) {
   FieldLists lists;
   for (const EnumVariant& variant : variants) {
     if (variant.fields) lists.push_back(&*variant.fields);
@@ -73,7 +73,7 @@ size_t shadowed_arm_body_value(const Ident& ident) {
 // A name for the binding of a field named `name`, one of kArmBodyValues:
 // "__binding_" and the name, lengthened with underscores until no field of
 // the variant (`fields`) binds it.
-std::string renamed_binding(std::string_view name, const std::vector<IdentOrIndex>& fields) {
+std::string renamed_binding(std::string_view name, const Vec<IdentOrIndex>& fields) {
   std::string renamed = "__binding_" + std::string(name);
   for (size_t i = 0; i < fields.size();) {
     if (binding_name(fields[i].unwrap_ident()) == renamed) {
@@ -97,8 +97,8 @@ struct FieldBinding {
 // Positional fields bind field_0, field_1, ...; named fields bind their own
 // name with the shorthand pattern, except a name the arm body uses as a
 // value, which is bound as `name: __binding_name` instead.
-std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& fields) {
-  std::vector<FieldBinding> bindings;
+Vec<FieldBinding> encode_bindings(const Vec<IdentOrIndex>& fields) {
+  Vec<FieldBinding> bindings;
   bindings.reserve(fields.size());
   // The renaming of each of kArmBodyValues (empty until a field needs it),
   // worked out once per variant however many fields need it.
@@ -124,9 +124,9 @@ std::vector<FieldBinding> encode_bindings(const std::vector<IdentOrIndex>& field
 Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const ContainerAttributes& attributes,
                         StreamBuilder& arms) {
   const EnumVariant& variant = *entry.variant;
-  std::vector<IdentOrIndex> fields = variant.fields ? variant.fields->names() : std::vector<IdentOrIndex>{};
-  std::vector<FieldBinding> bindings = encode_bindings(fields);
-  std::vector<FieldAttributes> settings;
+  Vec<IdentOrIndex> fields = variant.fields ? variant.fields->names() : Vec<IdentOrIndex>{};
+  Vec<FieldBinding> bindings = encode_bindings(fields);
+  Vec<FieldAttributes> settings;
   settings.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(fields[i].attributes()));
@@ -167,7 +167,7 @@ Result<Unit> encode_arm(const DeriveEnum::IndexedVariant& entry, const Container
     for (size_t i = 0; i < fields.size(); ++i) {
       const TokenTree& binding = bindings[i].name;
       if (settings[i].skip) continue;
-      if (std::optional<TextSetting> function = settings[i].encode_function()) {
+      if (Optional<TextSetting> function = settings[i].encode_function()) {
         StreamBuilder value;
         value.push(binding);
         WEXEL_TRY(write_encode_call(*function, value.take_stream(), body));
@@ -242,7 +242,7 @@ Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, 
                           {crate_value(attributes)}, Span::call_site()));
   WEXEL_TRY(body.push_parsed("match variant_index"));
   return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
-    WEXEL_TRY_ASSIGN(std::vector<DeriveEnum::IndexedVariant> indexed, input.indexed_variants());
+    WEXEL_TRY_ASSIGN(Vec<DeriveEnum::IndexedVariant> indexed, input.indexed_variants());
     for (const DeriveEnum::IndexedVariant& entry : indexed) WEXEL_TRY(decode_arm(entry, attributes, forms, arms));
     return input.invalid_variant_case(enum_name, arms);
   });
@@ -250,8 +250,8 @@ Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, 
 
 }  // namespace
 
-Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() const {
-  std::vector<IndexedVariant> out;
+Result<Vec<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() const {
+  Vec<IndexedVariant> out;
   out.reserve(variants.size());
   bool any_tag = false;
   for (size_t i = 0; i < variants.size(); ++i) {
@@ -259,7 +259,7 @@ Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() c
     WEXEL_TRY_ASSIGN(VariantAttributes settings, variant_settings(variants[i].attributes));
     const uint32_t value = settings.index ? settings.index->value : static_cast<uint32_t>(i);
     any_tag = any_tag || settings.index.has_value();
-    std::optional<Literal> tag;
+    Optional<Literal> tag;
     if (settings.index) tag = settings.index->literal;
     out.push_back({Literal::u32_suffixed(value), &variants[i], value, std::move(tag)});
   }
@@ -268,7 +268,7 @@ Result<std::vector<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() c
     // Sorted by index, the entries of one index lie together, in source
     // order. The first repeat in source order is the earliest second entry
     // of an index; its first entry took it.
-    const std::vector<size_t> by_index =
+    const Vec<size_t> by_index =
         sorted_positions(out.size(), [&](size_t a, size_t b) { return out[a].value < out[b].value; });
     auto index_at = [&](size_t k) { return out[by_index[k]].value; };
     size_t repeat = SIZE_MAX;
@@ -300,7 +300,7 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
       // No value of an enum without variants exists, so the match is never
       // reached; the arm only makes it well-formed.
       if (variants.empty()) return arms.push_parsed("_ => ::core::unreachable!()");
-      WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
+      WEXEL_TRY_ASSIGN(Vec<IndexedVariant> indexed, indexed_variants());
       for (const IndexedVariant& entry : indexed) WEXEL_TRY(encode_arm(entry, attributes, arms));
       return Unit{};
     });
@@ -327,7 +327,7 @@ Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
 
 Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {
   if (variants.empty()) internal_abort("invalid_variant_case called for an enum without variants");
-  WEXEL_TRY_ASSIGN(std::vector<IndexedVariant> indexed, indexed_variants());
+  WEXEL_TRY_ASSIGN(Vec<IndexedVariant> indexed, indexed_variants());
   // Explicit indexes, like discriminants, are listed one by one.
   bool listed = false;
   for (const IndexedVariant& entry : indexed) listed = listed || entry.variant->discriminant || entry.tag;

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -22,7 +22,7 @@ namespace wexel {
 
 class DeriveEnum {
  public:
-  DeriveEnum(std::vector<EnumVariant> variants, ContainerAttributes attributes)
+  DeriveEnum(Vec<EnumVariant> variants, ContainerAttributes attributes)
       : variants(std::move(variants)), attributes(std::move(attributes)) {}
 
   // One variant with its index token.
@@ -33,14 +33,14 @@ class DeriveEnum {
     // The index: the variant's `index` setting, else its position.
     uint32_t value;
     // The literal of the `index` setting, when there is one.
-    std::optional<Literal> tag;
+    Optional<Literal> tag;
   };
 
   // Every variant with its index, in declaration order. Encode, Decode,
   // BorrowDecode and the unexpected-variant arm all number the variants
   // through this, so that what is written is what is read back. Fails on a
   // variant's settings, or at the second of two variants with one index.
-  Result<std::vector<IndexedVariant>> indexed_variants() const;
+  Result<Vec<IndexedVariant>> indexed_variants() const;
 
   // Appends the Encode impl: `match self`, one arm per variant writing its
   // index and then its fields.
@@ -59,7 +59,7 @@ class DeriveEnum {
   Result<Unit> invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const;
 
   // The enum's variants, in declaration order.
-  std::vector<EnumVariant> variants;
+  Vec<EnumVariant> variants;
   // The container settings.
   ContainerAttributes attributes;
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "host/render.h"
@@ -28,8 +28,8 @@ TokenStream expand(DeriveKind kind, std::string_view input) {
 
 // The top-level impl blocks of an output, each as its own stream with its
 // attributes: a block ends with its brace group.
-std::vector<TokenStream> impl_blocks(const TokenStream& out) {
-  std::vector<TokenStream> blocks;
+wexel::Vec<TokenStream> impl_blocks(const TokenStream& out) {
+  wexel::Vec<TokenStream> blocks;
   bool open = false;
   for (const TokenTree& tree : out) {
     if (!open) blocks.emplace_back();
@@ -133,7 +133,7 @@ TEST(EnumDecode, ShapeDecodeIsFollowedByTheSameBorrowDecodeAsTheDirectDerive) {
 
 TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
   const char* input = "enum Text<'a, T> { Borrowed(&'a str), Owned(T) }";
-  std::vector<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
+  wexel::Vec<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_TRUE(tokens_match(
       blocks[0],
@@ -231,7 +231,7 @@ TEST(EnumDerives, EmptyFieldListsAndSerdeFields) {
           "    ::core::result::Result::Ok(()) },"
           "} } }"));
 
-  std::vector<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
+  wexel::Vec<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_TRUE(tokens_match(
       decode_match_arms(blocks[0]),
@@ -296,8 +296,8 @@ TEST(EnumEncode, FieldNamedLikeTheEncoderIsBoundUnderAnotherName) {
 
 // The header of each impl: its trait and generic parameter lists and its
 // where-clause, up to the brace group.
-std::vector<TokenStream> headers(const TokenStream& out) {
-  std::vector<TokenStream> headers;
+wexel::Vec<TokenStream> headers(const TokenStream& out) {
+  wexel::Vec<TokenStream> headers;
   for (const TokenStream& block : impl_blocks(out)) {
     TokenStream header;
     for (size_t i = 0; i + 1 < block.size(); ++i) header.push(block[i]);
@@ -338,8 +338,8 @@ TEST(EnumDerives, BoundSettingsAndContext) {
   for (const Case& c : cases) {
     std::string input = std::string(c.settings) + " enum E<'a, T, const N: usize> where T: Clone { A(&'a [T; N]) }";
     SCOPED_TRACE(input);
-    std::vector<TokenStream> encode = headers(expand(DeriveKind::Encode, input));
-    std::vector<TokenStream> decode = headers(expand(DeriveKind::Decode, input));
+    wexel::Vec<TokenStream> encode = headers(expand(DeriveKind::Encode, input));
+    wexel::Vec<TokenStream> decode = headers(expand(DeriveKind::Decode, input));
     ASSERT_EQ(encode.size(), 1u);
     ASSERT_EQ(decode.size(), 2u);
     EXPECT_TRUE(tokens_match(encode[0], c.encode));

@@ -1,6 +1,6 @@
 #include "src/derive_struct.h"
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 
 #include "src/trait_impl.h"
@@ -36,11 +36,11 @@ constexpr Initializers kBorrowDecodeInitializers{
 // identifier token, a positional one by its index.
 struct Accessor {
   explicit Accessor(const IdentOrIndex& field)
-      : text(field.to_string()), token(field.is_ident() ? std::optional<TokenTree>(field.unwrap_ident()) : std::nullopt) {}
+      : text(field.to_string()), token(field.is_ident() ? Optional<TokenTree>(field.unwrap_ident()) : nullopt) {}
   TemplateValue value() const { return token ? TemplateValue(text, *token) : TemplateValue(text); }
 
   std::string text;
-  std::optional<TokenTree> token;
+  Optional<TokenTree> token;
 };
 
 FieldLists field_lists(const DeriveStruct& input) {
@@ -104,7 +104,7 @@ constexpr Initializers kPackedEncodeStatements{
 
 }  // namespace
 
-bool has_packed_repr(const std::vector<Attribute>& attributes) {
+bool has_packed_repr(const Vec<Attribute>& attributes) {
   for (const Attribute& attribute : attributes) {
     const TokenStream* content = &attribute.tokens.stream();
     if (content->size() == 1) {
@@ -131,7 +131,7 @@ Result<Unit> DeriveStruct::generate_encode(Generator& generator) const {
         WEXEL_TRY_ASSIGN(FieldAttributes settings, field_settings(field.attributes()));
         // A skipped field is not on the wire.
         if (settings.skip) continue;
-        const std::optional<TextSetting> function = settings.encode_function();
+        const Optional<TextSetting> function = settings.encode_function();
         const Accessor accessor(field);
         const char* form = settings.with_serde ? forms.serde : forms.plain;
         if (!packed) {

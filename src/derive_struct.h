@@ -1,9 +1,9 @@
 // The impl blocks generated for a struct: Encode, Decode and BorrowDecode.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -14,7 +14,7 @@ namespace wexel {
 
 struct DeriveStruct {
   // The struct's fields; absent for a unit struct.
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
   // The container settings.
   ContainerAttributes attributes;
   // Whether the struct is `repr(packed)`: its fields may be unaligned, so
@@ -32,6 +32,6 @@ struct DeriveStruct {
 
 // Whether the attributes hold a `repr` with `packed` or `packed(N)` among
 // its items.
-bool has_packed_repr(const std::vector<Attribute>& attributes);
+bool has_packed_repr(const Vec<Attribute>& attributes);
 
 }  // namespace wexel

@@ -22,8 +22,8 @@ void respan(TokenStream& stream, Span span) {
 // The names of the type parameters, in order, and their positions sorted by
 // name (the first position of a name first).
 struct ParamIndex {
-  std::vector<std::string_view> names;
-  std::vector<size_t> by_name;
+  Vec<std::string_view> names;
+  Vec<size_t> by_name;
 
   // The first position of a parameter called `name`, or SIZE_MAX: a binary
   // search for the first entry of `by_name` not before `name`.
@@ -41,11 +41,11 @@ struct ParamIndex {
 // Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
 // any depth; true when there is one. A field type may nest as deep as the
 // input does, so the walk keeps its own stack.
-bool mark_mentions(const std::vector<TokenTree>& trees, const ParamIndex& params, std::vector<bool>& named) {
+bool mark_mentions(const Vec<TokenTree>& trees, const ParamIndex& params, Vec<bool>& named) {
   bool any = false;
-  std::vector<const std::vector<TokenTree>*> pending{&trees};
+  Vec<const Vec<TokenTree>*> pending{&trees};
   while (!pending.empty()) {
-    const std::vector<TokenTree>* list = pending.back();
+    const Vec<TokenTree>* list = pending.back();
     pending.pop_back();
     for (const TokenTree& tree : *list) {
       if (tree.is_ident()) {
@@ -80,14 +80,14 @@ Result<TokenStream> predicate(TokenStream first, std::string_view rest) {
 
 // The conversion of the impl of `trait`: the setting and whether it is
 // `try_from`; nothing when the impl has none.
-std::optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttributes& settings, ImplTrait trait) {
+Optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttributes& settings, ImplTrait trait) {
   if (trait == ImplTrait::Encode) {
     if (settings.into) return std::make_pair(&*settings.into, false);
-    return std::nullopt;
+    return nullopt;
   }
   if (settings.from) return std::make_pair(&*settings.from, false);
   if (settings.try_from) return std::make_pair(&*settings.try_from, true);
-  return std::nullopt;
+  return nullopt;
 }
 
 // Stands for the conversion type in the templates below, which are lexed
@@ -120,7 +120,7 @@ Result<TokenStream> lex_with_wire(std::string_view text, const TokenStream& wire
 
 // The predicates a conversion through `wire` needs; `type_bound` is the
 // impl's bound for the converted type.
-Result<std::vector<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
+Result<Vec<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
                                                        std::string_view type_bound) {
   std::string text = fill_template("{}: {}, ", {kWire, type_bound});
   if (trait == ImplTrait::Encode) {
@@ -133,7 +133,7 @@ Result<std::vector<TokenStream>> conversion_predicates(const TokenStream& wire, 
         {kWire});
   }
   WEXEL_TRY_ASSIGN(TokenStream predicates, lex_with_wire(text, wire));
-  return std::vector<TokenStream>{std::move(predicates)};
+  return Vec<TokenStream>{std::move(predicates)};
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ Result<Unit> write_encode_call(const TextSetting& function, TokenStream value, S
 
 Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttributes& settings, bool borrow,
                                    StreamBuilder& initializers) {
-  std::optional<TextSetting> function;
+  Optional<TextSetting> function;
   if (settings.skip) function = settings.default_fn;
   else if (!(function = settings.decode_function(borrow))) return false;
 
@@ -193,7 +193,7 @@ Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttribu
 }
 
 Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrait trait, StreamBuilder& body) {
-  std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
+  Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
   if (!found) return false;
   const bool fallible = found->second;
   const std::string& crate_path = settings.crate_;
@@ -230,8 +230,8 @@ Result<Unit> check_field_settings(const FieldLists& lists) {
 Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
                                  const ContainerAttributes& settings, std::string_view type_bound) {
   FieldBounds out;
-  const std::vector<const Generic*> params = generics.iter_generics();
-  if (std::optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
+  const Vec<const Generic*> params = generics.iter_generics();
+  if (Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {
     for (const Generic* param : params) out.exempt.push_back(param->ident().to_string());
     WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
     WEXEL_TRY_ASSIGN(out.predicates, conversion_predicates(wire, trait, found->second, type_bound));
@@ -239,16 +239,16 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   }
   // Per type parameter: whether a field runs it through the trait, and
   // whether a field leaves it to its settings.
-  std::vector<bool> through_trait(params.size(), false);
-  std::vector<bool> by_settings(params.size(), false);
+  Vec<bool> through_trait(params.size(), false);
+  Vec<bool> by_settings(params.size(), false);
   ParamIndex index;
   for (const Generic* param : params) index.names.push_back(param->ident().to_string());
   index.by_name = sorted_positions(index.names.size(), [&](size_t a, size_t b) { return index.names[a] < index.names[b]; });
   for (const Fields* fields : lists) {
-    std::vector<IdentOrIndex> names = fields->names();
+    Vec<IdentOrIndex> names = fields->names();
     for (size_t i = 0; i < names.size(); ++i) {
       WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
-      const std::vector<TokenTree>& type = fields->field(i).type_tokens;
+      const Vec<TokenTree>& type = fields->field(i).type_tokens;
       const bool named = mark_mentions(type, index, exempt_from_trait(field, trait) ? by_settings : through_trait);
       if (trait != ImplTrait::Encode && field.skip && !field.default_fn && named) {
         TokenStream field_type;

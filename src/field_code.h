@@ -4,8 +4,8 @@
 // and the enum derivations.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include "host/optional.h"
+#include "host/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
@@ -20,7 +20,7 @@ enum class ImplTrait : uint8_t { Encode, Decode, BorrowDecode };
 
 // The field lists of a struct (one, or none for a unit struct) or of every
 // variant of an enum that has fields.
-using FieldLists = std::vector<const Fields*>;
+using FieldLists = Vec<const Fields*>;
 
 // The tokens of a setting's text (a path or a type), each at the span of the
 // setting's literal so that the compiler's errors about them point there. A

@@ -4,11 +4,11 @@
 // runs the derives.
 #include "src/lib.h"
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi.h"
 #include "host/abi_records.h"
@@ -48,10 +48,10 @@ size_t token_count(std::string_view text) {
 
 Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const ContainerAttributes& settings) {
   size_t uses = 1;
-  if (const std::optional<Generics>& generics = parts.generator.generics()) uses += generics->params().size();
+  if (const Optional<Generics>& generics = parts.generator.generics()) uses += generics->params().size();
   if (parts.body.is_enum()) {
     for (const EnumVariant& variant : parts.body.as_enum().variants) uses += 1 + (variant.fields ? variant.fields->len() : 0);
-  } else if (const std::optional<Fields>& fields = parts.body.as_struct().fields) {
+  } else if (const Optional<Fields>& fields = parts.body.as_struct().fields) {
     uses += fields->len();
   }
   size_t per_use = token_count(settings.crate_);
@@ -61,7 +61,7 @@ Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const
         "Generated code too large: the library path and the context type, repeated for each field, variant and "
         "type parameter, would exceed " +
             std::to_string(kMaxRepeatedTokens) + " tokens",
-        std::nullopt));
+        nullopt));
   }
   return Unit{};
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include "host/vec.h"
 
 #include "toolkit/src/generate/function_ref.h"
 
@@ -13,6 +13,6 @@ namespace wexel {
 // positions), positions that compare equal in increasing order. A merge
 // sort of its own: compiled once for every caller, where std::sort would be
 // instantiated (with <algorithm>) once per comparator.
-std::vector<size_t> sorted_positions(size_t n, FunctionRef<bool(size_t, size_t)> before);
+Vec<size_t> sorted_positions(size_t n, FunctionRef<bool(size_t, size_t)> before);
 
 }  // namespace wexel

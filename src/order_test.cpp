@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <vector>
+#include "host/vec.h"
 
 namespace wexel {
 namespace {
 
 struct OrderCase {
-  std::vector<int> keys;
-  std::vector<size_t> sorted;
+  wexel::Vec<int> keys;
+  wexel::Vec<size_t> sorted;
   const char* why;
 };
 
@@ -25,7 +25,7 @@ TEST(SortedPositions, OrdersByTheComparisonAndKeepsTiesInPlace) {
       {{3, 0, 2, 0, 1, 3, 2}, {1, 3, 4, 2, 6, 0, 5}, "runs of unequal lengths merge"},
   };
   for (const OrderCase& c : cases) {
-    const std::vector<int>& keys = c.keys;
+    const wexel::Vec<int>& keys = c.keys;
     EXPECT_EQ(sorted_positions(keys.size(), [&](size_t a, size_t b) { return keys[a] < keys[b]; }), c.sorted) << c.why;
   }
 }
@@ -33,9 +33,9 @@ TEST(SortedPositions, OrdersByTheComparisonAndKeepsTiesInPlace) {
 TEST(SortedPositions, SortsManyPositionsStably) {
   // Keys repeat with period 7 in descending runs: every width of the merge
   // meets runs it must interleave.
-  std::vector<int> keys;
+  wexel::Vec<int> keys;
   for (int i = 0; i < 1000; ++i) keys.push_back(6 - i % 7);
-  const std::vector<size_t> sorted =
+  const wexel::Vec<size_t> sorted =
       sorted_positions(keys.size(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   ASSERT_EQ(sorted.size(), keys.size());
   for (size_t k = 1; k < sorted.size(); ++k) {

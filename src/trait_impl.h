@@ -50,7 +50,7 @@ inline ImplFor open_derived_impl(Generator& generator, LocatedText trait_text) {
 // read only when no bound setting replaces the defaults.
 inline Result<Unit> apply_default_or_override(const Generics& generics, GenericConstraints& constraints,
                                               const ContainerAttributes& settings, const FieldLists& fields,
-                                              ImplTrait trait, const std::optional<TextSetting>& override_bounds,
+                                              ImplTrait trait, const Optional<TextSetting>& override_bounds,
                                               const LocatedText& type_bound) {
   FieldBounds adjusted;
   if (!override_bounds) {

@@ -5,11 +5,12 @@
 //! twice: rustc compiles it, then it compiles the core. So it is short plain
 //! code, and the core is compiled as the few unity translation units that
 //! core-sources.txt lists (the standard headers are parsed once per unit, not
-//! once per source), each at its own optimisation level: the `hot` unit (the
-//! lexer and the token model, which run on every token) is optimised, the
-//! `cold` one (parsing and generation, which run once per item) only lightly,
-//! which makes it much cheaper to compile at almost the same speed. With more
-//! jobs than units, units are split.
+//! once per source). A debug build, as cargo builds proc macros by default,
+//! compiles every unit at -Og: the derive's time per call goes mostly to the
+//! compiler's side of the bridge, and -O1 took half as long again to compile
+//! for a gain within noise. A release build optimises the `hot` unit (the
+//! lexer and the token model, which run on every token) more than the `cold`
+//! one. With more jobs than units, units are split.
 //!
 //! The proc macro runs in the compiler, so the core is built for the host:
 //! each tool is read as the `cc` crate reads it for the host, from
@@ -115,9 +116,8 @@ fn main() {
     for line in text.lines().map(str::trim) {
         if let Some(name) = line.strip_prefix("# unit ") {
             let level = match (name.trim(), release) {
-                ("hot", false) => "-O1",
-                ("hot", true) => "-O2",
                 (_, false) => "-Og",
+                ("hot", true) => "-O2",
                 (_, true) => "-O1",
             };
             units.push(Unit {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "host/walk.h"
@@ -47,8 +47,8 @@ ToolRun run_expand(const ScratchDir& scratch, const std::string& dir, const std:
 }
 
 // The `// PATH: Trait` lines of an output.
-std::vector<std::string> headers(const std::string& out) {
-  std::vector<std::string> lines;
+wexel::Vec<std::string> headers(const std::string& out) {
+  wexel::Vec<std::string> lines;
   size_t pos = 0;
   while (pos < out.size()) {
     size_t end = out.find('\n', pos);
@@ -65,12 +65,12 @@ struct Case {
   std::map<std::string, std::string> files;
   const char* arguments;
   int status;
-  std::vector<std::string> headers;
+  wexel::Vec<std::string> headers;
   // Standard error, exactly.
   std::string err;
 };
 
-void run_cases(const std::vector<Case>& cases) {
+void run_cases(const wexel::Vec<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir scratch;
@@ -290,7 +290,7 @@ TEST(ExpandCli, ItemSelectsAnItemOrAModule) {
   struct ItemCase {
     const char* arguments;
     int status;
-    std::vector<std::string> headers;
+    wexel::Vec<std::string> headers;
     std::string err;
   };
   const ItemCase cases[] = {
@@ -319,8 +319,8 @@ TEST(ExpandCli, ItemSelectsAnItemOrAModule) {
 }
 
 // The identifiers and literals of a stream, groups flattened.
-std::vector<std::string> words(const TokenStream& stream) {
-  std::vector<std::string> out;
+wexel::Vec<std::string> words(const TokenStream& stream) {
+  wexel::Vec<std::string> out;
   walk_trees(stream, [&](const TokenTree& tree, size_t) {
     if (tree.is_ident()) out.push_back(tree.as_ident().to_string());
     if (tree.is_literal()) out.push_back(tree.as_literal().to_string());
@@ -346,7 +346,7 @@ TEST(ExpandCli, PrettyFormatsWithRustfmtOrSaysWhyNot) {
   ToolRun pretty = run_expand(scratch, scratch.path(), "--pretty a.rs");
   EXPECT_EQ(pretty.status, 0);
   EXPECT_EQ(pretty.err, "");
-  EXPECT_EQ(headers(pretty.out), (std::vector<std::string>{"m::P: Encode", "m::P: Decode"}));
+  EXPECT_EQ(headers(pretty.out), (wexel::Vec<std::string>{"m::P: Encode", "m::P: Decode"}));
   auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
   EXPECT_GT(lines(pretty.out), lines(plain.out) + 10) << pretty.out;
   // rustfmt changes the layout and adds trailing commas, nothing else.

@@ -21,9 +21,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include "host/optional.h"
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
@@ -58,8 +58,8 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 // The input names (NAME of NAME.rs), sorted.
-std::vector<std::string> golden_inputs() {
-  std::vector<std::string> names;
+wexel::Vec<std::string> golden_inputs() {
+  wexel::Vec<std::string> names;
   if (DIR* d = ::opendir(kDir.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string file = e->d_name;
@@ -252,8 +252,8 @@ ToolRun expand(const std::string& name, const char* trait) {
 }
 
 // The `// ` comment lines of an output: the item headers.
-std::vector<std::string> headers(const std::string& text) {
-  std::vector<std::string> lines;
+wexel::Vec<std::string> headers(const std::string& text) {
+  wexel::Vec<std::string> lines;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -281,7 +281,7 @@ void update_golden(const std::string& base, const ToolRun& run, bool keep_stderr
 // Compares `run` with the expected output at `base` (tokens and headers)
 // and, when `base`.stderr exists, with the expected messages.
 void expect_golden(const std::string& base, const ToolRun& run) {
-  std::optional<std::string> expected = read_file(base + ".expanded");
+  wexel::Optional<std::string> expected = read_file(base + ".expanded");
   ASSERT_TRUE(expected.has_value()) << "missing " << base << ".expanded (run with WEXEL_UPDATE_GOLDEN=1)";
   auto actual_tokens = lex(run.out);
   ASSERT_TRUE(actual_tokens.has_value()) << "output does not lex:\n" << run.out;

@@ -4,7 +4,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi.h"
 #include "host/abi_records.h"
@@ -17,7 +17,7 @@ namespace wexel::testing_support {
 // the Rust side splices it in.
 inline std::string describe(const TokenRecords& records) {
   std::string out;
-  std::vector<size_t> ends;
+  wexel::Vec<size_t> ends;
   for (size_t i = 0; i <= records.tokens.size(); ++i) {
     while (!ends.empty() && ends.back() == i) {
       out += std::string(ends.size() - 1, ' ') + "end\n";

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abi.h"
 #include "host/abi_records.h"
@@ -84,7 +84,7 @@ TokenTree nested(size_t depth) {
 // depth.
 TokenStream with_holes(std::string_view text, const TokenTree& hole) {
   TokenStream stream = lex_ok(text);
-  std::vector<TokenStream*> pending{&stream};
+  wexel::Vec<TokenStream*> pending{&stream};
   while (!pending.empty()) {
     TokenStream* s = pending.back();
     pending.pop_back();
@@ -148,7 +148,7 @@ TEST(DeepInput, EveryDeriveTakesDeepNestingInEveryPosition) {
 
 // Pre-order token records of a stream, as the compiler bridge makes them.
 struct Records {
-  std::vector<WexelToken> tokens;
+  wexel::Vec<WexelToken> tokens;
   std::string text;
 
   explicit Records(const TokenStream& stream) {
@@ -157,7 +157,7 @@ struct Records {
       size_t next;
       size_t record;
     };
-    std::vector<Frame> stack{{&stream, 0, SIZE_MAX}};
+    wexel::Vec<Frame> stack{{&stream, 0, SIZE_MAX}};
     while (!stack.empty()) {
       Frame& f = stack.back();
       if (f.next == f.s->size()) {
@@ -407,8 +407,8 @@ TEST(HugeInput, ManyFieldsNamedLikeTheEncoderAreRenamedOnce) {
 
 // The leaves (identifiers, puncts with their spacing, literals) of trees
 // in order, groups looked into.
-void add_leaves(const TokenStream& stream, std::vector<std::string>& out) {
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
+void add_leaves(const TokenStream& stream, wexel::Vec<std::string>& out) {
+  wexel::Vec<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
   while (!stack.empty()) {
     auto& [s, next] = stack.back();
     if (next == s->size()) {
@@ -425,8 +425,8 @@ void add_leaves(const TokenStream& stream, std::vector<std::string>& out) {
 
 // The leaves that records stand for, text runs lexed as the compiler
 // bridge lexes them.
-std::vector<std::string> leaves_of(const TokenRecords& records) {
-  std::vector<std::string> out;
+wexel::Vec<std::string> leaves_of(const TokenRecords& records) {
+  wexel::Vec<std::string> out;
   for (const WexelToken& t : records.tokens) {
     const std::string text = records.text.substr(t.text_offset, t.text_len);
     if (t.kind == WEXEL_TOKEN_TEXT) {
@@ -447,7 +447,7 @@ TEST(Bridge, TextRunsOfOddTokensLexBackIntoThem) {
     const char* name;
     TokenStream stream;
   };
-  std::vector<Case> cases;
+  wexel::Vec<Case> cases;
   // `"a\` LF CR CR LF `b"`: the lexer reads CR LF as LF, as the compiler
   // does, and the line continuation skips the CR that is left, so the
   // literal's own text holds CR LF, which lexing it as text reads as LF.
@@ -466,7 +466,7 @@ TEST(Bridge, TextRunsOfOddTokensLexBackIntoThem) {
     SCOPED_TRACE(c.name);
     TokenRecords runs;
     stream_to_records(c.stream, runs, /*text_runs=*/true);
-    std::vector<std::string> expected;
+    wexel::Vec<std::string> expected;
     add_leaves(c.stream, expected);
     EXPECT_EQ(leaves_of(runs), expected);
   }

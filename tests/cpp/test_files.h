@@ -8,16 +8,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <system_error>
 
 namespace wexel::testing_support {
 
 // The whole content of `path`, or nothing when it cannot be opened.
-inline std::optional<std::string> read_file(const std::string& path) {
+inline wexel::Optional<std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  if (!f) return wexel::nullopt;
   std::string text;
   char chunk[4096];
   size_t n;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/render.h"
 #include "host/token.h"
@@ -34,7 +34,7 @@ enum class SpacingRule : uint8_t {
 
 namespace detail {
 
-inline bool spacing_observable(const std::vector<TokenTree>& trees, size_t i) {
+inline bool spacing_observable(const wexel::Vec<TokenTree>& trees, size_t i) {
   if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
   const Punct& next = trees[i + 1].as_punct();
   const bool lifetime = next.as_char() == '\'' && next.spacing() == Spacing::Joint && i + 2 < trees.size() &&
@@ -42,7 +42,7 @@ inline bool spacing_observable(const std::vector<TokenTree>& trees, size_t i) {
   return !lifetime;
 }
 
-inline bool fuses(const std::vector<TokenTree>& trees, size_t i) {
+inline bool fuses(const wexel::Vec<TokenTree>& trees, size_t i) {
   if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
   static const char* const kFused[] = {"::", "->", "=>", "..", "==", "!=", "<=", "+=", "-=",
                                        "*=", "/=", "%=", "^=", "|=", "&="};
@@ -81,11 +81,11 @@ inline std::string first_difference(const TokenStream& actual, const TokenStream
     size_t i;
     std::string path;
   };
-  std::vector<Frame> stack{{&actual, &expected, 0, ""}};
+  wexel::Vec<Frame> stack{{&actual, &expected, 0, ""}};
   while (!stack.empty()) {
     Frame& f = stack.back();
-    const std::vector<TokenTree>& a = f.a->trees();
-    const std::vector<TokenTree>& e = f.e->trees();
+    const wexel::Vec<TokenTree>& a = f.a->trees();
+    const wexel::Vec<TokenTree>& e = f.e->trees();
     if (f.i == a.size() || f.i == e.size()) {
       if (a.size() != e.size()) {
         const std::string at = f.path + "[" + std::to_string(f.i) + "]";
@@ -122,8 +122,8 @@ inline std::string first_difference(const TokenStream& actual, const TokenStream
 }
 
 // Every span id in `stream`, groups included, in pre-order.
-inline std::vector<uint32_t> span_ids(const TokenStream& stream) {
-  std::vector<uint32_t> out;
+inline wexel::Vec<uint32_t> span_ids(const TokenStream& stream) {
+  wexel::Vec<uint32_t> out;
   walk_trees(stream, [&](const TokenTree& tree, size_t) { out.push_back(tree.span().id); });
   return out;
 }

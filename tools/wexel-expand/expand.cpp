@@ -47,7 +47,7 @@ const char kExpandUsage[] =
 // The type name of a struct, enum or union item: the identifier after its
 // keyword.
 std::string item_name(const TokenStream& tokens) {
-  const std::vector<TokenTree>& t = tokens.trees();
+  const Vec<TokenTree>& t = tokens.trees();
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if ((t[i].is_ident("struct") || t[i].is_ident("enum") || t[i].is_ident("union")) && t[i + 1].is_ident()) {
       return t[i + 1].as_ident().to_string();

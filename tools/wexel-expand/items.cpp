@@ -96,7 +96,7 @@ class Scanner {
   }
 
  private:
-  const std::vector<TokenTree>& trees_;
+  const Vec<TokenTree>& trees_;
 };
 
 SourceLocation location_of(const TokenTree& tree, const SourceMap* map) {
@@ -190,7 +190,7 @@ std::vector<DeriveKind> named_derives(const TokenStream& item) {
     size_t begin, end;
   };
   std::vector<Range> pending;
-  const std::vector<TokenTree>& t = item.trees();
+  const Vec<TokenTree>& t = item.trees();
   for (size_t i = 0; i + 1 < t.size() && t[i].is_punct('#'); i += 2) {
     if (!t[i + 1].is_group() || t[i + 1].as_group().delimiter() != Delimiter::Bracket) break;
     pending.push_back(Range{&t[i + 1].as_group().stream(), 0, t[i + 1].as_group().stream().size()});

@@ -24,13 +24,13 @@ Error Error::invalid_rust_syntax(Span span, std::string expected) {
 
 Error Error::expected_ident(Span span) { return Error(ErrorKind::ExpectedIdent, span); }
 
-Error Error::push_parse(std::optional<Span> span, PushParseError error) {
+Error Error::push_parse(Optional<Span> span, PushParseError error) {
   Error e(ErrorKind::PushParse, span);
   e.push_parse_ = std::move(error);
   return e;
 }
 
-Error Error::custom(std::string message, std::optional<Span> span) {
+Error Error::custom(std::string message, Optional<Span> span) {
   Error e(ErrorKind::Custom, span);
   e.text_ = std::move(message);
   return e;
@@ -51,8 +51,8 @@ Error Error::wrong_token(const TokenTree* found, std::string_view expected) {
 
 Error Error::custom_at(std::string_view message, Span span) { return custom(std::string(message), span); }
 
-Error Error::custom_at_opt_token(std::string_view message, std::optional<TokenTree> token) {
-  std::optional<Span> span;
+Error Error::custom_at_opt_token(std::string_view message, Optional<TokenTree> token) {
+  Optional<Span> span;
   if (token) span = token->span();
   return custom(std::string(message), span);
 }

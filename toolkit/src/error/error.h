@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,15 +30,15 @@ class Error {
   static Error unknown_data_type(Span span);
   static Error invalid_rust_syntax(Span span, std::string expected);
   static Error expected_ident(Span span);
-  static Error push_parse(std::optional<Span> span, PushParseError error);
-  static Error custom(std::string message, std::optional<Span> span);
+  static Error push_parse(Optional<Span> span, PushParseError error);
+  static Error custom(std::string message, Optional<Span> span);
 
   // InvalidRustSyntax at the found token (call site when absent); expected
   // text "{expected}, got {None | Some(<debug of token>)}".
   static Error wrong_token(const TokenTree* found, std::string_view expected);
   static Error custom_at(std::string_view message, Span span);
   // Custom at the token's span, or without span when no token is given.
-  static Error custom_at_opt_token(std::string_view message, std::optional<TokenTree> token);
+  static Error custom_at_opt_token(std::string_view message, Optional<TokenTree> token);
 
   // Out of line: every Result and error-propagation site would otherwise
   // carry inline copies of the moves and destructors of the strings inside,
@@ -50,7 +50,7 @@ class Error {
   ~Error();
 
   ErrorKind kind() const { return kind_; }
-  const std::optional<Span>& span() const { return span_; }
+  const Optional<Span>& span() const { return span_; }
   void set_span(Span span) { span_ = span; }
   // The expected text of InvalidRustSyntax, or the message of Custom.
   const std::string& text() const { return text_; }
@@ -66,10 +66,10 @@ class Error {
   TokenStream into_token_stream() const;
 
  private:
-  Error(ErrorKind kind, std::optional<Span> span) : kind_(kind), span_(span) {}
+  Error(ErrorKind kind, Optional<Span> span) : kind_(kind), span_(span) {}
 
   ErrorKind kind_;
-  std::optional<Span> span_;
+  Optional<Span> span_;
   std::string text_;
   PushParseError push_parse_;
 };

@@ -13,7 +13,7 @@ TEST(ErrorDisplay, FixedTextsPerKind) {
   EXPECT_EQ(Error::invalid_rust_syntax(Span::call_site(), "ident, got None").to_string(),
             "Invalid rust syntax, expected ident, got None");
   EXPECT_EQ(Error::expected_ident(Span::call_site()).to_string(), "Expected ident");
-  EXPECT_EQ(Error::custom("", std::nullopt).to_string(), "");
+  EXPECT_EQ(Error::custom("", wexel::nullopt).to_string(), "");
 }
 
 TEST(ErrorDisplay, WrongTokenWithoutTokenIsAtCallSite) {
@@ -26,7 +26,7 @@ TEST(ErrorDisplay, WrongTokenWithoutTokenIsAtCallSite) {
 
 TEST(ErrorDisplay, PushParseDebugEscapesCode) {
   PushParseError p{LexError{"unexpected `]`", 1, 3}, "a \"]\" \\ b\n"};
-  Error e = Error::push_parse(std::nullopt, p);
+  Error e = Error::push_parse(wexel::nullopt, p);
   std::string expected = "Invalid code passed to `StreamBuilder::push_parsed`: PushParseError { error: " +
                          debug_string(p.error) + ", code: \"a \\\"]\\\" \\\\ b\\n\" }";
   EXPECT_EQ(e.to_string(), expected);
@@ -50,7 +50,7 @@ TEST(ErrorTokens, CompileErrorAtSpanWithLiteralAtCallSite) {
 }
 
 TEST(ErrorTokens, ErrorWithoutSpanGoesToCallSite) {
-  TokenStream out = Error::custom("", std::nullopt).into_token_stream();
+  TokenStream out = Error::custom("", wexel::nullopt).into_token_stream();
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[0].span().is_call_site());
   EXPECT_EQ(out[2].as_group().stream()[0].as_literal().to_string(), "\"\"");
@@ -62,7 +62,7 @@ TEST(ErrorConstructors, CustomAtOptTokenTakesGroupSpan) {
   Error with = Error::custom_at_opt_token("Expected `,`", TokenTree(g));
   ASSERT_TRUE(with.span().has_value());
   EXPECT_EQ(*with.span(), Span{7});
-  Error without = Error::custom_at_opt_token("Expected `,`", std::nullopt);
+  Error without = Error::custom_at_opt_token("Expected `,`", wexel::nullopt);
   EXPECT_FALSE(without.span().has_value());
 }
 

@@ -40,11 +40,11 @@ unsigned long temp_counter = 0;
 
 }  // namespace
 
-std::optional<std::string> parent_path(std::string_view path) {
+Optional<std::string> parent_path(std::string_view path) {
   size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
   path = path.substr(0, end);
-  if (path.empty() || path == "/") return std::nullopt;
+  if (path.empty() || path == "/") return nullopt;
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return std::string();
   size_t cut = slash;
@@ -118,9 +118,9 @@ bool Generator::export_to_file(std::string_view folder, std::string_view suffix)
   const char* manifest_dir = std::getenv("CARGO_MANIFEST_DIR");
   if (!manifest_dir || !is_valid_utf8(manifest_dir)) return false;
   std::string file_name = name_.to_string() + "_" + std::string(suffix) + ".rs";
-  std::optional<std::string> dir = std::string(manifest_dir);
+  Optional<std::string> dir = std::string(manifest_dir);
   // The text is rendered once, when the first target directory is found.
-  std::optional<std::string> text;
+  Optional<std::string> text;
   while (dir) {
     std::string candidate = join_path(*dir, "target");
     struct stat st;

@@ -2,7 +2,7 @@
 // directory (Generator::export_to_file), and the file-system steps it uses.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 
@@ -10,7 +10,7 @@ namespace wexel {
 
 // The parent of `path` with trailing separators ignored: "/a/b" gives "/a",
 // "/a" gives "/", "a" gives "" (the current directory); "/" and "" have none.
-std::optional<std::string> parent_path(std::string_view path);
+Optional<std::string> parent_path(std::string_view path);
 
 // `dir` and `name` joined by one separator; `name` alone when `dir` is empty.
 std::string join_path(std::string_view dir, std::string_view name);

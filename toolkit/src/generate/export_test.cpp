@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/render.h"
 #include "tests/cpp/test_files.h"
@@ -32,8 +32,8 @@ void write_file(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-std::vector<std::string> list_dir(const std::string& path) {
-  std::vector<std::string> names;
+wexel::Vec<std::string> list_dir(const std::string& path) {
+  wexel::Vec<std::string> names;
   if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
@@ -51,7 +51,7 @@ class Export : public ::testing::Test {
     ASSERT_FALSE(scratch_.path().empty());
     root_ = scratch_.path();
     const char* old = std::getenv("CARGO_MANIFEST_DIR");
-    if (old) saved_ = old;
+    if (old) saved_ = std::string(old);
   }
   void TearDown() override {
     if (saved_) ::setenv("CARGO_MANIFEST_DIR", saved_->c_str(), 1);
@@ -62,7 +62,7 @@ class Export : public ::testing::Test {
 
   // A generator for Foo holding one impl block.
   static Generator foo(const char* marker = "A") {
-    Generator g(Ident("Foo", Span{1}), std::nullopt, std::nullopt);
+    Generator g(Ident("Foo", Span{1}), wexel::nullopt, wexel::nullopt);
     StreamBuilder b;
     b.ident_str("impl").ident_str(marker).ident_str("for").ident_str("Foo");
     g.append(std::move(b));
@@ -72,7 +72,7 @@ class Export : public ::testing::Test {
 
   testing_support::ScratchDir scratch_;
   std::string root_;
-  std::optional<std::string> saved_;
+  wexel::Optional<std::string> saved_;
 };
 
 TEST_F(Export, WithoutManifestDirNothingHappens) {
@@ -98,7 +98,7 @@ TEST_F(Export, WritesBelowTheNearestTargetAndReplacesEarlierFiles) {
   EXPECT_TRUE(h.export_to_file("wexel", "Encode"));
   EXPECT_EQ(read_file(file), to_source(h.stream()));
   // Nothing but the file itself is left in the directory.
-  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), std::vector<std::string>{"Foo_Encode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Encode.rs"});
   // The generator is left as it was.
   EXPECT_FALSE(h.stream().is_empty());
   finish(h);
@@ -123,33 +123,37 @@ TEST_F(Export, UncreatableFileMovesTheSearchUpward) {
   Generator g = foo();
   EXPECT_TRUE(g.export_to_file("wexel", "Decode"));
   EXPECT_TRUE(exists(root_ + "/ws/target/generated/wexel/Foo_Decode.rs"));
-  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), std::vector<std::string>{"Foo_Decode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Decode.rs"});
   finish(g);
 }
 
 TEST_F(Export, NoTargetAnywhereCreatesNothing) {
   // Only meaningful when no ancestor of the scratch directory has a target.
-  for (std::optional<std::string> dir = root_; dir; dir = parent_path(*dir)) {
+  for (wexel::Optional<std::string> dir = root_; dir; dir = parent_path(*dir)) {
     if (exists(join_path(*dir, "target"))) GTEST_SKIP() << "an ancestor has a target entry";
   }
   mkdir("crate");
   manifest("crate");
   Generator g = foo();
   EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
-  EXPECT_EQ(list_dir(root_ + "/crate"), std::vector<std::string>{});
+  EXPECT_EQ(list_dir(root_ + "/crate"), wexel::Vec<std::string>{});
   finish(g);
 }
 
 TEST(ExportPaths, ParentAndJoin) {
   struct Case {
     const char* path;
-    std::optional<std::string> parent;
+    const char* parent;  // null: none
   };
   const Case cases[] = {
-      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", std::nullopt}, {"", std::nullopt},
+      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", nullptr}, {"", nullptr},
       {"a", ""},      {"a/b", "a"},    {"/a//b", "/a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(parent_path(c.path), c.parent) << c.path;
+  for (const Case& c : cases) {
+    wexel::Optional<std::string> parent;
+    if (c.parent) parent = std::string(c.parent);
+    EXPECT_EQ(parent_path(c.path), parent) << c.path;
+  }
   EXPECT_EQ(join_path("", "target"), "target");
   EXPECT_EQ(join_path("/", "target"), "/target");
   EXPECT_EQ(join_path("/a", "target"), "/a/target");

@@ -2,7 +2,7 @@
 
 namespace wexel {
 
-FnBuilder& FnBuilder::with_generic_deps(std::string name, std::vector<LocatedText> bounds) {
+FnBuilder& FnBuilder::with_generic_deps(std::string name, Vec<LocatedText> bounds) {
   generics_.emplace_back(std::move(name), std::move(bounds));
   return *this;
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -31,7 +31,7 @@ class FnBuilder {
   FnBuilder(ImplFor& parent, std::string name) : parent_(&parent), name_(std::move(name)) {}
 
   // Appends the generic parameter `name` with its bounds (texts).
-  FnBuilder& with_generic_deps(std::string name, std::vector<LocatedText> bounds);
+  FnBuilder& with_generic_deps(std::string name, Vec<LocatedText> bounds);
   FnBuilder& set_self_arg(FnSelfArg self_arg);
   // Appends the argument `name: type_text`.
   FnBuilder& with_arg(std::string name, std::string type_text);
@@ -49,10 +49,10 @@ class FnBuilder {
 
   ImplFor* parent_;
   std::string name_;
-  std::vector<std::pair<std::string, std::vector<LocatedText>>> generics_;
+  Vec<std::pair<std::string, Vec<LocatedText>>> generics_;
   FnSelfArg self_arg_ = FnSelfArg::None;
-  std::vector<std::pair<std::string, std::string>> args_;
-  std::optional<LocatedText> return_type_;
+  Vec<std::pair<std::string, std::string>> args_;
+  Optional<LocatedText> return_type_;
 };
 
 }  // namespace wexel

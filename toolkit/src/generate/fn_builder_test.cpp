@@ -11,11 +11,18 @@
 namespace wexel {
 namespace {
 
+// Each text as a template of its own.
+wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<std::string>& texts) {
+  wexel::Vec<wexel::LocatedText> out;
+  for (const std::string& t : texts) out.emplace_back(t);
+  return out;
+}
+
 using testing_support::tokens_match;
 
 // The one function of an impl block on a non-generic type, as tokens.
 TokenStream only_function(const std::function<Result<Unit>(ImplFor&)>& describe, Result<Unit>* outcome = nullptr) {
-  Generator g(Ident("Foo", Span{3}), std::nullopt, std::nullopt);
+  Generator g(Ident("Foo", Span{3}), wexel::nullopt, wexel::nullopt);
   {
     ImplFor impl = g.open_impl("X");
     Result<Unit> r = describe(impl);
@@ -56,8 +63,8 @@ TEST(FnBuilder, SignatureShapes) {
   struct Case {
     const char* name;
     FnSelfArg self_arg;
-    std::vector<std::pair<std::string, std::vector<std::string>>> generics;
-    std::vector<std::pair<std::string, std::string>> args;
+    wexel::Vec<std::pair<std::string, wexel::Vec<std::string>>> generics;
+    wexel::Vec<std::pair<std::string, std::string>> args;
     const char* return_type;
     const char* expected;
   };
@@ -76,7 +83,7 @@ TEST(FnBuilder, SignatureShapes) {
     TokenStream f = only_function([&](ImplFor& impl) {
       FnBuilder fn = impl.open_fn("f");
       fn.set_self_arg(c.self_arg);
-      for (const auto& [name, bounds] : c.generics) fn.with_generic_deps(name, {bounds.begin(), bounds.end()});
+      for (const auto& [name, bounds] : c.generics) fn.with_generic_deps(name, as_located(bounds));
       for (const auto& [name, type] : c.args) fn.with_arg(name, type);
       if (c.return_type) fn.set_return_type(c.return_type);
       return fn.body([](StreamBuilder&) -> Result<Unit> { return Unit{}; });
@@ -114,7 +121,7 @@ TEST(FnBuilder, FailuresAddNothing) {
       [&](ImplFor& impl) {
         return impl.open_fn("f").body([](StreamBuilder& b) -> Result<Unit> {
           WEXEL_TRY(b.push_parsed("1"));
-          return unexpected(Error::custom("fill failed", std::nullopt));
+          return unexpected(Error::custom("fill failed", wexel::nullopt));
         });
       },
       &outcome);

@@ -8,7 +8,7 @@
 
 namespace wexel {
 
-Generator::Generator(Ident name, std::optional<Generics> generics, std::optional<GenericConstraints> generic_constraints)
+Generator::Generator(Ident name, Optional<Generics> generics, Optional<GenericConstraints> generic_constraints)
     : name_(std::move(name)),
       generics_(std::move(generics)),
       generic_constraints_(std::move(generic_constraints)),

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <exception>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,8 +22,8 @@ class ImplFor;  // toolkit/src/generate/impl_for.h
 // What an impl block sees of its owner.
 class Parent {
  public:
-  virtual const std::optional<Generics>& generics() const = 0;
-  virtual const std::optional<GenericConstraints>& generic_constraints() const = 0;
+  virtual const Optional<Generics>& generics() const = 0;
+  virtual const Optional<GenericConstraints>& generic_constraints() const = 0;
   // Appends a finished impl block to the owner's stream.
   virtual void append(StreamBuilder builder) = 0;
   // Records a failure met while an impl block was being written, which the
@@ -51,16 +51,16 @@ class StringOrIdent {
   const std::string& text() const { return text_.text(); }
   // The same, with where its tokens are located.
   const LocatedText& located() const { return text_; }
-  const std::optional<Ident>& ident() const { return ident_; }
+  const Optional<Ident>& ident() const { return ident_; }
 
  private:
   LocatedText text_;
-  std::optional<Ident> ident_;
+  Optional<Ident> ident_;
 };
 
 class Generator final : public Parent {
  public:
-  Generator(Ident name, std::optional<Generics> generics, std::optional<GenericConstraints> generic_constraints);
+  Generator(Ident name, Optional<Generics> generics, Optional<GenericConstraints> generic_constraints);
   // Moving hands the stream over; the source is left finished and silent.
   Generator(Generator&& other) noexcept;
   Generator& operator=(Generator&&) = delete;
@@ -71,8 +71,8 @@ class Generator final : public Parent {
 
   // A copy of the type's name, span included.
   Ident target_name() const { return name_; }
-  const std::optional<Generics>& generics() const override { return generics_; }
-  const std::optional<GenericConstraints>& generic_constraints() const override { return generic_constraints_; }
+  const Optional<Generics>& generics() const override { return generics_; }
+  const Optional<GenericConstraints>& generic_constraints() const override { return generic_constraints_; }
 
   // A new impl block description of `trait_name` for this type.
   ImplFor open_impl(LocatedText trait_name);
@@ -90,7 +90,7 @@ class Generator final : public Parent {
   // The stream collected so far.
   const TokenStream& stream() const { return stream_.stream(); }
   // The first error recorded during a release, if any.
-  const std::optional<Error>& release_error() const { return release_error_; }
+  const Optional<Error>& release_error() const { return release_error_; }
 
   void append(StreamBuilder builder) override;
   void record_release_error(Error error) override;
@@ -98,10 +98,10 @@ class Generator final : public Parent {
 
  private:
   Ident name_;
-  std::optional<Generics> generics_;
-  std::optional<GenericConstraints> generic_constraints_;
+  Optional<Generics> generics_;
+  Optional<GenericConstraints> generic_constraints_;
   StreamBuilder stream_;
-  std::optional<Error> release_error_;
+  Optional<Error> release_error_;
   std::exception_ptr release_exception_;
   bool finished_ = false;
   int uncaught_at_creation_;

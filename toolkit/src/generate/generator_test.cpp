@@ -10,6 +10,13 @@
 namespace wexel {
 namespace {
 
+// Each text as a template of its own.
+wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<std::string>& texts) {
+  wexel::Vec<wexel::LocatedText> out;
+  for (const std::string& t : texts) out.emplace_back(t);
+  return out;
+}
+
 using testing_support::lex_ok;
 using testing_support::tokens_match;
 
@@ -19,7 +26,7 @@ const char kWarning[] =
 Ident id(const char* text) { return Ident(text, Span{7}); }
 
 Generics type_params(std::initializer_list<const char*> names) {
-  std::vector<Generic> params;
+  wexel::Vec<Generic> params;
   for (const char* name : names) params.push_back(Generic::type(id(name), {}, {}));
   return Generics(std::move(params));
 }
@@ -37,25 +44,25 @@ TokenStream finish_ok(Generator& g) {
 TEST(ImplFor, HeaderShapes) {
   struct Case {
     const char* name;
-    std::optional<Generics> generics;
-    std::optional<GenericConstraints> where;
-    std::vector<std::string> lifetimes, impl_generics, trait_generics;
+    wexel::Optional<Generics> generics;
+    wexel::Optional<GenericConstraints> where;
+    wexel::Vec<std::string> lifetimes, impl_generics, trait_generics;
     bool set_lifetimes;
     const char* expected;
   };
-  std::vector<Case> cases;
-  cases.push_back({"plain", std::nullopt, std::nullopt, {}, {}, {}, false, "impl ::wexel::Encode for Foo {}"});
-  cases.push_back({"non-generic with lifetime and context", std::nullopt, std::nullopt, {"__de"}, {"__Context"},
+  wexel::Vec<Case> cases;
+  cases.push_back({"plain", wexel::nullopt, wexel::nullopt, {}, {}, {}, false, "impl ::wexel::Encode for Foo {}"});
+  cases.push_back({"non-generic with lifetime and context", wexel::nullopt, wexel::nullopt, {"__de"}, {"__Context"},
                    {"__Context"}, true,
                    "impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Foo {}"});
-  cases.push_back({"non-generic keeps its where-clause", std::nullopt, where("u8: Copy"), {}, {}, {}, false,
+  cases.push_back({"non-generic keeps its where-clause", wexel::nullopt, where("u8: Copy"), {}, {}, {}, false,
                    "impl ::wexel::Encode for Foo where u8: Copy {}"});
-  cases.push_back({"generic with extras", type_params({"T"}), std::nullopt, {"__de"}, {"__Context"},
+  cases.push_back({"generic with extras", type_params({"T"}), wexel::nullopt, {"__de"}, {"__Context"},
                    {"__Context"}, true,
                    "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Foo<T> {}"});
   cases.push_back({"generic keeps its where-clause", type_params({"T", "U"}), where("T: Clone,"), {}, {}, {}, false,
                    "impl<T, U> ::wexel::Encode for Foo<T, U> where T: Clone, {}"});
-  cases.push_back({"empty lifetime list writes no brackets", std::nullopt, std::nullopt, {}, {}, {}, true,
+  cases.push_back({"empty lifetime list writes no brackets", wexel::nullopt, wexel::nullopt, {}, {}, {}, true,
                    "impl ::wexel::Encode for Foo {}"});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,14 +72,14 @@ TEST(ImplFor, HeaderShapes) {
       ImplFor impl = g.open_impl(borrow ? "::wexel::BorrowDecode" : "::wexel::Encode");
       if (c.set_lifetimes) impl.with_lifetimes(c.lifetimes);
       impl.with_impl_generics(c.impl_generics);
-      if (!c.trait_generics.empty()) impl.with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
+      if (!c.trait_generics.empty()) impl.with_trait_generics(as_located(c.trait_generics));
     }
     EXPECT_TRUE(tokens_match(finish_ok(g), c.expected));
   }
 }
 
 TEST(ImplFor, TypeNameIsWrittenFromItsTextAtCallSite) {
-  Generator g(Ident("r#Foo", Span{9}), std::nullopt, std::nullopt);
+  Generator g(Ident("r#Foo", Span{9}), wexel::nullopt, wexel::nullopt);
   g.open_impl("::wexel::Encode");
   TokenStream out = finish_ok(g);
   ASSERT_TRUE(tokens_match(out, "impl ::wexel::Encode for r#Foo {}"));
@@ -81,7 +88,7 @@ TEST(ImplFor, TypeNameIsWrittenFromItsTextAtCallSite) {
 
 TEST(ImplFor, ConstraintStepRunsOnlyForGenericTypes) {
   {
-    Generator g(id("Foo"), std::nullopt, where("u8: Copy"));
+    Generator g(id("Foo"), wexel::nullopt, where("u8: Copy"));
     bool ran = false;
     {
       ImplFor impl = g.open_impl("X");
@@ -98,7 +105,7 @@ TEST(ImplFor, ConstraintStepRunsOnlyForGenericTypes) {
   {
     // A generic type without where-clause gets a bare `where` once the step
     // has run, even when it adds nothing.
-    Generator g(id("Foo"), type_params({"T"}), std::nullopt);
+    Generator g(id("Foo"), type_params({"T"}), wexel::nullopt);
     {
       ImplFor impl = g.open_impl("X");
       ASSERT_TRUE(impl.modify_generic_constraints([](const Generics&, GenericConstraints&) -> Result<Unit> {
@@ -128,12 +135,12 @@ TEST(ImplFor, ConstraintStepRunsOnlyForGenericTypes) {
 TEST(ImplFor, FailingStepStillWritesTheBlockAndTheGeneratorWarns) {
   ::testing::internal::CaptureStderr();
   {
-    Generator g(id("Foo"), type_params({"T"}), std::nullopt);
+    Generator g(id("Foo"), type_params({"T"}), wexel::nullopt);
     ImplFor impl = g.open_impl("X");
     ASSERT_TRUE(impl.open_fn("f").body([](StreamBuilder&) -> Result<Unit> { return Unit{}; }));
     Result<Unit> r = impl.modify_generic_constraints([](const Generics&, GenericConstraints& c) -> Result<Unit> {
       WEXEL_TRY(c.push_parsed_constraint("T: A"));
-      return unexpected(Error::custom("step failed", std::nullopt));
+      return unexpected(Error::custom("step failed", wexel::nullopt));
     });
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(), "step failed");
@@ -144,7 +151,7 @@ TEST(ImplFor, FailingStepStillWritesTheBlockAndTheGeneratorWarns) {
 }
 
 TEST(ImplFor, BlocksAppearInReleaseOrderWithTheirFunctions) {
-  Generator g(id("Foo"), std::nullopt, std::nullopt);
+  Generator g(id("Foo"), wexel::nullopt, wexel::nullopt);
   {
     ImplFor first = g.open_impl("A");
     ASSERT_TRUE(first.open_fn("one").body([](StreamBuilder& b) { return b.push_parsed("1"); }));
@@ -155,7 +162,7 @@ TEST(ImplFor, BlocksAppearInReleaseOrderWithTheirFunctions) {
 }
 
 TEST(ImplFor, ExplicitReleaseWritesOnceAndMovedFromWritesNothing) {
-  Generator g(id("Foo"), std::nullopt, std::nullopt);
+  Generator g(id("Foo"), wexel::nullopt, wexel::nullopt);
   {
     ImplFor a = g.open_impl("A");
     ImplFor b = std::move(a);
@@ -168,15 +175,15 @@ TEST(ImplFor, ExplicitReleaseWritesOnceAndMovedFromWritesNothing) {
 TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
   struct Case {
     const char* trait;
-    std::vector<std::string> trait_generics;
+    wexel::Vec<std::string> trait_generics;
     const char* bad_code;
   };
   for (const Case& c : {Case{"a ] b", {}, "a ] b"}, Case{"X", {"ok", "(("}, "(("}}) {
     SCOPED_TRACE(c.bad_code);
     ::testing::internal::CaptureStderr();
     {
-      Generator g(id("Foo"), std::nullopt, std::nullopt);
-      g.open_impl(c.trait).with_trait_generics({c.trait_generics.begin(), c.trait_generics.end()});
+      Generator g(id("Foo"), wexel::nullopt, wexel::nullopt);
+      g.open_impl(c.trait).with_trait_generics(as_located(c.trait_generics));
       EXPECT_TRUE(g.stream().is_empty());
       g.open_impl("Later");
       Result<TokenStream> out = g.finish();
@@ -192,12 +199,12 @@ TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
 TEST(Generator, ReleaseCheck) {
   ::testing::internal::CaptureStderr();
   {
-    Generator g(id("Foo"), std::nullopt, std::nullopt);
+    Generator g(id("Foo"), wexel::nullopt, wexel::nullopt);
     EXPECT_TRUE(finish_ok(g).is_empty());
   }
-  { Generator never_used(id("Foo"), std::nullopt, std::nullopt); }
+  { Generator never_used(id("Foo"), wexel::nullopt, wexel::nullopt); }
   {
-    Generator finished(id("Foo"), std::nullopt, std::nullopt);
+    Generator finished(id("Foo"), wexel::nullopt, wexel::nullopt);
     finished.open_impl("A");
     EXPECT_FALSE(finish_ok(finished).is_empty());
   }
@@ -205,7 +212,7 @@ TEST(Generator, ReleaseCheck) {
 
   ::testing::internal::CaptureStderr();
   {
-    Generator g(id("Foo"), std::nullopt, std::nullopt);
+    Generator g(id("Foo"), wexel::nullopt, wexel::nullopt);
     g.open_impl("A");
     Generator moved = std::move(g);  // only the new owner checks
   }
@@ -214,7 +221,7 @@ TEST(Generator, ReleaseCheck) {
 
 TEST(Generator, AbortPassingThroughWritesNothingAndWarnsNot) {
   ::testing::internal::CaptureStderr();
-  Generator outer(id("Foo"), std::nullopt, std::nullopt);
+  Generator outer(id("Foo"), wexel::nullopt, wexel::nullopt);
   try {
     ImplFor impl = outer.open_impl("A");
     internal_abort("boom");
@@ -222,7 +229,7 @@ TEST(Generator, AbortPassingThroughWritesNothingAndWarnsNot) {
   }
   EXPECT_TRUE(outer.stream().is_empty());
   try {
-    Generator inner(id("Foo"), std::nullopt, std::nullopt);
+    Generator inner(id("Foo"), wexel::nullopt, wexel::nullopt);
     inner.open_impl("A");
     ASSERT_FALSE(inner.stream().is_empty());
     internal_abort("boom");

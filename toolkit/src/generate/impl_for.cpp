@@ -6,7 +6,7 @@
 
 namespace wexel {
 
-ImplFor::ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name)
+ImplFor::ImplFor(Parent& parent, StringOrIdent type_name, Optional<StringOrIdent> trait_name)
     : parent_(&parent),
       type_name_(std::move(type_name)),
       trait_name_(std::move(trait_name)),
@@ -38,33 +38,33 @@ ImplFor::~ImplFor() {
   }
 }
 
-ImplFor& ImplFor::with_lifetimes(std::vector<std::string> lifetimes) {
+ImplFor& ImplFor::with_lifetimes(Vec<std::string> lifetimes) {
   lifetimes_ = std::move(lifetimes);
   return *this;
 }
 
-ImplFor& ImplFor::with_impl_generics(std::vector<std::string> generics) {
+ImplFor& ImplFor::with_impl_generics(Vec<std::string> generics) {
   impl_generics_ = std::move(generics);
   return *this;
 }
 
-ImplFor& ImplFor::with_trait_generics(std::vector<LocatedText> generics) {
+ImplFor& ImplFor::with_trait_generics(Vec<LocatedText> generics) {
   trait_generics_ = std::move(generics);
   return *this;
 }
 
 Result<Unit> ImplFor::modify_generic_constraints(
     FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
-  const std::optional<Generics>& generics = parent_->generics();
+  const Optional<Generics>& generics = parent_->generics();
   if (!generics) return Unit{};
   if (!own_constraints_) {
-    const std::optional<GenericConstraints>& source = parent_->generic_constraints();
-    own_constraints_ = source ? *source : GenericConstraints(std::vector<TokenTree>{});
+    const Optional<GenericConstraints>& source = parent_->generic_constraints();
+    own_constraints_ = source ? *source : GenericConstraints(Vec<TokenTree>{});
   }
   return step(*generics, *own_constraints_);
 }
 
-ImplFor& ImplFor::with_attributes(std::vector<std::string> attributes) {
+ImplFor& ImplFor::with_attributes(Vec<std::string> attributes) {
   attributes_ = std::move(attributes);
   return *this;
 }
@@ -88,10 +88,10 @@ void ImplFor::release() {
 }
 
 Result<StreamBuilder> ImplFor::render() {
-  static const std::vector<std::string> kNone;
-  static const std::vector<LocatedText> kNoTexts;
-  const std::vector<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
-  const std::optional<Generics>& generics = parent_->generics();
+  static const Vec<std::string> kNone;
+  static const Vec<LocatedText> kNoTexts;
+  const Vec<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
+  const Optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
   for (const std::string& attribute : attributes_) {
@@ -113,7 +113,7 @@ Result<StreamBuilder> ImplFor::render() {
   if (generics) out.extend(generics->type_generics());
   if (own_constraints_) {
     out.extend(own_constraints_->where_clause());
-  } else if (const std::optional<GenericConstraints>& own = parent_->generic_constraints()) {
+  } else if (const Optional<GenericConstraints>& own = parent_->generic_constraints()) {
     out.extend(own->where_clause());
   }
   WEXEL_TRY(out.group(Delimiter::Brace, [&](StreamBuilder& items) -> Result<Unit> {
@@ -130,8 +130,8 @@ Result<StreamBuilder> ImplFor::render() {
 namespace {
 
 template <class Text>
-Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                         const std::vector<Text>& texts) {
+Result<Unit> append_list(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                         const Vec<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;
@@ -151,13 +151,13 @@ Result<Unit> append_list(StreamBuilder& builder, const std::vector<std::string>&
 
 }  // namespace
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts) {
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<std::string>& texts) {
   return append_list(builder, lifetimes, texts);
 }
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<LocatedText>& texts) {
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<LocatedText>& texts) {
   return append_list(builder, lifetimes, texts);
 }
 

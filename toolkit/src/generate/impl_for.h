@@ -3,11 +3,11 @@
 // `release()`, or at the end of its scope, on failure paths too.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -24,7 +24,7 @@ class FnBuilder;  // toolkit/src/generate/fn_builder.h
 class ImplFor {
  public:
   // An impl of `trait_name` (none for an inherent impl) for `type_name`.
-  ImplFor(Parent& parent, StringOrIdent type_name, std::optional<StringOrIdent> trait_name);
+  ImplFor(Parent& parent, StringOrIdent type_name, Optional<StringOrIdent> trait_name);
   // The moved-from description is spent: it writes nothing.
   ImplFor(ImplFor&& other) noexcept;
   ImplFor& operator=(ImplFor&&) = delete;
@@ -35,14 +35,14 @@ class ImplFor {
 
   // Lifetime names without the apostrophe, written first in the impl's and
   // the trait's parameter lists. Replaces an earlier list.
-  ImplFor& with_lifetimes(std::vector<std::string> lifetimes);
+  ImplFor& with_lifetimes(Vec<std::string> lifetimes);
   // Extra generic parameters of the impl, written after the type's own.
-  ImplFor& with_impl_generics(std::vector<std::string> generics);
+  ImplFor& with_impl_generics(Vec<std::string> generics);
   // The trait's generic arguments, written after the lifetimes.
-  ImplFor& with_trait_generics(std::vector<LocatedText> generics);
+  ImplFor& with_trait_generics(Vec<LocatedText> generics);
   // Outer attributes written before `impl`, each given as the text inside
   // its brackets (`automatically_derived`). Replaces an earlier list.
-  ImplFor& with_attributes(std::vector<std::string> attributes);
+  ImplFor& with_attributes(Vec<std::string> attributes);
 
   // Runs `step` on the type's parameter list and this block's own
   // constraints, which start as a copy of the type's where-clause (empty
@@ -62,7 +62,7 @@ class ImplFor {
   // out and is recorded with the parent.
   void release();
 
-  const std::optional<GenericConstraints>& own_constraints() const { return own_constraints_; }
+  const Optional<GenericConstraints>& own_constraints() const { return own_constraints_; }
 
  private:
   // The whole block; hands the functions over.
@@ -70,22 +70,22 @@ class ImplFor {
 
   Parent* parent_;
   StringOrIdent type_name_;
-  std::optional<StringOrIdent> trait_name_;
-  std::optional<std::vector<std::string>> lifetimes_;
-  std::optional<std::vector<LocatedText>> trait_generics_;
-  std::vector<std::string> impl_generics_;
-  std::vector<std::string> attributes_;
-  std::optional<GenericConstraints> own_constraints_;
-  std::vector<std::pair<TokenStream, TokenStream>> functions_;
+  Optional<StringOrIdent> trait_name_;
+  Optional<Vec<std::string>> lifetimes_;
+  Optional<Vec<LocatedText>> trait_generics_;
+  Vec<std::string> impl_generics_;
+  Vec<std::string> attributes_;
+  Optional<GenericConstraints> own_constraints_;
+  Vec<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;
   bool released_ = false;
 };
 
 // `<'lifetimes.., texts..>`, or nothing when both lists are empty. Fails when
 // a text does not lex.
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<std::string>& texts);
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const std::vector<std::string>& lifetimes,
-                                           const std::vector<LocatedText>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<std::string>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+                                           const Vec<LocatedText>& texts);
 
 }  // namespace wexel

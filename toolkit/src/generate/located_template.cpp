@@ -17,14 +17,14 @@ void walk(TokenTree* begin, TokenTree* end, Visit&& visit) {
     TokenTree* begin;
     TokenTree* end;
   };
-  std::vector<Range> pending{Range{begin, end}};
+  Vec<Range> pending{Range{begin, end}};
   while (!pending.empty()) {
     Range level = pending.back();
     pending.pop_back();
     for (TokenTree* tree = level.begin; tree != level.end; ++tree) {
       visit(*tree);
       if (tree->is_group()) {
-        std::vector<TokenTree>& inner = tree->as_group().stream().trees();
+        Vec<TokenTree>& inner = tree->as_group().stream().trees();
         pending.push_back(Range{inner.data(), inner.data() + inner.size()});
       }
     }
@@ -58,7 +58,7 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
   // Templates have a few values: their texts stay on the stack.
   constexpr size_t kInline = 8;
   std::string_view inline_texts[kInline];
-  std::vector<std::string_view> more_texts;
+  Vec<std::string_view> more_texts;
   std::string_view* texts = inline_texts;
   if (values.size() > kInline) {
     more_texts.resize(values.size());
@@ -70,9 +70,9 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
     texts[n++] = value.text;
     plain = plain && value.located.is_call_site() && value.token == nullptr;
   }
-  std::vector<FilledValue> placed;
+  Vec<FilledValue> placed;
   std::string text = fill_template(form, texts, n, plain ? nullptr : &placed);
-  std::vector<LocatedText::Part> parts;
+  Vec<LocatedText::Part> parts;
   for (const FilledValue& p : placed) {
     const TemplateValue& value = values.begin()[p.index];
     if (value.located.is_call_site() && value.token == nullptr) continue;
@@ -83,15 +83,15 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
 
 Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   if (located.is_plain()) return out.push_parsed(located.text());
-  std::vector<TokenTree>& trees = out.stream_.trees();
+  Vec<TokenTree>& trees = out.stream_.trees();
   const size_t first = trees.size();
   // The same failure, reported as push_parsed reports it.
   if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
   // The parts' offsets in the text as lexed; a copy only for a text that
   // lexing changes (a byte order mark, CR LF).
   const std::string& text = located.text();
-  std::vector<LocatedText::Part> moved_parts;
-  const std::vector<LocatedText::Part>* parts_as_lexed = &located.parts();
+  Vec<LocatedText::Part> moved_parts;
+  const Vec<LocatedText::Part>* parts_as_lexed = &located.parts();
   if (text.rfind("\xEF\xBB\xBF", 0) == 0 || text.find('\r') != std::string::npos) {
     moved_parts = located.parts();
     for (LocatedText::Part& part : moved_parts) {
@@ -100,7 +100,7 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
     }
     parts_as_lexed = &moved_parts;
   }
-  const std::vector<LocatedText::Part>& parts = *parts_as_lexed;
+  const Vec<LocatedText::Part>& parts = *parts_as_lexed;
   const Span default_span = Span::located_at_call_site(located.at());
   walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) {
     // Each lexed token's span id is 1 + its offset.
@@ -124,7 +124,7 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   return Unit{};
 }
 
-void locate_all(std::vector<TokenTree>& trees, Span at) {
+void locate_all(Vec<TokenTree>& trees, Span at) {
   if (at.is_call_site()) return;
   const Span located = Span::located_at_call_site(at);
   walk(trees.data(), trees.data() + trees.size(), [&](TokenTree& tree) { tree.set_span(located); });

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -48,18 +48,18 @@ class LocatedText {
   LocatedText(std::string text) : text_(std::move(text)) {}
   LocatedText(std::string_view text) : text_(text) {}
   LocatedText(const char* text) : text_(text) {}
-  LocatedText(std::string text, std::vector<Part> parts, Span at)
+  LocatedText(std::string text, Vec<Part> parts, Span at)
       : text_(std::move(text)), parts_(std::move(parts)), at_(at) {}
 
   const std::string& text() const { return text_; }
-  const std::vector<Part>& parts() const { return parts_; }
+  const Vec<Part>& parts() const { return parts_; }
   Span at() const { return at_; }
   // Whether every token is at the call site.
   bool is_plain() const { return parts_.empty() && at_.is_call_site(); }
 
  private:
   std::string text_;
-  std::vector<Part> parts_;
+  Vec<Part> parts_;
   Span at_ = Span::call_site();
 };
 
@@ -81,6 +81,6 @@ inline Result<Unit> push_template(StreamBuilder& out, std::string_view form,
 
 // Locates every tree of `trees`, at every depth, at `at` (resolved at the
 // call site); nothing changes when `at` is the call site.
-void locate_all(std::vector<TokenTree>& trees, Span at);
+void locate_all(Vec<TokenTree>& trees, Span at);
 
 }  // namespace wexel

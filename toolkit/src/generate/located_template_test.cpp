@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "host/render.h"
@@ -60,7 +60,7 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
   struct Case {
     const char* name;
     const char* form;
-    std::vector<TemplateValue> values;
+    wexel::Vec<TemplateValue> values;
     Span at;
     const char* spans;
   };
@@ -90,7 +90,7 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StreamBuilder out;
-    std::vector<std::string_view> texts;
+    wexel::Vec<std::string_view> texts;
     for (const TemplateValue& v : c.values) texts.push_back(v.text);
     ASSERT_LE(c.values.size(), 2u);
     Result<Unit> pushed =

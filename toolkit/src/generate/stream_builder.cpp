@@ -6,7 +6,7 @@ namespace wexel {
 
 Result<Unit> StreamBuilder::push_parsed(std::string_view text) {
   auto lexed = lex_append(text, stream_);
-  if (!lexed) return unexpected(Error::push_parse(std::nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
+  if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
   return Unit{};
 }
 
@@ -63,7 +63,7 @@ StreamBuilder& StreamBuilder::extend(TokenStream trees) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::extend(const std::vector<TokenTree>& trees) {
+StreamBuilder& StreamBuilder::extend(const Vec<TokenTree>& trees) {
   for (const TokenTree& t : trees) stream_.push(t);
   return *this;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -47,7 +47,7 @@ class StreamBuilder {
   StreamBuilder& append(StreamBuilder other);
   // Appends the trees, in order.
   StreamBuilder& extend(TokenStream trees);
-  StreamBuilder& extend(const std::vector<TokenTree>& trees);
+  StreamBuilder& extend(const Vec<TokenTree>& trees);
   StreamBuilder& push(TokenTree tree);
 
   const TokenStream& stream() const { return stream_; }

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/abort.h"
 
@@ -23,7 +23,7 @@ struct FilledValue {
 // The values are `values[0..count)`. With `placed`, each substitution is
 // recorded there, in text order.
 inline std::string fill_template(std::string_view text, const std::string_view* values, size_t count,
-                                 std::vector<FilledValue>* placed) {
+                                 Vec<FilledValue>* placed) {
   // Room for the text with each value once, as most templates use them.
   size_t values_size = 0;
   for (size_t v = 0; v < count; ++v) values_size += values[v].size();

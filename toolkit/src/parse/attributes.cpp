@@ -23,8 +23,8 @@ Group unwrap_meta_fragment(Group group) {
 
 }  // namespace
 
-Result<std::vector<Attribute>> Attribute::try_take(AttributeLocation location, TokenCursor& cursor) {
-  std::vector<Attribute> out;
+Result<Vec<Attribute>> Attribute::try_take(AttributeLocation location, TokenCursor& cursor) {
+  Vec<Attribute> out;
   for (;;) {
     const TokenTree* next = cursor.peek();
     if (next == nullptr || !next->is_punct('#')) return out;
@@ -91,7 +91,7 @@ Result<Visibility> visibility_try_take(TokenCursor& cursor) {
 }
 
 Result<DataTypeAndName> data_type_take(TokenCursor& cursor) {
-  std::optional<Ident> keyword = consume_ident(cursor);
+  Optional<Ident> keyword = consume_ident(cursor);
   if (!keyword) return unexpected(Error::wrong_token(cursor.peek(), "ident"));
   DataType kind;
   if (ident_eq(*keyword, "struct")) {
@@ -101,7 +101,7 @@ Result<DataTypeAndName> data_type_take(TokenCursor& cursor) {
   } else {
     return unexpected(Error::unknown_data_type(keyword->span()));
   }
-  std::optional<Ident> name = consume_ident(cursor);
+  Optional<Ident> name = consume_ident(cursor);
   if (!name) return unexpected(Error::wrong_token(cursor.peek(), "ident"));
   return DataTypeAndName{kind, std::move(*name)};
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -28,7 +28,7 @@ struct Attribute {
   // list, with nothing taken, when none is there. `# #[a]` gives one
   // attribute. Fails on `#` followed by anything but a bracket group or `#`
   // (an inner attribute `#!` included).
-  static Result<std::vector<Attribute>> try_take(AttributeLocation location, TokenCursor& cursor);
+  static Result<Vec<Attribute>> try_take(AttributeLocation location, TokenCursor& cursor);
 };
 
 enum class Visibility : uint8_t { Inherited, Public };

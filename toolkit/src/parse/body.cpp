@@ -47,7 +47,7 @@ class AngleMatches {
   void build(const TokenCursor& cursor) {
     built_ = true;
     base_ = cursor.position();
-    std::vector<size_t> open;
+    Vec<size_t> open;
     const TokenTree* prev = nullptr;
     for (size_t i = 0; const TokenTree* t = cursor.peek_nth(i); prev = t, ++i) {
       close_.push_back(SIZE_MAX);
@@ -62,7 +62,7 @@ class AngleMatches {
 
   bool built_ = false;
   size_t base_ = 0;
-  std::vector<size_t> close_;
+  Vec<size_t> close_;
 };
 
 // Measures the expression that starts at the cursor and runs up to the next
@@ -75,7 +75,7 @@ class AngleMatches {
 // `>` are operators (`1 << 3`, `if N < 3 {..}`). Openers whose positions
 // are in `as_operator` are taken as operators instead.
 ExpressionScan scan_expression(const TokenCursor& cursor, AngleMatches& matches,
-                               const std::vector<size_t>& as_operator) {
+                               const Vec<size_t>& as_operator) {
   ExpressionScan scan;
   bool operand_expected = true;
   bool cast_type = false;
@@ -145,8 +145,8 @@ ExpressionScan scan_expression(const TokenCursor& cursor, AngleMatches& matches,
 // Takes an expression up to the next `,` outside generic arguments. Should
 // the rules above misjudge a `<` and leave it open at the end of the list,
 // that `<` is taken as an operator and the expression measured again.
-std::vector<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matches) {
-  std::vector<size_t> as_operator;
+Vec<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matches) {
+  Vec<size_t> as_operator;
   ExpressionScan scan = scan_expression(cursor, matches, as_operator);
   for (int retry = 0; scan.unclosed != SIZE_MAX && retry < 8; ++retry) {
     as_operator.push_back(scan.unclosed);
@@ -161,7 +161,7 @@ std::vector<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matche
     }
     scan.length = i;
   }
-  std::vector<TokenTree> out;
+  Vec<TokenTree> out;
   out.reserve(scan.length);
   for (size_t i = 0; i < scan.length; ++i) out.push_back(cursor.take());
   return out;
@@ -169,14 +169,14 @@ std::vector<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matche
 
 // A decimal integer literal's text as a negative i64: digits only (no sign,
 // suffix, separator or radix prefix), magnitude at most 2^63.
-std::optional<int64_t> negated_decimal(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+Optional<int64_t> negated_decimal(const std::string& text) {
+  if (text.empty()) return nullopt;
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return nullopt;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (kLimit - digit) / 10) return std::nullopt;
+    if (value > (kLimit - digit) / 10) return nullopt;
     value = value * 10 + digit;
   }
   if (value == kLimit) return INT64_MIN;
@@ -193,9 +193,9 @@ const TokenTree* as_literal(const TokenTree& tree) {
 
 // The value of a discriminant that is one literal or `-` and a decimal
 // literal, also inside the invisible group of an `expr` fragment.
-std::optional<Literal> literal_value(const std::vector<TokenTree>& tokens) {
-  const std::vector<TokenTree>* expr = &tokens;
-  std::vector<TokenTree> flat;
+Optional<Literal> literal_value(const Vec<TokenTree>& tokens) {
+  const Vec<TokenTree>* expr = &tokens;
+  Vec<TokenTree> flat;
   if (tokens.size() == 1) {
     if (const TokenStream* inner = none_group_stream(tokens[0])) {
       flat = inner->trees();
@@ -204,44 +204,44 @@ std::optional<Literal> literal_value(const std::vector<TokenTree>& tokens) {
   }
   if (expr->size() == 1) {
     if (const TokenTree* lit = as_literal((*expr)[0])) return lit->as_literal();
-    return std::nullopt;
+    return nullopt;
   }
   if (expr->size() == 2 && (*expr)[0].is_punct('-')) {
     if (const TokenTree* lit = as_literal((*expr)[1])) {
-      if (std::optional<int64_t> value = negated_decimal(lit->as_literal().to_string()))
+      if (Optional<int64_t> value = negated_decimal(lit->as_literal().to_string()))
         return Literal::i64_unsuffixed(*value);
     }
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // After `=`: the discriminant expression.
 Result<Discriminant> take_discriminant(TokenCursor& cursor, AngleMatches& matches) {
-  std::vector<TokenTree> tokens = take_expression(cursor, matches);
+  Vec<TokenTree> tokens = take_expression(cursor, matches);
   if (tokens.empty() || (tokens.size() == 1 && tokens[0].is_punct('-')))
     return unexpected(Error::wrong_token(cursor.peek(), "literal"));
-  std::optional<Literal> literal = literal_value(tokens);
+  Optional<Literal> literal = literal_value(tokens);
   return Discriminant{std::move(tokens), std::move(literal)};
 }
 
 }  // namespace
 
-Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenCursor& cursor) {
-  std::vector<std::pair<Ident, UnnamedField>> out;
+Result<Vec<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenCursor& cursor) {
+  Vec<std::pair<Ident, UnnamedField>> out;
   AngleMatches matches;
   for (;;) {
-    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
+    WEXEL_TRY_ASSIGN(Vec<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
     WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
     const TokenTree* next = cursor.peek();
     if (next == nullptr) return out;
-    std::optional<Ident> name = consume_ident(cursor);
+    Optional<Ident> name = consume_ident(cursor);
     if (!name)
       return unexpected(
           Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
     if (!peek_is_punct(cursor, ':')) return unexpected(Error::wrong_token(cursor.peek(), ":"));
     cursor.skip();
-    WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ",="));
-    std::vector<TokenTree> default_value;
+    WEXEL_TRY_ASSIGN(Vec<TokenTree> type_tokens, read_tokens_until_punct(cursor, ",="));
+    Vec<TokenTree> default_value;
     if (peek_is_punct(cursor, '=')) {
       cursor.skip();
       default_value = take_expression(cursor, matches);
@@ -252,25 +252,25 @@ Result<std::vector<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_nam
   }
 }
 
-Result<std::vector<UnnamedField>> UnnamedField::parse(TokenCursor& cursor) {
-  std::vector<UnnamedField> out;
+Result<Vec<UnnamedField>> UnnamedField::parse(TokenCursor& cursor) {
+  Vec<UnnamedField> out;
   while (!cursor.at_end()) {
-    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
+    WEXEL_TRY_ASSIGN(Vec<Attribute> attributes, Attribute::try_take(AttributeLocation::Field, cursor));
     WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
-    WEXEL_TRY_ASSIGN(std::vector<TokenTree> type_tokens, read_tokens_until_punct(cursor, ","));
+    WEXEL_TRY_ASSIGN(Vec<TokenTree> type_tokens, read_tokens_until_punct(cursor, ","));
     if (peek_is_punct(cursor, ',')) cursor.skip();
     out.push_back(UnnamedField{visibility, std::move(type_tokens), {}, std::move(attributes)});
   }
   return out;
 }
 
-IdentOrIndex IdentOrIndex::ident(Ident ident, const std::vector<Attribute>* attributes) {
+IdentOrIndex IdentOrIndex::ident(Ident ident, const Vec<Attribute>* attributes) {
   const Span span = ident.span();
   return IdentOrIndex(Kind::Ident, std::move(ident), 0, span, attributes);
 }
 
-IdentOrIndex IdentOrIndex::index(size_t index, Span span, const std::vector<Attribute>* attributes) {
-  return IdentOrIndex(Kind::Index, std::nullopt, index, span, attributes);
+IdentOrIndex IdentOrIndex::index(size_t index, Span span, const Vec<Attribute>* attributes) {
+  return IdentOrIndex(Kind::Index, nullopt, index, span, attributes);
 }
 
 const Ident& IdentOrIndex::unwrap_ident() const {
@@ -294,20 +294,20 @@ std::string IdentOrIndex::debug_string() const {
   return ident_ ? "Ident(" + ident_->to_string() + ")" : "Index(" + std::to_string(index_) + ")";
 }
 
-Fields Fields::named(std::vector<std::pair<Ident, UnnamedField>> fields) {
+Fields Fields::named(Vec<std::pair<Ident, UnnamedField>> fields) {
   Fields f(Kind::Named);
   f.named_ = std::move(fields);
   return f;
 }
 
-Fields Fields::unnamed(std::vector<UnnamedField> fields) {
+Fields Fields::unnamed(Vec<UnnamedField> fields) {
   Fields f(Kind::Unnamed);
   f.unnamed_ = std::move(fields);
   return f;
 }
 
-std::vector<IdentOrIndex> Fields::names() const {
-  std::vector<IdentOrIndex> out;
+Vec<IdentOrIndex> Fields::names() const {
+  Vec<IdentOrIndex> out;
   out.reserve(len());
   if (kind_ == Kind::Named) {
     for (const auto& [name, field] : named_) out.push_back(IdentOrIndex::ident(name, &field.attributes));
@@ -323,7 +323,7 @@ std::vector<IdentOrIndex> Fields::names() const {
 
 Result<StructBody> StructBody::take(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next != nullptr && next->is_punct(';')) return StructBody{std::nullopt};
+  if (next != nullptr && next->is_punct(';')) return StructBody{nullopt};
   if (next == nullptr || !next->is_group()) return unexpected(Error::wrong_token(next, "group or punct"));
   const Delimiter delimiter = next->as_group().delimiter();
   if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
@@ -340,18 +340,18 @@ Result<StructBody> StructBody::take(TokenCursor& cursor) {
 
 namespace {
 
-Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
-  std::vector<EnumVariant> out;
+Result<Vec<EnumVariant>> take_variants(TokenCursor& cursor) {
+  Vec<EnumVariant> out;
   AngleMatches matches;
   while (!cursor.at_end()) {
-    WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Variant, cursor));
+    WEXEL_TRY_ASSIGN(Vec<Attribute> attributes, Attribute::try_take(AttributeLocation::Variant, cursor));
     // Variants take no visibility, but a declarative macro may place an
     // empty `vis` fragment before one.
     WEXEL_TRY(visibility_try_take(cursor));
-    std::optional<Ident> name = consume_ident(cursor);
+    Optional<Ident> name = consume_ident(cursor);
     if (!name) return unexpected(Error::wrong_token(cursor.peek(), "ident"));
 
-    std::optional<Fields> fields;
+    Optional<Fields> fields;
     if (const TokenTree* next = cursor.peek(); next != nullptr && next->is_group()) {
       const Delimiter delimiter = next->as_group().delimiter();
       if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
@@ -367,7 +367,7 @@ Result<std::vector<EnumVariant>> take_variants(TokenCursor& cursor) {
       }
     }
 
-    std::optional<Discriminant> discriminant;
+    Optional<Discriminant> discriminant;
     // An identifier right after a variant starts the next one: a missing
     // comma is tolerated.
     if (const TokenTree* next = cursor.peek(); next != nullptr && !next->is_punct(',') && !next->is_ident()) {
@@ -388,7 +388,7 @@ Result<EnumBody> EnumBody::take(TokenCursor& cursor) {
   if (next != nullptr && next->is_punct(';')) return EnumBody{};
   if (next == nullptr || !next->is_group()) return unexpected(Error::wrong_token(next, "group or ;"));
   TokenCursor inner(std::move(cursor.take().as_group().stream()));
-  WEXEL_TRY_ASSIGN(std::vector<EnumVariant> variants, take_variants(inner));
+  WEXEL_TRY_ASSIGN(Vec<EnumVariant> variants, take_variants(inner));
   return EnumBody{std::move(variants)};
 }
 

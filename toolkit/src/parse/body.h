@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -21,19 +21,19 @@ namespace wexel {
 struct UnnamedField {
   Visibility visibility;
   // The field's type in source form, possibly empty.
-  std::vector<TokenTree> type_tokens;
+  Vec<TokenTree> type_tokens;
   // A named field's default value after `=` (`a: u8 = 3`), as written;
   // empty when there is none.
-  std::vector<TokenTree> default_value;
+  Vec<TokenTree> default_value;
   // Location Field.
-  std::vector<Attribute> attributes;
+  Vec<Attribute> attributes;
 
   // Named fields of a brace group's contents: attributes, visibility, name,
   // `:`, type and an optional default, up to `,`. Attributes with no field
   // after them are dropped.
-  static Result<std::vector<std::pair<Ident, UnnamedField>>> parse_with_name(TokenCursor& cursor);
+  static Result<Vec<std::pair<Ident, UnnamedField>>> parse_with_name(TokenCursor& cursor);
   // Positional fields of a parenthesis group's contents.
-  static Result<std::vector<UnnamedField>> parse(TokenCursor& cursor);
+  static Result<Vec<UnnamedField>> parse(TokenCursor& cursor);
 };
 
 // How a derivation refers to one field: by name, or by position. Refers to
@@ -43,10 +43,10 @@ class IdentOrIndex {
  public:
   enum class Kind : uint8_t { Ident, Index };
 
-  static IdentOrIndex ident(Ident ident, const std::vector<Attribute>* attributes);
+  static IdentOrIndex ident(Ident ident, const Vec<Attribute>* attributes);
   // `span` is that of the first token of the field's type (call site when
   // the type is empty).
-  static IdentOrIndex index(size_t index, Span span, const std::vector<Attribute>* attributes);
+  static IdentOrIndex index(size_t index, Span span, const Vec<Attribute>* attributes);
 
   Kind kind() const { return kind_; }
   bool is_ident() const { return kind_ == Kind::Ident; }
@@ -54,7 +54,7 @@ class IdentOrIndex {
   size_t index() const { return index_; }
   // The span of an Index entry, or the identifier's span.
   Span span() const { return ident_ ? ident_->span() : span_; }
-  const std::vector<Attribute>& attributes() const { return *attributes_; }
+  const Vec<Attribute>& attributes() const { return *attributes_; }
 
   // The identifier of an Ident entry; aborts on an Index entry.
   const Ident& unwrap_ident() const;
@@ -69,14 +69,14 @@ class IdentOrIndex {
   std::string debug_string() const;
 
  private:
-  IdentOrIndex(Kind kind, std::optional<Ident> ident, size_t index, Span span, const std::vector<Attribute>* attributes)
+  IdentOrIndex(Kind kind, Optional<Ident> ident, size_t index, Span span, const Vec<Attribute>* attributes)
       : kind_(kind), ident_(std::move(ident)), index_(index), span_(span), attributes_(attributes) {}
 
   Kind kind_;
-  std::optional<Ident> ident_;
+  Optional<Ident> ident_;
   size_t index_;
   Span span_;
-  const std::vector<Attribute>* attributes_;
+  const Vec<Attribute>* attributes_;
 };
 
 // The fields of a struct or of an enum variant: a braced list of named
@@ -85,16 +85,16 @@ class Fields {
  public:
   enum class Kind : uint8_t { Named, Unnamed };
 
-  static Fields named(std::vector<std::pair<Ident, UnnamedField>> fields);
-  static Fields unnamed(std::vector<UnnamedField> fields);
+  static Fields named(Vec<std::pair<Ident, UnnamedField>> fields);
+  static Fields unnamed(Vec<UnnamedField> fields);
 
   Kind kind() const { return kind_; }
   bool is_named() const { return kind_ == Kind::Named; }
   bool is_unnamed() const { return kind_ == Kind::Unnamed; }
   // The fields of a Named list, in order (empty for Unnamed).
-  const std::vector<std::pair<Ident, UnnamedField>>& named_fields() const { return named_; }
+  const Vec<std::pair<Ident, UnnamedField>>& named_fields() const { return named_; }
   // The fields of an Unnamed list, in order (empty for Named).
-  const std::vector<UnnamedField>& unnamed_fields() const { return unnamed_; }
+  const Vec<UnnamedField>& unnamed_fields() const { return unnamed_; }
   size_t len() const { return kind_ == Kind::Named ? named_.size() : unnamed_.size(); }
   bool is_empty() const { return len() == 0; }
   // The field at `i` without its name.
@@ -103,19 +103,19 @@ class Fields {
   // One entry per field, in order: the names of a Named list, positions
   // 0, 1, ... of an Unnamed one. The entries refer to these fields'
   // attributes.
-  std::vector<IdentOrIndex> names() const;
+  Vec<IdentOrIndex> names() const;
 
  private:
   explicit Fields(Kind kind) : kind_(kind) {}
   Kind kind_;
-  std::vector<std::pair<Ident, UnnamedField>> named_;
-  std::vector<UnnamedField> unnamed_;
+  Vec<std::pair<Ident, UnnamedField>> named_;
+  Vec<UnnamedField> unnamed_;
 };
 
 // What follows the header of a struct.
 struct StructBody {
   // Absent for a unit struct (`;`, which is left in the cursor).
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
 
   static Result<StructBody> take(TokenCursor& cursor);
 };
@@ -123,28 +123,28 @@ struct StructBody {
 // The explicit value of an enum variant, after `=`.
 struct Discriminant {
   // The expression as written (never empty).
-  std::vector<TokenTree> tokens;
+  Vec<TokenTree> tokens;
   // Its value when the expression is one literal (kept as written) or `-`
   // and a decimal integer literal (a new unsuffixed literal of the negated
   // value); absent for other expressions, whose value is left to the
   // compiler.
-  std::optional<Literal> literal;
+  Optional<Literal> literal;
 };
 
 struct EnumVariant {
   Ident name;
   // Absent for a unit variant.
-  std::optional<Fields> fields;
+  Optional<Fields> fields;
   // Absent when no `= value` is written. Only its presence matters to the
   // derivations.
-  std::optional<Discriminant> discriminant;
+  Optional<Discriminant> discriminant;
   // Location Variant.
-  std::vector<Attribute> attributes;
+  Vec<Attribute> attributes;
 };
 
 // What follows the header of an enum.
 struct EnumBody {
-  std::vector<EnumVariant> variants;
+  Vec<EnumVariant> variants;
 
   static Result<EnumBody> take(TokenCursor& cursor);
 };

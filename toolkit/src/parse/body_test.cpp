@@ -38,7 +38,7 @@ struct FieldCase {
   size_t attributes;
 };
 
-void expect_fields(const Fields& fields, const std::vector<FieldCase>& expected) {
+void expect_fields(const Fields& fields, const wexel::Vec<FieldCase>& expected) {
   ASSERT_EQ(fields.len(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -59,7 +59,7 @@ TEST(StructBodyTake, ReadsEveryFieldListShape) {
   struct Case {
     const char* input;
     Fields::Kind kind;
-    std::vector<FieldCase> fields;
+    wexel::Vec<FieldCase> fields;
   };
   const Case cases[] = {
       {"{}", Fields::Kind::Named, {}},
@@ -168,7 +168,7 @@ TEST(StructBodyTake, MalformedBodiesFail) {
 TEST(FieldsNames, NamesByIdentifierOrPosition) {
   Located tuple_src("(#[a] u8, Vec<u16>,)");
   StructBody tuple = take_struct(tuple_src.tokens);
-  std::vector<IdentOrIndex> names = tuple.fields->names();
+  wexel::Vec<IdentOrIndex> names = tuple.fields->names();
   ASSERT_EQ(names.size(), 2u);
   EXPECT_FALSE(names[0].is_ident());
   EXPECT_EQ(names[1].index(), 1u);
@@ -330,7 +330,7 @@ TEST(EnumBodyTake, MacroFragmentsParseLikeWrittenOut) {
       continue;
     }
     ASSERT_TRUE(body.variants[i].discriminant.has_value());
-    const std::optional<Literal>& lit = body.variants[i].discriminant->literal;
+    const wexel::Optional<Literal>& lit = body.variants[i].discriminant->literal;
     if (literals[i] == nullptr) {
       EXPECT_FALSE(lit.has_value());
     } else {

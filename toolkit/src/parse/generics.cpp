@@ -7,16 +7,16 @@
 
 namespace wexel {
 
-Generic Generic::lifetime(Ident ident, std::vector<TokenTree> constraints) {
-  return Generic(Kind::Lifetime, std::nullopt, std::move(ident), std::move(constraints), {});
+Generic Generic::lifetime(Ident ident, Vec<TokenTree> constraints) {
+  return Generic(Kind::Lifetime, nullopt, std::move(ident), std::move(constraints), {});
 }
 
-Generic Generic::type(Ident ident, std::vector<TokenTree> constraints, std::vector<TokenTree> default_value) {
-  return Generic(Kind::Type, std::nullopt, std::move(ident), std::move(constraints), std::move(default_value));
+Generic Generic::type(Ident ident, Vec<TokenTree> constraints, Vec<TokenTree> default_value) {
+  return Generic(Kind::Type, nullopt, std::move(ident), std::move(constraints), std::move(default_value));
 }
 
-Generic Generic::const_param(Ident const_keyword, Ident ident, std::vector<TokenTree> constraints,
-                             std::vector<TokenTree> default_value) {
+Generic Generic::const_param(Ident const_keyword, Ident ident, Vec<TokenTree> constraints,
+                             Vec<TokenTree> default_value) {
   return Generic(Kind::Const, std::move(const_keyword), std::move(ident), std::move(constraints),
                  std::move(default_value));
 }
@@ -28,7 +28,7 @@ const Ident& Generic::const_keyword() const {
 
 namespace {
 
-void push_all(TokenStream& out, const std::vector<TokenTree>& trees) {
+void push_all(TokenStream& out, const Vec<TokenTree>& trees) {
   for (const TokenTree& t : trees) out.push(t);
 }
 
@@ -84,12 +84,12 @@ const Ident* lifetime_fragment(const TokenTree& tree) {
 
 // A parameter's name: an identifier, or one in an invisible group as a
 // declarative macro may hand it over.
-std::optional<Ident> take_param_name(TokenCursor& cursor) {
+Optional<Ident> take_param_name(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) return std::nullopt;
+  if (next == nullptr) return nullopt;
   if (next->is_ident()) return std::move(cursor.take().as_ident());
   const TokenTree* inner = sole_tree_in_none_group(*next);
-  if (inner == nullptr || !inner->is_ident()) return std::nullopt;
+  if (inner == nullptr || !inner->is_ident()) return nullopt;
   Ident ident = inner->as_ident();
   cursor.skip();
   return ident;
@@ -98,8 +98,8 @@ std::optional<Ident> take_param_name(TokenCursor& cursor) {
 // After `:` or `=` of a type or const parameter: bounds (or type) and an
 // optional default, which may follow bounds (`T: Clone = u8`,
 // `const N: usize = 3`).
-Result<Unit> read_bounds_and_default(TokenCursor& cursor, std::vector<TokenTree>& constraints,
-                                     std::vector<TokenTree>& default_value) {
+Result<Unit> read_bounds_and_default(TokenCursor& cursor, Vec<TokenTree>& constraints,
+                                     Vec<TokenTree>& default_value) {
   if (next_is_punct(cursor, ':')) {
     cursor.skip();
     WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, kBoundStops));
@@ -113,13 +113,13 @@ Result<Unit> read_bounds_and_default(TokenCursor& cursor, std::vector<TokenTree>
 
 }  // namespace
 
-Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
+Result<Optional<Generics>> Generics::try_take(TokenCursor& cursor) {
   const TokenTree* first = cursor.peek();
-  if (first == nullptr || !first->is_punct('<')) return std::optional<Generics>();
+  if (first == nullptr || !first->is_punct('<')) return Optional<Generics>();
   const Span open_span = first->span();
   cursor.skip();
 
-  std::vector<Generic> params;
+  Vec<Generic> params;
   for (;;) {
     const TokenTree* next = cursor.peek();
     if (next == nullptr) return unexpected(Error::invalid_rust_syntax(open_span, std::string(kParamExpected) + "None"));
@@ -130,7 +130,7 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
     }
     if (next->is_punct('>')) {
       cursor.skip();
-      return std::optional<Generics>(Generics(std::move(params)));
+      return Optional<Generics>(Generics(std::move(params)));
     }
     if (next->is_punct('\'')) {
       const Span apostrophe = next->span();
@@ -139,7 +139,7 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
       if (name == nullptr) return unexpected(Error::expected_ident(apostrophe));
       if (!name->is_ident()) return unexpected(Error::expected_ident(name->span()));
       Ident ident = std::move(cursor.take().as_ident());
-      std::vector<TokenTree> constraints;
+      Vec<TokenTree> constraints;
       if (next_is_punct(cursor, ':')) {
         cursor.skip();
         WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, ",>"));
@@ -148,17 +148,17 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
     } else if (const Ident* fragment = lifetime_fragment(*next)) {
       Ident ident = *fragment;
       cursor.skip();
-      std::vector<TokenTree> constraints;
+      Vec<TokenTree> constraints;
       if (next_is_punct(cursor, ':')) {
         cursor.skip();
         WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, ",>"));
       }
       params.push_back(Generic::lifetime(std::move(ident), std::move(constraints)));
-    } else if (std::optional<Ident> ident = take_param_name(cursor)) {
-      std::vector<TokenTree> constraints;
-      std::vector<TokenTree> default_value;
+    } else if (Optional<Ident> ident = take_param_name(cursor)) {
+      Vec<TokenTree> constraints;
+      Vec<TokenTree> default_value;
       if (ident_eq(*ident, "const")) {
-        std::optional<Ident> name = take_param_name(cursor);
+        Optional<Ident> name = take_param_name(cursor);
         if (!name) {
           const TokenTree* found = cursor.peek();
           return unexpected(Error::expected_ident(found != nullptr ? found->span() : ident->span()));
@@ -177,15 +177,15 @@ Result<std::optional<Generics>> Generics::try_take(TokenCursor& cursor) {
   }
 }
 
-std::vector<const Generic*> Generics::iter_generics() const {
-  std::vector<const Generic*> out;
+Vec<const Generic*> Generics::iter_generics() const {
+  Vec<const Generic*> out;
   for (const Generic& g : params_)
     if (g.is_type()) out.push_back(&g);
   return out;
 }
 
-std::vector<const Generic*> Generics::iter_lifetimes() const {
-  std::vector<const Generic*> out;
+Vec<const Generic*> Generics::iter_lifetimes() const {
+  Vec<const Generic*> out;
   for (const Generic& g : params_)
     if (g.is_lifetime()) out.push_back(&g);
   return out;
@@ -204,8 +204,8 @@ TokenStream Generics::type_generics() const {
   return out;
 }
 
-TokenStream Generics::impl_generics_with_additional(const std::vector<std::string>& lifetimes,
-                                                    const std::vector<std::string>& types) const {
+TokenStream Generics::impl_generics_with_additional(const Vec<std::string>& lifetimes,
+                                                    const Vec<std::string>& types) const {
   StreamBuilder builder;
   builder.punct('<');
   bool first = true;
@@ -232,13 +232,13 @@ TokenStream Generics::impl_generics_with_additional(const std::vector<std::strin
   return out;
 }
 
-Result<std::optional<GenericConstraints>> GenericConstraints::try_take(TokenCursor& cursor) {
+Result<Optional<GenericConstraints>> GenericConstraints::try_take(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_ident() || !ident_eq(next->as_ident(), "where"))
-    return std::optional<GenericConstraints>();
+    return Optional<GenericConstraints>();
   cursor.skip();
-  WEXEL_TRY_ASSIGN(std::vector<TokenTree> constraints, read_tokens_until_punct(cursor, "{;"));
-  return std::optional<GenericConstraints>(GenericConstraints(std::move(constraints)));
+  WEXEL_TRY_ASSIGN(Vec<TokenTree> constraints, read_tokens_until_punct(cursor, "{;"));
+  return Optional<GenericConstraints>(GenericConstraints(std::move(constraints)));
 }
 
 TokenStream GenericConstraints::where_clause() const {
@@ -251,7 +251,7 @@ TokenStream GenericConstraints::where_clause() const {
 
 namespace {
 
-bool needs_comma(const std::vector<TokenTree>& constraints) {
+bool needs_comma(const Vec<TokenTree>& constraints) {
   return !constraints.empty() && !constraints.back().is_punct(',');
 }
 

@@ -2,11 +2,11 @@
 // impl header needs.
 #pragma once
 
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -21,10 +21,10 @@ class Generic {
  public:
   enum class Kind : uint8_t { Lifetime, Type, Const };
 
-  static Generic lifetime(Ident ident, std::vector<TokenTree> constraints);
-  static Generic type(Ident ident, std::vector<TokenTree> constraints, std::vector<TokenTree> default_value);
-  static Generic const_param(Ident const_keyword, Ident ident, std::vector<TokenTree> constraints,
-                             std::vector<TokenTree> default_value);
+  static Generic lifetime(Ident ident, Vec<TokenTree> constraints);
+  static Generic type(Ident ident, Vec<TokenTree> constraints, Vec<TokenTree> default_value);
+  static Generic const_param(Ident const_keyword, Ident ident, Vec<TokenTree> constraints,
+                             Vec<TokenTree> default_value);
 
   Kind kind() const { return kind_; }
   bool is_lifetime() const { return kind_ == Kind::Lifetime; }
@@ -34,10 +34,10 @@ class Generic {
   // The parameter's name (a lifetime's without the apostrophe).
   const Ident& ident() const { return ident_; }
   // Bounds after `:` (for a const parameter: its type), without a default.
-  const std::vector<TokenTree>& constraints() const { return constraints_; }
+  const Vec<TokenTree>& constraints() const { return constraints_; }
   // Default after `=` (of a type or const parameter); never written in impl
   // position.
-  const std::vector<TokenTree>& default_value() const { return default_value_; }
+  const Vec<TokenTree>& default_value() const { return default_value_; }
   // The `const` keyword of a const parameter, as written. Only for
   // is_const(); aborts otherwise.
   const Ident& const_keyword() const;
@@ -47,8 +47,8 @@ class Generic {
   void append_to_result_with_constraints(TokenStream& out) const;
 
  private:
-  Generic(Kind kind, std::optional<Ident> const_keyword, Ident ident, std::vector<TokenTree> constraints,
-          std::vector<TokenTree> default_value)
+  Generic(Kind kind, Optional<Ident> const_keyword, Ident ident, Vec<TokenTree> constraints,
+          Vec<TokenTree> default_value)
       : kind_(kind),
         const_keyword_(std::move(const_keyword)),
         ident_(std::move(ident)),
@@ -56,51 +56,51 @@ class Generic {
         default_value_(std::move(default_value)) {}
 
   Kind kind_;
-  std::optional<Ident> const_keyword_;
+  Optional<Ident> const_keyword_;
   Ident ident_;
-  std::vector<TokenTree> constraints_;
-  std::vector<TokenTree> default_value_;
+  Vec<TokenTree> constraints_;
+  Vec<TokenTree> default_value_;
 };
 
 // The `<...>` list of a definition, in source order.
 class Generics {
  public:
-  explicit Generics(std::vector<Generic> params) : params_(std::move(params)) {}
+  explicit Generics(Vec<Generic> params) : params_(std::move(params)) {}
 
   // Absent, nothing taken, when the next token is not `<`. Attributes on a
   // parameter are read over and dropped.
-  static Result<std::optional<Generics>> try_take(TokenCursor& cursor);
+  static Result<Optional<Generics>> try_take(TokenCursor& cursor);
 
-  const std::vector<Generic>& params() const { return params_; }
+  const Vec<Generic>& params() const { return params_; }
   // The type parameters, in order.
-  std::vector<const Generic*> iter_generics() const;
+  Vec<const Generic*> iter_generics() const;
   // The lifetime parameters, in order.
-  std::vector<const Generic*> iter_lifetimes() const;
+  Vec<const Generic*> iter_lifetimes() const;
 
   // <'a, T, N>: names only.
   TokenStream type_generics() const;
   // <'extra.., own params with bounds.., Extra..>; lifetimes are given
   // without the apostrophe.
-  TokenStream impl_generics_with_additional(const std::vector<std::string>& lifetimes,
-                                            const std::vector<std::string>& types) const;
+  TokenStream impl_generics_with_additional(const Vec<std::string>& lifetimes,
+                                            const Vec<std::string>& types) const;
 
  private:
-  std::vector<Generic> params_;
+  Vec<Generic> params_;
 };
 
 // A where-clause without the `where` keyword, as a flat token list; the
 // predicates are divided only by the `,` tokens in it.
 class GenericConstraints {
  public:
-  explicit GenericConstraints(std::vector<TokenTree> constraints) : constraints_(std::move(constraints)) {}
+  explicit GenericConstraints(Vec<TokenTree> constraints) : constraints_(std::move(constraints)) {}
 
   // Absent, nothing taken, when the next token is not `where`. The clause
   // runs up to the body's brace group or a `;` outside angle brackets, so
   // predicates such as `F: Fn(u8) -> u8` or `(A, B): Trait` stay whole and
   // the `;` of a unit or tuple struct ends it.
-  static Result<std::optional<GenericConstraints>> try_take(TokenCursor& cursor);
+  static Result<Optional<GenericConstraints>> try_take(TokenCursor& cursor);
 
-  const std::vector<TokenTree>& constraints() const { return constraints_; }
+  const Vec<TokenTree>& constraints() const { return constraints_; }
 
   // `where` followed by the constraints.
   TokenStream where_clause() const;
@@ -112,7 +112,7 @@ class GenericConstraints {
   Result<Unit> push_parsed_constraint(std::string_view constraint);
 
  private:
-  std::vector<TokenTree> constraints_;
+  Vec<TokenTree> constraints_;
 };
 
 }  // namespace wexel

@@ -47,7 +47,7 @@ TEST(GenericsTryTake, ParsesParametersAndRendersBothPositions) {
   using K = Generic::Kind;
   struct Case {
     const char* input;
-    std::vector<Param> params;
+    wexel::Vec<Param> params;
     const char* type_position;
     const char* impl_position;
   };
@@ -209,7 +209,7 @@ TEST(GenericsTryTake, ApostropheWithoutNameIsExpectedIdent) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().kind(), ErrorKind::ExpectedIdent);
     EXPECT_EQ(got.error().to_string(), "Expected ident");
-    EXPECT_EQ(got.error().span(), std::optional<Span>(c.where));
+    EXPECT_EQ(got.error().span(), wexel::Optional<Span>(c.where));
   }
 }
 
@@ -224,10 +224,10 @@ TEST(GenericsRendering, ImplPositionAddsExtrasAroundTheOwnParameters) {
   EXPECT_TRUE(tokens_match(empty.type_generics(), "<>"));
 }
 
-std::optional<GenericConstraints> take_where(TokenCursor& cursor) {
+wexel::Optional<GenericConstraints> take_where(TokenCursor& cursor) {
   auto got = GenericConstraints::try_take(cursor);
   EXPECT_TRUE(got.has_value()) << got.error().to_string();
-  return got ? std::move(*got) : std::nullopt;
+  return got ? std::move(*got) : wexel::nullopt;
 }
 
 TEST(GenericConstraintsTryTake, RunsToTheBodyOrTheSemicolon) {
@@ -253,7 +253,7 @@ TEST(GenericConstraintsTryTake, RunsToTheBodyOrTheSemicolon) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     TokenCursor cursor(lex_ok(c.input));
-    std::optional<GenericConstraints> got = take_where(cursor);
+    wexel::Optional<GenericConstraints> got = take_where(cursor);
     ASSERT_TRUE(got.has_value());
     EXPECT_TRUE(trees_match(got->constraints(), c.constraints));
     ASSERT_NE(cursor.peek(), nullptr);
@@ -265,7 +265,7 @@ TEST(GenericConstraintsTryTake, AbsentWithoutWhere) {
   for (const char* input : {"{ a: T }", "(T);", "r#where T: X {}"}) {
     SCOPED_TRACE(input);
     TokenCursor cursor(lex_ok(input));
-    std::optional<GenericConstraints> got = take_where(cursor);
+    wexel::Optional<GenericConstraints> got = take_where(cursor);
     EXPECT_FALSE(got.has_value());
     EXPECT_EQ(cursor.position(), 0u);
   }

@@ -6,11 +6,11 @@ namespace wexel {
 
 Result<Parse> Parse::new_(TokenStream input) {
   TokenCursor cursor(std::move(input));
-  WEXEL_TRY_ASSIGN(std::vector<Attribute> attributes, Attribute::try_take(AttributeLocation::Container, cursor));
+  WEXEL_TRY_ASSIGN(Vec<Attribute> attributes, Attribute::try_take(AttributeLocation::Container, cursor));
   WEXEL_TRY_ASSIGN(Visibility visibility, visibility_try_take(cursor));
   WEXEL_TRY_ASSIGN(DataTypeAndName header, data_type_take(cursor));
-  WEXEL_TRY_ASSIGN(std::optional<Generics> generics, Generics::try_take(cursor));
-  WEXEL_TRY_ASSIGN(std::optional<GenericConstraints> constraints, GenericConstraints::try_take(cursor));
+  WEXEL_TRY_ASSIGN(Optional<Generics> generics, Generics::try_take(cursor));
+  WEXEL_TRY_ASSIGN(Optional<GenericConstraints> constraints, GenericConstraints::try_take(cursor));
   if (header.kind == DataType::Enum) {
     WEXEL_TRY_ASSIGN(EnumBody body, EnumBody::take(cursor));
     return Parse(std::move(attributes), visibility, std::move(header.name), std::move(generics),

@@ -2,8 +2,8 @@
 // input model and split into what a derivation works with.
 #pragma once
 
-#include <optional>
-#include <vector>
+#include "host/optional.h"
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -41,7 +41,7 @@ class Body {
 struct ParsedParts {
   Generator generator;
   // The type's own attributes, in source order.
-  std::vector<Attribute> attributes;
+  Vec<Attribute> attributes;
   Body body;
 };
 
@@ -61,11 +61,11 @@ class Parse {
   bool is_enum() const { return body_.is_enum(); }
 
   // Location Container.
-  const std::vector<Attribute>& attributes() const { return attributes_; }
+  const Vec<Attribute>& attributes() const { return attributes_; }
   Visibility visibility() const { return visibility_; }
   const Ident& name() const { return name_; }
-  const std::optional<Generics>& generics() const { return generics_; }
-  const std::optional<GenericConstraints>& generic_constraints() const { return generic_constraints_; }
+  const Optional<Generics>& generics() const { return generics_; }
+  const Optional<GenericConstraints>& generic_constraints() const { return generic_constraints_; }
   const Body& body() const { return body_; }
 
   // A generator knowing the name, generics and where-clause, the container
@@ -73,8 +73,8 @@ class Parse {
   ParsedParts into_generator() &&;
 
  private:
-  Parse(std::vector<Attribute> attributes, Visibility visibility, Ident name, std::optional<Generics> generics,
-        std::optional<GenericConstraints> generic_constraints, Body body)
+  Parse(Vec<Attribute> attributes, Visibility visibility, Ident name, Optional<Generics> generics,
+        Optional<GenericConstraints> generic_constraints, Body body)
       : attributes_(std::move(attributes)),
         visibility_(visibility),
         name_(std::move(name)),
@@ -82,11 +82,11 @@ class Parse {
         generic_constraints_(std::move(generic_constraints)),
         body_(std::move(body)) {}
 
-  std::vector<Attribute> attributes_;
+  Vec<Attribute> attributes_;
   Visibility visibility_;
   Ident name_;
-  std::optional<Generics> generics_;
-  std::optional<GenericConstraints> generic_constraints_;
+  Optional<Generics> generics_;
+  Optional<GenericConstraints> generic_constraints_;
   Body body_;
 };
 

@@ -99,7 +99,7 @@ TEST(ParseNew, AcceptsDefinitionsOfEveryShape) {
     if (p.is_enum()) {
       EXPECT_EQ(static_cast<int>(p.body().as_enum().variants.size()), c.fields);
     } else {
-      const std::optional<Fields>& fields = p.body().as_struct().fields;
+      const wexel::Optional<Fields>& fields = p.body().as_struct().fields;
       EXPECT_EQ(fields ? static_cast<int>(fields->len()) : -1, c.fields);
     }
   }

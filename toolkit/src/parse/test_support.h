@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <optional>
+#include "host/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/lexer.h"
 #include "host/token.h"
@@ -20,13 +20,13 @@ namespace wexel::parse_test {
 using testing_support::lex_ok;
 using testing_support::tokens_match;
 
-inline TokenStream stream_of(const std::vector<TokenTree>& trees) {
+inline TokenStream stream_of(const Vec<TokenTree>& trees) {
   TokenStream out;
   for (const TokenTree& t : trees) out.push(t);
   return out;
 }
 
-inline ::testing::AssertionResult trees_match(const std::vector<TokenTree>& actual, std::string_view expected) {
+inline ::testing::AssertionResult trees_match(const Vec<TokenTree>& actual, std::string_view expected) {
   return tokens_match(stream_of(actual), expected);
 }
 
@@ -40,7 +40,7 @@ struct Piece {
   Piece(const char* text) : text(text) {}
   Piece(TokenTree tree) : tree(std::move(tree)), is_tree(true) {}
   std::string text;
-  std::optional<TokenTree> tree;
+  Optional<TokenTree> tree;
   bool is_tree = false;
 };
 
@@ -71,7 +71,7 @@ struct Located {
   }
 
   // "line:column" of a span, or "call site".
-  std::string where(std::optional<Span> span) const {
+  std::string where(Optional<Span> span) const {
     if (!span) return "no span";
     const SourceLocation* loc = map.find(*span);
     if (loc == nullptr) return "call site";

@@ -16,9 +16,9 @@ const Punct& assume_punct(const TokenTree& tree) {
   return tree.as_punct();
 }
 
-std::optional<Ident> consume_ident(TokenCursor& cursor) {
+Optional<Ident> consume_ident(TokenCursor& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) return std::nullopt;
+  if (next == nullptr) return nullopt;
   if (next->is_ident()) return std::move(cursor.take().as_ident());
   if (next->is_group()) {
     const TokenStream& inner = next->as_group().stream();
@@ -28,7 +28,7 @@ std::optional<Ident> consume_ident(TokenCursor& cursor) {
       return ident;
     }
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 namespace {
@@ -57,8 +57,8 @@ bool group_is_stop(Delimiter delimiter, std::string_view stops) {
 
 }  // namespace
 
-Result<std::vector<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops) {
-  std::vector<TokenTree> out;
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops) {
+  Vec<TokenTree> out;
   // Parentheses, brackets and braces always arrive as groups, so the only
   // brackets seen as punctuation are `<` and `>`: the open-bracket stack
   // reduces to a count of open `<`.

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include "host/optional.h"
 #include <string_view>
 #include <utility>
-#include <vector>
+#include "host/vec.h"
 
 #include "host/token.h"
 #include "toolkit/src/error/error.h"
@@ -30,8 +30,8 @@ class TokenCursor {
   bool at_end() const { return pos_ >= stream_.size(); }
 
   // Takes the next token; absent at the end.
-  std::optional<TokenTree> next() {
-    if (pos_ >= stream_.size()) return std::nullopt;
+  Optional<TokenTree> next() {
+    if (pos_ >= stream_.size()) return nullopt;
     return std::move(stream_[pos_++]);
   }
   // Takes the next token, which the caller has peeked. Aborts at the end.
@@ -56,7 +56,7 @@ const Punct& assume_punct(const TokenTree& tree);
 // Takes an identifier, also one wrapped alone in a group of any delimiter
 // (as a declarative macro hands over a fragment); then the inner identifier
 // is returned with its own span. Absent, and nothing taken, otherwise.
-std::optional<Ident> consume_ident(TokenCursor& cursor);
+Optional<Ident> consume_ident(TokenCursor& cursor);
 
 // Collects tokens up to, not including, the first stop outside angle
 // brackets, or up to the end of the stream. A stop is a punctuation
@@ -64,7 +64,7 @@ std::optional<Ident> consume_ident(TokenCursor& cursor);
 // `stops` names. Angle brackets nest (`<` is never a stop); the `>` of `->`
 // is no closer. A stray `>` that is not a stop fails with InvalidRustSyntax
 // "one of [<stops>], got '>'".
-Result<std::vector<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
 
 // True when the identifier's printed text equals `text` exactly (a raw
 // identifier keeps its `r#` and never equals the bare keyword).

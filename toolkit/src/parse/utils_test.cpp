@@ -53,7 +53,7 @@ TEST(ConsumeIdent, TakesBareAndGroupWrappedIdentifiers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TokenCursor cursor(c.input);
-    std::optional<Ident> got = consume_ident(cursor);
+    wexel::Optional<Ident> got = consume_ident(cursor);
     if (c.ident == nullptr) {
       EXPECT_FALSE(got.has_value());
       EXPECT_EQ(cursor.position(), 0u);
@@ -69,7 +69,7 @@ TEST(ConsumeIdent, TakesBareAndGroupWrappedIdentifiers) {
 TEST(ConsumeIdent, GroupWrappedIdentifierKeepsItsOwnSpan) {
   Located src("(Foo)");
   TokenCursor cursor(src.tokens);
-  std::optional<Ident> got = consume_ident(cursor);
+  wexel::Optional<Ident> got = consume_ident(cursor);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(src.where(got->span()), "1:2");
 }
@@ -110,8 +110,8 @@ TEST(ReadTokensUntilPunct, StopsAtDepthZeroAndLeavesTheStop) {
     auto read = read_tokens_until_punct(cursor, c.stops);
     ASSERT_TRUE(read.has_value()) << read.error().to_string();
     EXPECT_TRUE(trees_match(*read, c.read));
-    std::vector<TokenTree> rest;
-    while (std::optional<TokenTree> t = cursor.next()) rest.push_back(std::move(*t));
+    wexel::Vec<TokenTree> rest;
+    while (wexel::Optional<TokenTree> t = cursor.next()) rest.push_back(std::move(*t));
     if (*c.rest == '\0') {
       EXPECT_TRUE(rest.empty());
     } else {

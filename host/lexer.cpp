@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/escape.h"
+#include "host/inline.h"
 #include "host/keywords.h"
 #include "host/unicode.h"
 
@@ -138,7 +139,7 @@ class Lexer {
 
  private:
   // --- reading characters -------------------------------------------------
-  char32_t char_at(const char* q, const char** next = nullptr) const {
+  WEXEL_ALWAYS_INLINE char32_t char_at(const char* q, const char** next = nullptr) const {
     if (q >= end_) {
       if (next) *next = q;
       return kEof;
@@ -154,8 +155,8 @@ class Lexer {
     if (next) *next = q + n;
     return c;
   }
-  char32_t first() const { return char_at(p_); }
-  char32_t second() const {
+  WEXEL_ALWAYS_INLINE char32_t first() const { return char_at(p_); }
+  WEXEL_ALWAYS_INLINE char32_t second() const {
     const char* q;
     char_at(p_, &q);
     return char_at(q);
@@ -166,7 +167,7 @@ class Lexer {
     char_at(q, &q);
     return char_at(q);
   }
-  char32_t bump() {
+  WEXEL_ALWAYS_INLINE char32_t bump() {
     const char* q;
     char32_t c = char_at(p_, &q);
     p_ = q;

@@ -5,6 +5,7 @@
 #include "host/vec.h"
 
 #include "host/escape.h"
+#include "host/inline.h"
 #include "host/keywords.h"
 
 namespace wexel {
@@ -159,26 +160,26 @@ struct Layout {
   Vec<Role> roles;
 
   // The flags of a token; 0 past the end and for delimiters.
-  uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
-  bool is_token(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Token; }
-  bool is_name(size_t i) const { return i < events.size() && events[i].name; }
-  bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
-  bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
+  WEXEL_ALWAYS_INLINE uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
+  WEXEL_ALWAYS_INLINE bool is_token(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Token; }
+  WEXEL_ALWAYS_INLINE bool is_name(size_t i) const { return i < events.size() && events[i].name; }
+  WEXEL_ALWAYS_INLINE bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
+  WEXEL_ALWAYS_INLINE bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
   // A punct for spacing purposes: the `'` that starts a lifetime counts as
   // part of that lifetime, not as punctuation.
-  bool is_punct(size_t i) const {
+  WEXEL_ALWAYS_INLINE bool is_punct(size_t i) const {
     if ((flags(i) & Event::kPunct) == 0) return false;
     return !(events[i].punct == '\'' && events[i].joint && (flags(i + 1) & Event::kIdent) != 0);
   }
   // A literal made from a negative number: its text starts with a `-`.
-  bool is_negative_literal(size_t i) const { return (flags(i) & Event::kNegative) != 0; }
+  WEXEL_ALWAYS_INLINE bool is_negative_literal(size_t i) const { return (flags(i) & Event::kNegative) != 0; }
   // An identifier, literal or lifetime.
-  bool is_word(size_t i) const { return is_token(i) && !is_punct(i); }
-  bool is_open(size_t i, Delimiter d) const {
+  WEXEL_ALWAYS_INLINE bool is_word(size_t i) const { return is_token(i) && !is_punct(i); }
+  WEXEL_ALWAYS_INLINE bool is_open(size_t i, Delimiter d) const {
     return i < events.size() && events[i].kind == Event::Kind::Open && events[i].delimiter == d;
   }
-  bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
-  bool is_close(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Close; }
+  WEXEL_ALWAYS_INLINE bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
+  WEXEL_ALWAYS_INLINE bool is_close(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Close; }
 
   explicit Layout(const Vec<Event>& e) : events(e), roles(e.size(), Role::Other) {
     // Angle brackets are matched within each group.

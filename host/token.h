@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include "host/inline.h"
 #include "host/vec.h"
 
 namespace wexel {
@@ -28,10 +29,10 @@ struct Span {
   // Located at `at`, resolved at the call site; the call site itself for
   // the call site, and `at` for a span that is already so located.
   static constexpr Span located_at_call_site(Span at) { return at.id == 0 ? at : Span{at.id | kLocatedBit}; }
-  bool is_call_site() const { return id == 0; }
-  bool is_located() const { return (id & kLocatedBit) != 0; }
+  WEXEL_ALWAYS_INLINE bool is_call_site() const { return id == 0; }
+  WEXEL_ALWAYS_INLINE bool is_located() const { return (id & kLocatedBit) != 0; }
   // The span whose location this one reports: itself, unless located.
-  Span location() const { return Span{id & ~kLocatedBit}; }
+  WEXEL_ALWAYS_INLINE Span location() const { return Span{id & ~kLocatedBit}; }
   friend bool operator==(Span a, Span b) { return a.id == b.id; }
   friend bool operator!=(Span a, Span b) { return a.id != b.id; }
 };
@@ -53,10 +54,10 @@ class TokenStream {
 
   using const_iterator = Vec<TokenTree>::const_iterator;
   using iterator = Vec<TokenTree>::iterator;
-  const_iterator begin() const { return trees_.begin(); }
-  const_iterator end() const { return trees_.end(); }
-  iterator begin() { return trees_.begin(); }
-  iterator end() { return trees_.end(); }
+  WEXEL_ALWAYS_INLINE const_iterator begin() const { return trees_.begin(); }
+  WEXEL_ALWAYS_INLINE const_iterator end() const { return trees_.end(); }
+  WEXEL_ALWAYS_INLINE iterator begin() { return trees_.begin(); }
+  WEXEL_ALWAYS_INLINE iterator end() { return trees_.end(); }
 
   void push(TokenTree tree);
   void extend(const TokenStream& other);
@@ -64,8 +65,8 @@ class TokenStream {
   void clear();
   void reserve(size_t n);
 
-  const Vec<TokenTree>& trees() const { return trees_; }
-  Vec<TokenTree>& trees() { return trees_; }
+  WEXEL_ALWAYS_INLINE const Vec<TokenTree>& trees() const { return trees_; }
+  WEXEL_ALWAYS_INLINE Vec<TokenTree>& trees() { return trees_; }
 
  private:
   Vec<TokenTree> trees_;
@@ -77,10 +78,10 @@ class Group {
   // Call-site span, like the compiler's Group::new.
   Group(Delimiter delimiter, TokenStream stream);
 
-  Delimiter delimiter() const { return delimiter_; }
-  const TokenStream& stream() const { return stream_; }
-  TokenStream& stream() { return stream_; }
-  Span span() const { return span_; }
+  WEXEL_ALWAYS_INLINE Delimiter delimiter() const { return delimiter_; }
+  WEXEL_ALWAYS_INLINE const TokenStream& stream() const { return stream_; }
+  WEXEL_ALWAYS_INLINE TokenStream& stream() { return stream_; }
+  WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
  private:
@@ -99,9 +100,9 @@ class Ident {
   // For callers that have already validated the text (the lexer, the bridge).
   static Ident unchecked(std::string text, Span span);
 
-  const std::string& to_string() const { return text_; }
-  bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
-  Span span() const { return span_; }
+  WEXEL_ALWAYS_INLINE const std::string& to_string() const { return text_; }
+  WEXEL_ALWAYS_INLINE bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
+  WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
   // True when `text` is a valid identifier or raw identifier (r#name).
@@ -124,9 +125,9 @@ class Punct {
   // For callers that have already validated the character (the lexer).
   static Punct unchecked(char ch, Spacing spacing, Span span) { return Punct(ch, spacing, span); }
 
-  char as_char() const { return ch_; }
-  Spacing spacing() const { return spacing_; }
-  Span span() const { return span_; }
+  WEXEL_ALWAYS_INLINE char as_char() const { return ch_; }
+  WEXEL_ALWAYS_INLINE Spacing spacing() const { return spacing_; }
+  WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
   static bool is_valid(char ch);
@@ -149,8 +150,8 @@ class Literal {
   // For callers that have already validated the text (the lexer, the bridge).
   static Literal unchecked(std::string text, Span span);
 
-  const std::string& to_string() const { return text_; }
-  Span span() const { return span_; }
+  WEXEL_ALWAYS_INLINE const std::string& to_string() const { return text_; }
+  WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
  private:
@@ -179,24 +180,24 @@ class TokenTree {
   TokenTree& operator=(TokenTree&& other) noexcept;
   ~TokenTree() { destroy(); }
 
-  Kind kind() const { return kind_; }
-  bool is_group() const { return kind_ == Kind::Group; }
-  bool is_ident() const { return kind_ == Kind::Ident; }
-  bool is_punct() const { return kind_ == Kind::Punct; }
-  bool is_literal() const { return kind_ == Kind::Literal; }
+  WEXEL_ALWAYS_INLINE Kind kind() const { return kind_; }
+  WEXEL_ALWAYS_INLINE bool is_group() const { return kind_ == Kind::Group; }
+  WEXEL_ALWAYS_INLINE bool is_ident() const { return kind_ == Kind::Ident; }
+  WEXEL_ALWAYS_INLINE bool is_punct() const { return kind_ == Kind::Punct; }
+  WEXEL_ALWAYS_INLINE bool is_literal() const { return kind_ == Kind::Literal; }
 
   // True for a punct of the given character.
-  bool is_punct(char ch) const { return kind_ == Kind::Punct && punct_.as_char() == ch; }
+  WEXEL_ALWAYS_INLINE bool is_punct(char ch) const { return kind_ == Kind::Punct && punct_.as_char() == ch; }
   // True for an identifier whose text is exactly `text`.
-  bool is_ident(std::string_view text) const { return kind_ == Kind::Ident && ident_.to_string() == text; }
+  WEXEL_ALWAYS_INLINE bool is_ident(std::string_view text) const { return kind_ == Kind::Ident && ident_.to_string() == text; }
 
   // The accessor of the tree's kind; calling another one is a programming error.
-  const Group& as_group() const { return group_; }
-  Group& as_group() { return group_; }
-  const Ident& as_ident() const { return ident_; }
-  Ident& as_ident() { return ident_; }
-  const Punct& as_punct() const { return punct_; }
-  const Literal& as_literal() const { return literal_; }
+  WEXEL_ALWAYS_INLINE const Group& as_group() const { return group_; }
+  WEXEL_ALWAYS_INLINE Group& as_group() { return group_; }
+  WEXEL_ALWAYS_INLINE const Ident& as_ident() const { return ident_; }
+  WEXEL_ALWAYS_INLINE Ident& as_ident() { return ident_; }
+  WEXEL_ALWAYS_INLINE const Punct& as_punct() const { return punct_; }
+  WEXEL_ALWAYS_INLINE const Literal& as_literal() const { return literal_; }
 
   // For a group, the span of the whole group; setting it leaves the tokens
   // inside unchanged.
@@ -236,10 +237,10 @@ class TokenTree {
 };
 
 // Defined here, where TokenTree is complete (clang rejects them earlier).
-inline bool TokenStream::is_empty() const { return trees_.empty(); }
-inline size_t TokenStream::size() const { return trees_.size(); }
-inline const TokenTree& TokenStream::operator[](size_t i) const { return trees_[i]; }
-inline TokenTree& TokenStream::operator[](size_t i) { return trees_[i]; }
+WEXEL_ALWAYS_INLINE bool TokenStream::is_empty() const { return trees_.empty(); }
+WEXEL_ALWAYS_INLINE size_t TokenStream::size() const { return trees_.size(); }
+WEXEL_ALWAYS_INLINE const TokenTree& TokenStream::operator[](size_t i) const { return trees_[i]; }
+WEXEL_ALWAYS_INLINE TokenTree& TokenStream::operator[](size_t i) { return trees_[i]; }
 inline void TokenStream::clear() { trees_.clear(); }
 inline void TokenStream::reserve(size_t n) { trees_.reserve(n); }
 inline Group::Group(Delimiter delimiter, TokenStream stream)

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "host/inline.h"
 
 namespace wexel {
 
@@ -80,21 +83,21 @@ class Vec {
     std::swap(capacity_, other.capacity_);
   }
 
-  std::size_t size() const noexcept { return size_; }
+  WEXEL_ALWAYS_INLINE std::size_t size() const noexcept { return size_; }
   std::size_t capacity() const noexcept { return capacity_; }
-  bool empty() const noexcept { return size_ == 0; }
-  T* data() noexcept { return data_; }
-  const T* data() const noexcept { return data_; }
-  T* begin() noexcept { return data_; }
-  T* end() noexcept { return data_ + size_; }
-  const T* begin() const noexcept { return data_; }
-  const T* end() const noexcept { return data_ + size_; }
-  T& operator[](std::size_t i) noexcept { return data_[i]; }
-  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
-  T& front() noexcept { return data_[0]; }
-  const T& front() const noexcept { return data_[0]; }
-  T& back() noexcept { return data_[size_ - 1]; }
-  const T& back() const noexcept { return data_[size_ - 1]; }
+  WEXEL_ALWAYS_INLINE bool empty() const noexcept { return size_ == 0; }
+  WEXEL_ALWAYS_INLINE T* data() noexcept { return data_; }
+  WEXEL_ALWAYS_INLINE const T* data() const noexcept { return data_; }
+  WEXEL_ALWAYS_INLINE T* begin() noexcept { return data_; }
+  WEXEL_ALWAYS_INLINE T* end() noexcept { return data_ + size_; }
+  WEXEL_ALWAYS_INLINE const T* begin() const noexcept { return data_; }
+  WEXEL_ALWAYS_INLINE const T* end() const noexcept { return data_ + size_; }
+  WEXEL_ALWAYS_INLINE T& operator[](std::size_t i) noexcept { return data_[i]; }
+  WEXEL_ALWAYS_INLINE const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  WEXEL_ALWAYS_INLINE T& front() noexcept { return data_[0]; }
+  WEXEL_ALWAYS_INLINE const T& front() const noexcept { return data_[0]; }
+  WEXEL_ALWAYS_INLINE T& back() noexcept { return data_[size_ - 1]; }
+  WEXEL_ALWAYS_INLINE const T& back() const noexcept { return data_[size_ - 1]; }
 
   void reserve(std::size_t wanted) {
     if (wanted > capacity_) {
@@ -105,32 +108,22 @@ class Vec {
   }
 
   template <class... Args>
-  T& emplace_back(Args&&... args) {
-    if (size_ == capacity_) {
-      // The new element is built before the old ones move, as an argument
-      // may refer to one of them.
-      std::size_t grown = vec_grown_capacity(capacity_, size_ + 1);
-      T* fresh = static_cast<T*>(vec_allocate(grown, sizeof(T)));
-      try {
-        new (fresh + size_) T(std::forward<Args>(args)...);
-      } catch (...) {
-        vec_free(fresh);
-        throw;
-      }
-      relocate(fresh);
-      capacity_ = grown;
-    } else {
-      new (data_ + size_) T(std::forward<Args>(args)...);
-    }
+  WEXEL_ALWAYS_INLINE T& emplace_back(Args&&... args) {
+    if (size_ == capacity_) return grow_and_emplace(std::forward<Args>(args)...);
+    new (data_ + size_) T(std::forward<Args>(args)...);
     return data_[size_++];
   }
-  void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(std::move(value)); }
-  void pop_back() noexcept { data_[--size_].~T(); }
+  WEXEL_ALWAYS_INLINE void push_back(const T& value) { emplace_back(value); }
+  WEXEL_ALWAYS_INLINE void push_back(T&& value) { emplace_back(std::move(value)); }
+  WEXEL_ALWAYS_INLINE void pop_back() noexcept { data_[--size_].~T(); }
 
   void clear() noexcept {
-    while (size_ > 0) {
-      data_[--size_].~T();
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      size_ = 0;
+    } else {
+      while (size_ > 0) {
+        data_[--size_].~T();
+      }
     }
   }
   // Drops the elements from `count` on; does nothing if there are fewer.
@@ -175,13 +168,35 @@ class Vec {
     }
   }
 
+  // Out of line, so that the inlined fast path of emplace_back stays small.
+  // The new element is built before the old ones move, as an argument may
+  // refer to one of them.
+  template <class... Args>
+  [[gnu::noinline]] T& grow_and_emplace(Args&&... args) {
+    std::size_t grown = vec_grown_capacity(capacity_, size_ + 1);
+    T* fresh = static_cast<T*>(vec_allocate(grown, sizeof(T)));
+    try {
+      new (fresh + size_) T(std::forward<Args>(args)...);
+    } catch (...) {
+      vec_free(fresh);
+      throw;
+    }
+    relocate(fresh);
+    capacity_ = grown;
+    return data_[size_++];
+  }
+
   // Moves the elements into `fresh` (allocated, at least size_ long) and
   // frees the old storage.
   void relocate(T* fresh) noexcept {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements move without throwing");
-    for (std::size_t i = 0; i < size_; ++i) {
-      new (fresh + i) T(std::move(data_[i]));
-      data_[i].~T();
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      if (size_ != 0) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(data_), size_ * sizeof(T));
+    } else {
+      for (std::size_t i = 0; i < size_; ++i) {
+        new (fresh + i) T(std::move(data_[i]));
+        data_[i].~T();
+      }
     }
     vec_free(data_);
     data_ = fresh;

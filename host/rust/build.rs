@@ -353,8 +353,8 @@ fn host_names(name: &str, host: &str) -> [String; 4] {
 
 /// The first of those set and not blank; empty if none is.
 fn host_env(name: &str, host: &str) -> String {
-    for name in &host_names(name, host) {
-        let value = var(name);
+    for variable in &host_names(name, host) {
+        let value = var(variable);
         if !trim(&value).is_empty() {
             return value;
         }

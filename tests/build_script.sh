@@ -2,7 +2,8 @@
 # The derive crate's build script as users meet it: a compiler that is
 # missing, broken or older than C++20 fails with one line saying so; the
 # host compiler is read from CXX_<host> (both spellings), HOST_CXX, then
-# CXX; an MSVC target is refused with a clear line; a checkout whose path
+# CXX; the user's CXXFLAGS override the script's flags; an MSVC target is
+# refused with a clear line; a checkout whose path
 # holds spaces, `#`, `$` and `"` builds without a warning and stays fresh.
 # Its cargo target directory is kept between runs (target/build-script).
 set -euo pipefail
@@ -42,6 +43,20 @@ expect_needs_cxx20 "a C++17 compiler" CXX="$work/cxx17"
 for variable in "CXX_$host" "CXX_${host//-/_}" HOST_CXX; do
   expect_needs_cxx20 "$variable before CXX" "$variable=false" CXX=c++
 done
+
+# The user's CXXFLAGS come after every flag of the script's own, the
+# optimisation level of each unit included, so that they win.
+printf '#!/bin/sh\necho "$*" >>"%s"\nexec c++ "$@"\n' "$work/args" >"$work/logging-c++"
+chmod +x "$work/logging-c++"
+if ! CXX="$work/logging-c++" CXXFLAGS="-O0" cargo build --offline --quiet >"$work/out" 2>&1; then
+  failed "CXXFLAGS=-O0: the build failed"; cat "$work/out"
+elif ! grep -q ' -c ' "$work/args"; then
+  failed "CXXFLAGS=-O0: no unit was compiled through CXX"; cat "$work/args"
+elif awk '/ -c / { last = ""; for (i = 1; i <= NF; i++) if ($i ~ /^-O/) last = $i; if (last != "-O0") bad = 1 } END { exit !bad }' "$work/args"; then
+  failed "CXXFLAGS=-O0 does not override the level of every unit"; cat "$work/args"
+else
+  echo "ok: CXXFLAGS=-O0 overrides the level of every unit"
+fi
 
 # The script itself, run as cargo runs it for an MSVC target.
 cargo build --offline --quiet

@@ -10,7 +10,16 @@
 //! compiler's side of the bridge, and -O1 took half as long again to compile
 //! for a gain within noise. A release build optimises the `hot` unit (the
 //! lexer and the token model, which run on every token) more than the `cold`
-//! one. With more jobs than units, units are split.
+//! one. With more jobs than units, units are split. The user's CXXFLAGS come
+//! after the level, so that they can override it.
+//!
+//! The script's own compile comes first, with nothing beside it, and rustc
+//! spends it mostly on the generic std code that the script instantiates
+//! (unoptimised, every instance is one more function for LLVM). So the script
+//! uses few std types, plain loops and `match` instead of closures and
+//! iterator adapters, its own small `trim` and word split instead of the
+//! pattern machinery, and appends text instead of `format!`; its cargo lines
+//! are printed all at once.
 //!
 //! The proc macro runs in the compiler, so the core is built for the host:
 //! each tool is read as the `cc` crate reads it for the host, from
@@ -22,8 +31,8 @@
 
 use std::env;
 use std::fs;
-use std::path::PathBuf;
-use std::process::{Child, Command, Stdio};
+use std::path::Path;
+use std::process::{Child, Command, Output, Stdio};
 
 const SOURCE_LIST: &str = "core-sources.txt";
 /// More units parse the headers more often; past this, more cores gain little.
@@ -35,117 +44,145 @@ const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX
 
 struct Unit {
     level: &'static str,
-    sources: Vec<PathBuf>,
+    sources: Vec<String>,
+}
+
+/// The compiler and the arguments every run of it starts with.
+struct Compiler {
+    cxx: String,
+    args: Vec<String>,
+    // Where the user's CXXFLAGS start in `args`: a unit's level goes before.
+    user_from: usize,
 }
 
 fn main() {
-    let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").unwrap());
-    let mut root = manifest_dir.as_path();
+    let manifest_dir = env::var_os("CARGO_MANIFEST_DIR").unwrap();
+    let out_dir = Path::new(&env::var_os("OUT_DIR").unwrap()).to_path_buf();
+    let mut root = Path::new(&manifest_dir);
     // The nearest directory holding the list: crates below the repository
     // root share this script.
     while !root.join(SOURCE_LIST).is_file() {
-        root = root
-            .parent()
-            .unwrap_or_else(|| fail(&format!("no {SOURCE_LIST} above {}", manifest_dir.display())));
+        root = match root.parent() {
+            Some(parent) => parent,
+            None => fail(&cat(&["no ", SOURCE_LIST, " above ", &Path::new(&manifest_dir).to_string_lossy()])),
+        };
     }
     // Printed only once the build worked: a failed build script reruns
     // anyway, and cargo shows all of its output on failure.
-    let mut rerun = Vec::new();
-    let host = env::var("HOST").unwrap_or_default();
-    for var in ["CXX", "CXXFLAGS", "AR"] {
-        for name in host_names(var, &host) {
-            rerun.push(format!("cargo:rerun-if-env-changed={name}"));
+    let mut rerun = String::new();
+    let host = var("HOST");
+    for tool in &["CXX", "CXXFLAGS", "AR"] {
+        for name in &host_names(tool, &host) {
+            emit(&mut rerun, "cargo:rerun-if-env-changed=", name);
         }
     }
-    if env::var("CARGO_CFG_TARGET_ENV").map_or(false, |e| e == "msvc") {
+    if var("CARGO_CFG_TARGET_ENV") == "msvc" {
         fail("the wexel derive core needs a GNU-like C++20 compiler and MSVC is not supported: build with a -gnu host toolchain and g++ or clang++");
     }
-    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let os = var("CARGO_CFG_TARGET_OS");
     let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");
-    let release = env::var("PROFILE").map_or(false, |p| p == "release");
+    let release = var("PROFILE") == "release";
 
     // $CXX may carry arguments of its own; every flag of ours follows them.
-    let cxx_words = host_env("CXX", &host).unwrap_or_else(|| "c++".into());
-    let mut command: Vec<String> = cxx_words.split_whitespace().map(String::from).collect();
-    let cxx = command.remove(0);
-    for flag in [
-        "-std=c++20",
-        "-fvisibility=hidden",
-        "-ffunction-sections",
-        "-fdata-sections",
-    ] {
-        command.push(flag.into());
+    let mut compiler = Compiler {
+        cxx: String::new(),
+        args: Vec::new(),
+        user_from: 0,
+    };
+    let mut cxx_words = host_env("CXX", &host);
+    if cxx_words.is_empty() {
+        cxx_words.push_str("c++");
+    }
+    push_words(&mut compiler.args, &cxx_words);
+    compiler.cxx = compiler.args.remove(0);
+    for flag in &["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"] {
+        compiler.args.push(flag.to_string());
     }
     if os != "windows" {
-        command.push("-fPIC".into());
+        compiler.args.push("-fPIC".to_string());
     }
     if !apple && os != "windows" {
-        command.push("-fno-plt".into());
+        compiler.args.push("-fno-plt".to_string());
     }
-    command.push(format!("-I{}", root.display()));
+    compiler.args.push(cat(&["-I", &root.to_string_lossy()]));
     // The user's flags come last so that they can override ours.
-    command.extend(
-        host_env("CXXFLAGS", &host)
-            .unwrap_or_default()
-            .split_whitespace()
-            .map(String::from),
-    );
-    let libcxx = apple || matches!(os.as_str(), "freebsd" | "openbsd") || command.iter().any(|f| f == "-stdlib=libc++");
-    let runtime: &[&str] = if libcxx { &["c++", "c++abi"] } else { &["stdc++"] };
-    let compiler = |args: &[String]| {
-        let mut cmd = Command::new(&cxx);
-        cmd.args(&command)
-            .args(args)
-            .stdout(Stdio::piped())
-            .stderr(Stdio::piped());
-        cmd.spawn()
-            .unwrap_or_else(|e| fail(&format!("{NEEDS_CXX20} (cannot run {cxx:?}: {e})")))
-    };
-    // Asked first: the answers come while the core compiles.
-    let queries: Vec<Child> = runtime
-        .iter()
-        .map(|name| compiler(&[format!("-print-file-name=lib{name}.a")]))
-        .collect();
-
-    let list = root.join(SOURCE_LIST);
-    rerun.push(format!("cargo:rerun-if-changed={}", list.display()));
-    let text = fs::read_to_string(&list).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", list.display())));
-    let mut units: Vec<Unit> = Vec::new();
-    let mut dirs: Vec<String> = Vec::new();
-    for line in text.lines().map(str::trim) {
-        if let Some(name) = line.strip_prefix("# unit ") {
-            let level = match (name.trim(), release) {
-                (_, false) => "-Og",
-                ("hot", true) => "-O2",
-                (_, true) => "-O1",
-            };
-            units.push(Unit {
-                level,
-                sources: Vec::new(),
-            });
-        } else if !line.is_empty() && !line.starts_with('#') {
-            let dir = root.join(line).parent().unwrap().display().to_string();
-            if !dirs.contains(&dir) {
-                // Cargo scans a directory recursively: this covers the headers too.
-                rerun.push(format!("cargo:rerun-if-changed={dir}"));
-                dirs.push(dir);
-            }
-            let unit = units
-                .last_mut()
-                .unwrap_or_else(|| fail("a source before the first `# unit` line"));
-            unit.sources.push(PathBuf::from(line));
+    compiler.user_from = compiler.args.len();
+    push_words(&mut compiler.args, &host_env("CXXFLAGS", &host));
+    let mut libcxx = apple || os == "freebsd" || os == "openbsd";
+    for arg in &compiler.args {
+        if arg == "-stdlib=libc++" {
+            libcxx = true;
         }
     }
-    units.retain(|u| !u.sources.is_empty());
+    let runtime: &[&str] = if libcxx { &["c++", "c++abi"] } else { &["stdc++"] };
+    // Asked first: the answers come while the core compiles.
+    let mut queries: Vec<Child> = Vec::new();
+    for name in runtime {
+        queries.push(compiler.spawn("", &[&cat(&["-print-file-name=lib", name, ".a"])]));
+    }
 
-    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
+    let list = root.join(SOURCE_LIST);
+    let list_name = list.to_string_lossy();
+    emit(&mut rerun, "cargo:rerun-if-changed=", &list_name);
+    let text = match fs::read_to_string(&list) {
+        Ok(text) => text,
+        Err(e) => fail_io(&cat(&["cannot read ", &list_name, ": "]), &e),
+    };
+    // A unit is added at its `# unit` line and dropped again if no source
+    // follows it.
+    let mut units: Vec<Unit> = Vec::new();
+    let mut dirs: Vec<String> = Vec::new();
+    let mut start = 0;
+    while start < text.len() {
+        let end = line_end(&text, start);
+        let line = trim(&text[start..end]);
+        start = end + 1;
+        if let Some(name) = line.strip_prefix("# unit ") {
+            let level = match (trim(name) == "hot", release) {
+                (_, false) => "-Og",
+                (true, true) => "-O2",
+                (false, true) => "-O1",
+            };
+            match units.last_mut() {
+                Some(unit) if unit.sources.is_empty() => unit.level = level,
+                _ => units.push(Unit {
+                    level,
+                    sources: Vec::new(),
+                }),
+            }
+        } else if !line.is_empty() && !line.starts_with("#") {
+            let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
+            let mut seen = false;
+            for known in &dirs {
+                seen |= *known == dir;
+            }
+            if !seen {
+                // Cargo scans a directory recursively: this covers the headers too.
+                emit(&mut rerun, "cargo:rerun-if-changed=", &dir);
+                dirs.push(dir);
+            }
+            match units.last_mut() {
+                Some(unit) => unit.sources.push(line.to_string()),
+                None => fail("a source before the first `# unit` line"),
+            }
+        }
+    }
+    if let Some(unit) = units.last() {
+        if unit.sources.is_empty() {
+            units.pop();
+        }
+    }
+
+    let jobs = parse_count(&var("NUM_JOBS"));
     // More jobs than units: the unit of the most sources is halved, until
     // every job has one. The units always run at once, but for one job.
     while units.len() < jobs.min(MAX_UNITS) {
-        let big = (0..units.len())
-            .max_by_key(|&u| (units[u].sources.len(), usize::MAX - u))
-            .unwrap();
+        let mut big = 0;
+        for u in 1..units.len() {
+            if units[u].sources.len() > units[big].sources.len() {
+                big = u;
+            }
+        }
         if units[big].sources.len() < 2 {
             break;
         }
@@ -157,138 +194,313 @@ fn main() {
         });
     }
 
-    // A failed unit is first checked against the probe: a compiler that
-    // cannot do C++20 gets one line instead of every unit's errors. The
-    // probe runs only then, so that it never competes with the units.
-    let finish_unit = |child: Child| {
-        let out = child.wait_with_output().unwrap_or_else(|e| fail(&e.to_string()));
+    let mut objects: Vec<String> = Vec::new();
+    let mut running: Vec<Child> = Vec::new();
+    for i in 0..units.len() {
+        let unit = &units[i];
+        let name = cat(&["unit", &i.to_string()]);
+        let source = out_dir.join(&cat(&[&name, ".cpp"]));
+        let source_name = source.to_string_lossy();
+        let mut text = String::from("// Generated by the build script: one unity translation unit.\n");
+        // Paths relative to the root, found through -I: the checkout's own
+        // path may hold any character.
+        for member in &unit.sources {
+            text.push_str("#include \"");
+            text.push_str(member);
+            text.push_str("\"\n");
+        }
+        if let Err(e) = fs::write(&source, text.as_bytes()) {
+            fail_io(&cat(&["cannot write ", &source_name, ": "]), &e);
+        }
+        let object = out_dir.join(&cat(&[&name, ".o"])).to_string_lossy().into_owned();
+        if running.len() >= jobs.max(1) {
+            compiler.finish_unit(running.remove(0), &out_dir);
+        }
+        running.push(compiler.spawn(unit.level, &["-c", &source_name, "-o", &object]));
+        objects.push(object);
+    }
+    while !running.is_empty() {
+        compiler.finish_unit(running.remove(0), &out_dir);
+    }
+
+    let archive = out_dir.join("libwexel_core.a");
+    let _ = fs::remove_file(&archive);
+    let mut ar = host_env("AR", &host);
+    if ar.is_empty() {
+        ar.push_str("ar");
+    }
+    let mut archiver = Command::new(&ar);
+    archiver.arg("crs").arg(&archive.to_string_lossy() as &str);
+    for object in &objects {
+        archiver.arg(object.as_str());
+    }
+    match archiver.stderr(Stdio::piped()).spawn() {
+        Ok(child) => finish(child, "the archive of the core failed"),
+        Err(e) => {
+            eprintln!("error: cannot run {ar:?}: {e}");
+            std::process::exit(1);
+        }
+    }
+    let mut out = String::new();
+    emit(&mut out, "cargo:rustc-link-search=native=", &out_dir.to_string_lossy());
+    emit(&mut out, "cargo:rustc-link-lib=static=", "wexel_core");
+
+    // The C++ runtime: statically when the compiler can point at its static
+    // archive (Apple ships libc++ only as a shared library), else dynamically.
+    for i in 0..runtime.len() {
+        let name = runtime[i];
+        let mut answer = String::new();
+        if let Ok(output) = queries.remove(0).wait_with_output() {
+            if output.status.success() {
+                answer.push_str(trim(&String::from_utf8_lossy(&output.stdout)));
+            }
+        }
+        let path = Path::new(&answer);
+        // An unknown file is echoed back without a directory.
+        if !apple && path.is_absolute() && path.is_file() {
+            let path = match path.canonicalize() {
+                Ok(canonical) => canonical,
+                Err(_) => path.to_path_buf(),
+            };
+            emit(&mut out, "cargo:rustc-link-search=native=", &path.parent().unwrap().to_string_lossy());
+            emit(&mut out, "cargo:rustc-link-lib=static=", name);
+        } else if i == 0 {
+            // libc++abi may be folded into libc++; only libc++ is required.
+            if !apple {
+                out.push_str("cargo:warning=no static lib");
+                out.push_str(name);
+                out.push_str(".a found; linking the shared C++ runtime instead\n");
+            }
+            emit(&mut out, "cargo:rustc-link-lib=dylib=", name);
+        }
+    }
+    if os == "linux" {
+        // A symbol missing from the core must fail the link here, not the
+        // compiler's loading of the proc macro later.
+        out.push_str("cargo:rustc-link-arg=-Wl,-z,defs\n");
+    }
+    out.push_str(&rerun);
+    print!("{out}");
+}
+
+impl Compiler {
+    /// Starts the compiler on `extra`, after the common arguments, with the
+    /// optimisation `level` (if any) before the user's CXXFLAGS.
+    fn spawn(&self, level: &str, extra: &[&str]) -> Child {
+        let mut command = Command::new(&self.cxx);
+        for arg in &self.args[..self.user_from] {
+            command.arg(arg.as_str());
+        }
+        if !level.is_empty() {
+            command.arg(level);
+        }
+        for arg in &self.args[self.user_from..] {
+            command.arg(arg.as_str());
+        }
+        for arg in extra {
+            command.arg(*arg);
+        }
+        match command.stdout(Stdio::piped()).stderr(Stdio::piped()).spawn() {
+            Ok(child) => child,
+            Err(e) => {
+                eprintln!("error: {NEEDS_CXX20} (cannot run {:?}: {e})", self.cxx);
+                std::process::exit(1);
+            }
+        }
+    }
+
+    /// Waits for a unit. A failed unit is first checked against the probe:
+    /// a compiler that cannot do C++20 gets one line instead of every unit's
+    /// errors. The probe runs only then, so that it never competes with the
+    /// units.
+    fn finish_unit(&self, child: Child, out_dir: &Path) {
+        let out = match child.wait_with_output() {
+            Ok(out) => out,
+            Err(e) => fail_io("", &e),
+        };
         if !out.status.success() {
             let probe_source = out_dir.join("probe.cpp");
-            let probed = fs::write(&probe_source, PROBE).is_ok()
-                && compiler(&["-fsyntax-only".into(), probe_source.display().to_string()])
-                    .wait_with_output()
-                    .map_or(false, |o| o.status.success());
+            let probed = fs::write(&probe_source, PROBE.as_bytes()).is_ok()
+                && match self.spawn("", &["-fsyntax-only", &probe_source.to_string_lossy()]).wait_with_output() {
+                    Ok(probe) => probe.status.success(),
+                    Err(_) => false,
+                };
             if !probed {
                 fail(NEEDS_CXX20);
             }
             show(&out);
             fail("a unit of the core failed to compile");
         }
-    };
-    let mut objects = Vec::new();
-    let mut running: Vec<Child> = Vec::new();
-    for (i, unit) in units.iter().enumerate() {
-        let source = out_dir.join(format!("unit{i}.cpp"));
-        let mut text = String::from("// Generated by the build script: one unity translation unit.\n");
-        // Paths relative to the root, found through -I: the checkout's own
-        // path may hold any character.
-        for member in &unit.sources {
-            text += &format!("#include \"{}\"\n", member.display());
-        }
-        fs::write(&source, text).unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", source.display())));
-        let object = source.with_extension("o");
-        if running.len() >= jobs.max(1) {
-            finish_unit(running.remove(0));
-        }
-        let args = [
-            unit.level.to_string(),
-            "-c".into(),
-            source.display().to_string(),
-            "-o".into(),
-            object.display().to_string(),
-        ];
-        running.push(compiler(&args));
-        objects.push(object);
     }
-    for child in running {
-        finish_unit(child);
-    }
+}
 
-    let archive = out_dir.join("libwexel_core.a");
-    let _ = fs::remove_file(&archive);
-    let ar = host_env("AR", &host).unwrap_or_else(|| "ar".into());
-    let child = Command::new(&ar)
-        .arg("crs")
-        .arg(&archive)
-        .args(&objects)
-        .stderr(Stdio::piped())
-        .spawn();
-    finish(
-        child.unwrap_or_else(|e| fail(&format!("cannot run {ar:?}: {e}"))),
-        "the archive of the core failed",
-    );
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=wexel_core");
-
-    // The C++ runtime: statically when the compiler can point at its static
-    // archive (Apple ships libc++ only as a shared library), else dynamically.
-    for (i, (name, query)) in runtime.iter().zip(queries).enumerate() {
-        let answer = query.wait_with_output().ok().filter(|o| o.status.success());
-        let path =
-            PathBuf::from(answer.map_or(String::new(), |o| String::from_utf8_lossy(&o.stdout).trim().to_string()));
-        // An unknown file is echoed back without a directory.
-        if !apple && path.is_absolute() && path.is_file() {
-            let path = path.canonicalize().unwrap_or(path);
-            println!("cargo:rustc-link-search=native={}", path.parent().unwrap().display());
-            println!("cargo:rustc-link-lib=static={name}");
-        } else if i == 0 {
-            // libc++abi may be folded into libc++; only libc++ is required.
-            if !apple {
-                println!("cargo:warning=no static lib{name}.a found; linking the shared C++ runtime instead");
-            }
-            println!("cargo:rustc-link-lib=dylib={name}");
-        }
-    }
-    if os == "linux" {
-        // A symbol missing from the core must fail the link here, not the
-        // compiler's loading of the proc macro later.
-        println!("cargo:rustc-link-arg=-Wl,-z,defs");
-    }
-    for line in rerun {
-        println!("{line}");
+/// The value of a variable; empty when it is unset or not text.
+fn var(name: &str) -> String {
+    match env::var(name) {
+        Ok(value) => value,
+        Err(_) => String::new(),
     }
 }
 
 /// The variables naming a tool for the host, in the order they count.
 fn host_names(name: &str, host: &str) -> [String; 4] {
+    let mut underscored = String::new();
+    let mut start = 0;
+    let bytes = host.as_bytes();
+    for i in 0..bytes.len() {
+        if bytes[i] == b'-' {
+            underscored.push_str(&host[start..i]);
+            underscored.push_str("_");
+            start = i + 1;
+        }
+    }
+    underscored.push_str(&host[start..host.len()]);
     [
-        format!("{name}_{host}"),
-        format!("{name}_{}", host.replace('-', "_")),
-        format!("HOST_{name}"),
+        cat(&[name, "_", host]),
+        cat(&[name, "_", &underscored]),
+        cat(&["HOST_", name]),
         name.to_string(),
     ]
 }
 
-/// The first of those set and not blank.
-fn host_env(name: &str, host: &str) -> Option<String> {
-    host_names(name, host)
-        .iter()
-        .find_map(|n| env::var(n).ok().filter(|v| !v.trim().is_empty()))
+/// The first of those set and not blank; empty if none is.
+fn host_env(name: &str, host: &str) -> String {
+    for variable in &host_names(name, host) {
+        let value = var(variable);
+        if !trim(&value).is_empty() {
+            return value;
+        }
+    }
+    String::new()
+}
+
+/// A job count as `str::parse` reads it; 1 if it is not one.
+fn parse_count(text: &str) -> usize {
+    let digits = text.strip_prefix("+").unwrap_or(text);
+    let mut count: usize = 0;
+    for &digit in digits.as_bytes() {
+        if !digit.is_ascii_digit() {
+            return 1;
+        }
+        count = match count.checked_mul(10) {
+            Some(tens) => match tens.checked_add(usize::from(digit - b'0')) {
+                Some(count) => count,
+                None => return 1,
+            },
+            None => return 1,
+        };
+    }
+    if digits.is_empty() {
+        1
+    } else {
+        count
+    }
+}
+
+/// `text` without its leading and trailing whitespace, as `str::trim`
+/// takes it.
+fn trim(text: &str) -> &str {
+    let (mut start, mut end) = (text.len(), 0);
+    for (i, c) in text.char_indices() {
+        if !c.is_whitespace() {
+            if start > i {
+                start = i;
+            }
+            end = i + c.len_utf8();
+        }
+    }
+    if start < end {
+        &text[start..end]
+    } else {
+        ""
+    }
+}
+
+/// Appends the words of `text`, as `str::split_whitespace` splits them.
+fn push_words(words: &mut Vec<String>, text: &str) {
+    let mut start = usize::MAX;
+    for (i, c) in text.char_indices() {
+        if !c.is_whitespace() {
+            if start == usize::MAX {
+                start = i;
+            }
+        } else if start != usize::MAX {
+            words.push(text[start..i].to_string());
+            start = usize::MAX;
+        }
+    }
+    if start != usize::MAX {
+        words.push(text[start..text.len()].to_string());
+    }
+}
+
+/// Where the line starting at `start` ends: at its newline or the end.
+fn line_end(text: &str, start: usize) -> usize {
+    let bytes = text.as_bytes();
+    let mut end = start;
+    while end < bytes.len() && bytes[end] != b'\n' {
+        end += 1;
+    }
+    end
+}
+
+fn cat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Appends one cargo line.
+fn emit(out: &mut String, key: &str, value: &str) {
+    out.push_str(key);
+    out.push_str(value);
+    out.push_str("\n");
 }
 
 /// Waits for a tool; on failure, shows its output and fails the build.
 fn finish(child: Child, what: &str) {
-    let out = child
-        .wait_with_output()
-        .unwrap_or_else(|e| fail(&format!("{what}: {e}")));
+    let out = match child.wait_with_output() {
+        Ok(out) => out,
+        Err(e) => fail_io(&cat(&[what, ": "]), &e),
+    };
     if !out.status.success() {
         show(&out);
         fail(what);
     }
 }
 
-/// A tool's output, as warnings that cargo shows.
-fn show(out: &std::process::Output) {
-    for line in String::from_utf8_lossy(&out.stderr)
-        .lines()
-        .chain(String::from_utf8_lossy(&out.stdout).lines())
-    {
-        println!("cargo:warning={line}");
+/// A tool's output, as warnings that cargo shows: its lines as `str::lines`
+/// splits them, standard error first.
+fn show(out: &Output) {
+    let mut warnings = String::new();
+    warn_lines(&mut warnings, &String::from_utf8_lossy(&out.stderr));
+    warn_lines(&mut warnings, &String::from_utf8_lossy(&out.stdout));
+    print!("{warnings}");
+}
+
+fn warn_lines(warnings: &mut String, text: &str) {
+    let mut start = 0;
+    while start < text.len() {
+        let end = line_end(text, start);
+        let mut shown = &text[start..end];
+        if end < text.len() && shown.ends_with("\r") {
+            shown = &shown[0..shown.len() - 1];
+        }
+        emit(warnings, "cargo:warning=", shown);
+        start = end + 1;
     }
 }
 
 /// Cargo shows a failed script's standard error: the message is its one line.
 fn fail(message: &str) -> ! {
     eprintln!("error: {message}");
+    std::process::exit(1);
+}
+
+/// Fails with a message that ends in a system error.
+fn fail_io(before: &str, e: &std::io::Error) -> ! {
+    eprintln!("error: {before}{e}");
     std::process::exit(1);
 }

@@ -3,9 +3,9 @@
 //! unchanged, so what they show holds for the derives.
 extern crate proc_macro;
 
-#[path = "../../../../host/rust/abi.rs"]
+#[path = "../../../../host/rust/bridge/abi.rs"]
 mod abi;
-#[path = "../../../../host/rust/bridge.rs"]
+#[path = "../../../../host/rust/bridge/bridge.rs"]
 mod bridge;
 
 use std::ffi::c_char;

@@ -37,7 +37,7 @@ pub const TEST_FOREIGN: u32 = 2;
 /// One token tree without its children; a group's record is followed by the
 /// `group_len` records inside it.
 #[repr(C)]
-#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
+#[derive(Clone, Copy, Default)]
 pub struct WexelToken {
     pub kind: u8,
     /// Group: its delimiter; punct: its spacing.

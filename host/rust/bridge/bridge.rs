@@ -409,14 +409,6 @@ impl Drop for Output {
     }
 }
 
-/// Runs one derive of the core on `input`.
-pub fn derive(kind: u32, input: TokenStream) -> TokenStream {
-    call(input, |input, output| {
-        // SAFETY: both point at live values for the length of the call.
-        unsafe { abi::wexel_derive(kind, input, output) };
-    })
-}
-
 /// Hands `input` as records to `entry`, which fills the output, and rebuilds
 /// the tokens it returns. An abort of the core becomes a panic with its
 /// message, which the compiler reports as the macro's error.
@@ -445,7 +437,7 @@ mod tests {
 
     #[test]
     fn punct_chars_are_the_cores_list() {
-        let def = include_str!("../punct_chars.def");
+        let def = include_str!("../../punct_chars.def");
         let listed = listed_punct_chars(def);
         assert_eq!(listed.len(), 22, "{listed}");
         assert_eq!(super::PUNCT_CHARS, listed);

@@ -292,7 +292,11 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
     const uint32_t index = to_u32(order.nodes.size());
     if (frame.last_child != PreOrder::kNone) order.nodes[frame.last_child].next_sibling = index;
     frame.last_child = index;
-    order.nodes.push_back(PreOrder::Node{&tree, 0, PreOrder::kNone, 0, false, false});
+    // Filled in place: a node built aside and copied in is read back as a
+    // whole right after its fields were stored one by one, which stalls.
+    PreOrder::Node& node = order.nodes.emplace_back();
+    node.tree = &tree;
+    node.next_sibling = PreOrder::kNone;
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         const Vec<TokenTree>& inner = tree.as_group().stream().trees();

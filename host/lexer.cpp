@@ -36,18 +36,18 @@ bool is_pattern_whitespace(char32_t c) {
   }
 }
 
-bool is_id_start(char32_t c) {
+WEXEL_ALWAYS_INLINE bool is_id_start(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
   return c != kEof && is_xid_start(c);
 }
 
-bool is_id_continue(char32_t c) {
+WEXEL_ALWAYS_INLINE bool is_id_continue(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   return c != kEof && is_xid_continue(c);
 }
 
-bool is_dec_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char32_t c) { return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+WEXEL_ALWAYS_INLINE bool is_dec_digit(char32_t c) { return c >= '0' && c <= '9'; }
+WEXEL_ALWAYS_INLINE bool is_hex_digit(char32_t c) { return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 unsigned hex_value(char32_t c) {
   if (is_dec_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -207,7 +207,7 @@ class TokenTree {
  private:
   // Inline for the leaves, which are most trees and are moved whenever a
   // stream grows; a group's destruction walks its nesting out of line.
-  void destroy() {
+  WEXEL_ALWAYS_INLINE void destroy() {
     switch (kind_) {
       case Kind::Group: destroy_group(); break;
       case Kind::Ident: ident_.~Ident(); break;
@@ -217,7 +217,7 @@ class TokenTree {
   }
   void destroy_group();
   void copy_from(const TokenTree& other);
-  void move_from(TokenTree&& other) noexcept {
+  WEXEL_ALWAYS_INLINE void move_from(TokenTree&& other) noexcept {
     kind_ = other.kind_;
     switch (kind_) {
       case Kind::Group: new (&group_) Group(static_cast<Group&&>(other.group_)); break;

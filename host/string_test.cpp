@@ -134,7 +134,8 @@ TEST(String, DecimalTextOfTheExtremes) {
 TEST(String, CrossesToAndFromTheStandardClasses) {
   std::string standard = String("sixteen bytes!!!");
   EXPECT_EQ(standard, "sixteen bytes!!!");
-  std::string_view view = String("view");
+  const String owned("view");
+  std::string_view view = owned;
   EXPECT_EQ(view, "view");
   String back{Str(standard)};
   EXPECT_EQ(back, standard);

@@ -36,35 +36,35 @@ using namespace wexel::fuzz;
 
 namespace {
 
-constexpr std::string_view kItemError = "Expected `key` or `key = \"val\"`";
-constexpr std::string_view kCommaError = "Expected `,`";
-constexpr std::string_view kUnknownKey = "Unknown field attribute";
-constexpr std::string_view kNotString = "Should be a literal str";
+constexpr Str kItemError = "Expected `key` or `key = \"val\"`";
+constexpr Str kCommaError = "Expected `,`";
+constexpr Str kUnknownKey = "Unknown field attribute";
+constexpr Str kNotString = "Should be a literal str";
 
-constexpr std::string_view kContainerKeys[] = {"crate",          "bounds",        "decode_bounds",
+constexpr Str kContainerKeys[] = {"crate",          "bounds",        "decode_bounds",
                                                "decode_context", "encode_bounds", "borrow_decode_bounds"};
 
 // Keys whose rules (levels, repetition, combinations) the model leaves to
 // the unit tests: from the first of them on, it makes no claim.
-constexpr std::string_view kRoutingKeys[] = {"from", "try_from",    "into",        "index",      "skip",
+constexpr Str kRoutingKeys[] = {"from", "try_from",    "into",        "index",      "skip",
                                              "default", "with", "encode_with", "decode_with", "borrow_decode_with"};
 
 bool is_routing_key(const ParsedAttribute& item) {
-  for (std::string_view k : kRoutingKeys) {
+  for (Str k : kRoutingKeys) {
     if (item.key.to_string() == k) return true;
   }
   return false;
 }
 
 // The messages of those keys' errors: they name the key in backquotes.
-bool is_routing_message(const std::string& message) {
+bool is_routing_message(const String& message) {
   return (!message.empty() && message[0] == '`') || message.rfind("Expected `", 0) == 0 ||
          message == "Should be a literal u32";
 }
 
 // Definitions the attribute is put on: otherwise valid, with lifetimes, type
 // and const parameters, where-clauses, every field shape and field settings.
-constexpr std::string_view kDefinitions[] = {
+constexpr Str kDefinitions[] = {
     "/// A doc.\n#[derive(Clone)]\npub struct Generic<'a, T: Clone, const N: usize> where T: 'a "
     "{ pub a: &'a T, b: [u8; N], #[wexel(with_serde)] c: T }",
     "struct Tuple<T>(T, u8) where T: Copy;",
@@ -73,9 +73,9 @@ constexpr std::string_view kDefinitions[] = {
     "enum Empty {}",
 };
 
-TokenStream lex_fixed(std::string_view text, SourceMap& map) {
+TokenStream lex_fixed(Str text, SourceMap& map) {
   auto lexed = lex(text, map, 1000);
-  WEXEL_FUZZ_CHECK(lexed.has_value(), "a fixed text does not lex: " + std::string(text));
+  WEXEL_FUZZ_CHECK(lexed.has_value(), "a fixed text does not lex: " + String(text));
   return std::move(lexed).value();
 }
 
@@ -126,13 +126,13 @@ bool same_error(const Error& a, const Error& b) {
   return a.to_string() == b.to_string() && a.span().value_or(Span::call_site()) == b.span().value_or(Span::call_site());
 }
 
-std::string show(const Error& e) {
-  return "\"" + e.to_string() + "\" at " + std::to_string(e.span().value_or(Span::call_site()).id);
+String show(const Error& e) {
+  return "\"" + e.to_string() + "\" at " + to_decimal(e.span().value_or(Span::call_site()).id);
 }
 
 void check_attribute_error(const Error& error, uint32_t limit) {
   WEXEL_FUZZ_CHECK(error.kind() == ErrorKind::Custom, "attribute error of another kind: " + show(error));
-  const std::string message = error.to_string();
+  const String message = error.to_string();
   WEXEL_FUZZ_CHECK(message == kItemError || message == kCommaError || message == kUnknownKey || message == kNotString ||
                        is_routing_message(message),
                    "unknown attribute error message: " + message);
@@ -155,23 +155,23 @@ ContainerModel container_model(const wexel::Vec<ParsedAttribute>& items) {
       model.undecided = true;
       return model;
     }
-    const std::string& key = item.key.to_string();
+    const String& key = item.key.to_string();
     bool known = false;
-    for (std::string_view k : kContainerKeys) known = known || key == k;
+    for (Str k : kContainerKeys) known = known || key == k;
     if (item.kind == ParsedAttribute::Kind::Flag || !known) {
       model.error = Error::custom_at(kUnknownKey, item.key.span());
       return model;
     }
     // A plain string without escapes stands for its contents; escapes and
     // raw strings are literal_str_value's (unit-tested) business.
-    const std::string& source = item.value->to_string();
-    std::string text;
-    if (source.size() >= 2 && source.front() == '"' && source.back() == '"' && source.find('\\') == std::string::npos) {
+    const String& source = item.value->to_string();
+    String text;
+    if (source.size() >= 2 && source.front() == '"' && source.back() == '"' && source.find('\\') == String::npos) {
       text = source.substr(1, source.size() - 2);
-    } else if (Result<std::string> value = literal_str_value(*item.value)) {
+    } else if (Result<String> value = literal_str_value(*item.value)) {
       text = std::move(value).value();
     } else {
-      WEXEL_FUZZ_CHECK(source.front() != '"' || source.back() != '"' || source.find('\\') != std::string::npos,
+      WEXEL_FUZZ_CHECK(source.front() != '"' || source.back() != '"' || source.find('\\') != String::npos,
                        "a plain string refused: " + source);
       model.error = Error::custom_at(kNotString, item.value->span());
       return model;
@@ -250,10 +250,10 @@ void check_placed(const TokenStream& input, const wexel::Optional<Error>& expect
 }
 
 int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t size) {
-  std::string text;
+  String text;
   switch (mode & 3) {
-    case 0: text = std::string(in.rest()); break;
-    case 1: text = "wexel(" + std::string(in.rest()) + ")"; break;
+    case 0: text = String(in.rest()); break;
+    case 1: text = "wexel(" + String(in.rest()) + ")"; break;
     default: text = attribute_text(in); break;
   }
   SourceMap map;
@@ -309,8 +309,8 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
 }
 
 // Replaces what is not UTF-8 (the compiler hands over only UTF-8 texts).
-std::string as_utf8(std::string_view bytes) {
-  std::string out;
+String as_utf8(Str bytes) {
+  String out;
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   while (p < end) {
@@ -327,8 +327,8 @@ std::string as_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
+String quoted(Str text) {
+  String out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out.push_back('\\');
     if (c == '\r') {
@@ -345,14 +345,14 @@ int setting_texts(uint8_t mode, ByteReader& in) {
   const uint8_t keys = in.byte();
   // The definition: bits 6-7 of the key byte and bit 7 of the mode.
   const size_t which = (keys >> 6) | ((mode >> 7) << 2);
-  std::string_view rest = in.rest();
-  std::string text = "wexel(";
+  Str rest = in.rest();
+  String text = "wexel(";
   for (size_t k = 0; k < 6; ++k) {
     if (!(keys & (1u << k))) continue;
     const size_t nul = rest.find('\0');
-    const std::string_view piece = rest.substr(0, nul);
-    rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
-    text += std::string(kContainerKeys[k]) + " = " + quoted(as_utf8(piece)) + ", ";
+    const Str piece = rest.substr(0, nul);
+    rest = nul == Str::npos ? Str() : rest.substr(nul + 1);
+    text += String(kContainerKeys[k]) + " = " + quoted(as_utf8(piece)) + ", ";
   }
   text += ")";
   SourceMap map;

@@ -54,8 +54,8 @@ TokenStream without_invisible_groups(const TokenStream& stream) {
 void literal_line_ends_as_relexed(TokenStream& stream) {
   walk_trees(stream, [](TokenTree& tree, size_t) {
     if (!tree.is_literal() || tree.as_literal().to_string().find("\r\n") == std::string::npos) return;
-    std::string text = tree.as_literal().to_string();
-    std::string out;
+    String text = tree.as_literal().to_string();
+    String out;
     for (size_t i = 0; i < text.size(); ++i)
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
     tree = Literal::unchecked(std::move(out), tree.span());
@@ -88,10 +88,10 @@ Records to_records(const TokenStream& stream) {
     size_t record;  // the group's record; SIZE_MAX for the root
   };
   std::vector<Frame> stack{{&stream, 0, SIZE_MAX}};
-  const auto text_of = [&out](WexelToken& record, const std::string& text) {
+  const auto text_of = [&out](WexelToken& record, Str text) {
     record.text_offset = static_cast<uint32_t>(out.text.size());
     record.text_len = static_cast<uint32_t>(text.size());
-    out.text += text;
+    out.text.append(text.data(), text.size());
   };
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -150,7 +150,7 @@ TokenStream from_records(const WexelOutput& output) {
   };
   const auto text_of = [&output](const WexelToken& r) {
     WEXEL_FUZZ_CHECK(uint64_t{r.text_offset} + r.text_len <= output.text_len, "output text out of bounds");
-    return std::string(output.text + r.text_offset, r.text_len);
+    return String(output.text + r.text_offset, r.text_len);
   };
   for (size_t i = 0; i < output.token_count; ++i) {
     close_until(i);
@@ -163,7 +163,7 @@ TokenStream from_records(const WexelOutput& output) {
         open.push_back(Frame{i + 1 + r.group_len, static_cast<Delimiter>(r.detail), span, TokenStream()});
         break;
       case WEXEL_TOKEN_IDENT: {
-        std::string text = text_of(r);
+        String text = text_of(r);
         WEXEL_FUZZ_CHECK(Ident::is_valid(text), "output identifier is not valid: " + text);
         open.back().stream.push(Ident::unchecked(std::move(text), span));
         break;

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -26,7 +25,7 @@ namespace {
 
 // What an output points into; owned through WexelOutput::storage.
 struct Storage : TokenRecords {
-  std::string message;
+  String message;
 };
 
 // Owns a Storage until it is handed to an output.
@@ -73,7 +72,7 @@ int32_t fail_static(WexelOutput* output, const char* message) {
   return WEXEL_STATUS_ABORT;
 }
 
-int32_t fail(WexelOutput* output, std::string_view message) noexcept {
+int32_t fail(WexelOutput* output, Str message) noexcept {
   try {
     StorageOwner storage;
     storage->message.assign(message);
@@ -101,9 +100,9 @@ int32_t guarded(WexelOutput* output, Body&& body) noexcept {
   } catch (const std::bad_alloc&) {
     return fail_static(output, kOutOfMemory);
   } catch (const std::exception& e) {
-    std::string_view what = e.what();
+    Str what = e.what();
     try {
-      return fail(output, "the derive core failed: " + std::string(what));
+      return fail(output, "the derive core failed: " + String(what));
     } catch (...) {
       return fail_static(output, kOutOfMemory);
     }
@@ -118,13 +117,13 @@ int32_t guarded(WexelOutput* output, Body&& body) noexcept {
 constexpr size_t kMaxRecordDepth = 10000;
 
 [[noreturn]] void malformed(const char* what) {
-  internal_abort(std::string("malformed token records: ") + what);
+  internal_abort(String("malformed token records: ") + what);
 }
 
-std::string record_text(const WexelInput& input, const WexelToken& record) {
+String record_text(const WexelInput& input, const WexelToken& record) {
   uint64_t end = uint64_t{record.text_offset} + record.text_len;
   if (end > input.text_len) malformed("text out of bounds");
-  return std::string(input.text + record.text_offset, record.text_len);
+  return String(input.text + record.text_offset, record.text_len);
 }
 
 }  // namespace
@@ -166,7 +165,7 @@ TokenStream records_to_stream(const WexelInput* input) {
         if (record.detail > WEXEL_DELIMITER_NONE) malformed("unknown delimiter");
         if (record.group_len > open.back().end - (i + 1)) malformed("group overruns its parent");
         if (open.size() > kMaxRecordDepth) {
-          internal_abort("the token stream nests groups more than " + std::to_string(kMaxRecordDepth) + " levels deep");
+          internal_abort("the token stream nests groups more than " + to_decimal(kMaxRecordDepth) + " levels deep");
         }
         open.push_back(Frame{i + 1 + record.group_len, static_cast<Delimiter>(record.detail), span, TokenStream()});
         break;
@@ -212,7 +211,7 @@ inline WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
   return record;
 }
 
-inline void push_text_record(TokenRecords& out, uint8_t kind, Span span, const std::string& text) {
+inline void push_text_record(TokenRecords& out, uint8_t kind, Span span, const String& text) {
   WexelToken& record = new_record(out, kind, span);
   record.text_offset = static_cast<uint32_t>(out.text.size());
   record.text_len = static_cast<uint32_t>(text.size());
@@ -326,8 +325,8 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
         // A negative number would come back as `-` and a literal; a CR
         // (kept in a string where a line continuation skips it) before a
         // line feed would come back as a line feed alone.
-        const std::string& text = tree.as_literal().to_string();
-        yes = tree.as_literal().span().is_call_site() && text[0] != '-' && text.find('\r') == std::string::npos;
+        const String& text = tree.as_literal().to_string();
+        yes = tree.as_literal().span().is_call_site() && text[0] != '-' && text.find('\r') == String::npos;
         break;
       }
       case TokenTree::Kind::Punct: {
@@ -373,7 +372,7 @@ struct OpenText {
 // Appends the source text of the textual trees [first, end) of `order`:
 // tokens separated by one space, except after a Joint punct. `open` is
 // scratch space, empty on entry and on return.
-void append_text(const PreOrder& order, uint32_t first, uint32_t end, std::string& out, Vec<OpenText>& open) {
+void append_text(const PreOrder& order, uint32_t first, uint32_t end, String& out, Vec<OpenText>& open) {
   static constexpr char kOpen[] = "({[";
   static constexpr char kClose[] = ")}]";
   const PreOrder::Node* nodes = order.nodes.data();
@@ -526,7 +525,7 @@ int32_t wexel_test_roundtrip(const WexelInput* input, WexelOutput* output) {
 int32_t wexel_test_lex(const char* text, size_t text_len, WexelOutput* output) {
   return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput& out) {
     if (text == nullptr && text_len != 0) wexel::internal_abort("wexel_test_lex: null text");
-    auto lexed = wexel::lex(std::string_view(text == nullptr ? "" : text, text_len));
+    auto lexed = wexel::lex(wexel::Str(text == nullptr ? "" : text, text_len));
     if (!lexed) {
       storage.message = std::move(lexed.error().message);
       out.line = lexed.error().line;
@@ -540,12 +539,12 @@ int32_t wexel_test_lex(const char* text, size_t text_len, WexelOutput* output) {
 
 int32_t wexel_test_abort(uint32_t failure, const char* message, size_t message_len, WexelOutput* output) {
   return wexel::guarded(output, [&](wexel::Storage&, WexelOutput&) -> int32_t {
-    std::string text(message == nullptr ? "" : message, message == nullptr ? 0 : message_len);
+    wexel::String text(message == nullptr ? "" : message, message == nullptr ? 0 : message_len);
     switch (failure) {
       case WEXEL_TEST_INTERNAL_ABORT: wexel::internal_abort(std::move(text));
       case WEXEL_TEST_BAD_ALLOC: throw std::bad_alloc();
       case WEXEL_TEST_FOREIGN: throw wexel::ForeignException{};
-      default: wexel::internal_abort("unknown test failure " + std::to_string(failure));
+      default: wexel::internal_abort("unknown test failure " + wexel::to_decimal(failure));
     }
   });
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include "host/string.h"
 #include "host/vec.h"
 
 #include "host/abi.h"
@@ -15,7 +15,7 @@ namespace wexel {
 // Token records and the text buffer they point into.
 struct TokenRecords {
   Vec<WexelToken> tokens;
-  std::string text;
+  String text;
 };
 
 // Pre-order records to trees, spans kept as indices. Malformed records

@@ -3,14 +3,14 @@
 // failure message; they never cross the ABI.
 #pragma once
 
-#include <string>
+#include "host/string.h"
 
 namespace wexel {
 
 struct InternalAbort {
-  std::string message;
+  String message;
 };
 
-[[noreturn]] void internal_abort(std::string message);
+[[noreturn]] void internal_abort(String message);
 
 }  // namespace wexel

@@ -1,14 +1,13 @@
 // Escaping of text into the inside of a double-quoted Rust string.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "host/string.h"
 
 namespace wexel {
 
 // Appends `c` as a Rust Unicode escape: `\u{` and its lowercase hex digits,
 // without leading zeros, and `}`.
-inline void append_unicode_escape(std::string& out, char32_t c) {
+inline void append_unicode_escape(String& out, char32_t c) {
   static constexpr char kHex[] = "0123456789abcdef";
   char digits[8];
   int n = 0;
@@ -23,6 +22,6 @@ inline void append_unicode_escape(std::string& out, char32_t c) {
 
 // Appends `text` with backslash escapes for double quotes, backslashes and
 // control characters (\n, \r, \t, \0, else \u{..}); other bytes unchanged.
-void append_escaped(std::string& out, std::string_view text);
+void append_escaped(String& out, Str text);
 
 }  // namespace wexel

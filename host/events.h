@@ -3,7 +3,7 @@
 // `punct : joint`, `literal "a"`; groups walked without recursion.
 #pragma once
 
-#include <string>
+#include "host/string.h"
 
 #include "host/token.h"
 #include "host/walk.h"
@@ -23,7 +23,7 @@ inline const char* event_delimiter_word(Delimiter d) {
 // Appends the events of `stream` to `out`, calling `after_event()` after each
 // line (a writer flushes there).
 template <class AfterEvent>
-void append_events(const TokenStream& stream, std::string& out, AfterEvent&& after_event) {
+void append_events(const TokenStream& stream, String& out, AfterEvent&& after_event) {
   walk_trees(
       stream,
       [&](const TokenTree& tree, size_t) {
@@ -57,8 +57,8 @@ void append_events(const TokenStream& stream, std::string& out, AfterEvent&& aft
       });
 }
 
-inline std::string events_of(const TokenStream& stream) {
-  std::string out;
+inline String events_of(const TokenStream& stream) {
+  String out;
   append_events(stream, out, [] {});
   return out;
 }

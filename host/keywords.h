@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include "host/optional.h"
-#include <string_view>
+#include "host/string.h"
 
 namespace wexel {
 
@@ -12,7 +12,7 @@ enum class KeywordKind : uint8_t { Construct, Path, Wildcard };
 
 struct KeywordEntry {
   // string_views, so that each comparison starts with the lengths.
-  std::string_view text;
+  Str text;
   KeywordKind kind;
   bool operand_follows;
 };
@@ -24,7 +24,7 @@ inline constexpr KeywordEntry kKeywordEntries[] = {
 };
 
 // The kind of a reserved identifier; nothing for any other text.
-inline Optional<KeywordKind> keyword_kind(std::string_view s) {
+inline Optional<KeywordKind> keyword_kind(Str s) {
   for (const KeywordEntry& k : kKeywordEntries) {
     if (s == k.text) return k.kind;
   }
@@ -33,7 +33,7 @@ inline Optional<KeywordKind> keyword_kind(std::string_view s) {
 
 // Whether an expression operand starts after the keyword `s` (false for
 // any other text, raw identifiers included).
-inline bool operand_follows(std::string_view s) {
+inline bool operand_follows(Str s) {
   for (const KeywordEntry& k : kKeywordEntries) {
     if (s == k.text) return k.operand_follows;
   }
@@ -41,7 +41,7 @@ inline bool operand_follows(std::string_view s) {
 }
 
 // Whether `s` may follow `r#` (as an identifier or a lifetime).
-inline bool can_be_raw(std::string_view s) {
+inline bool can_be_raw(Str s) {
   const Optional<KeywordKind> kind = keyword_kind(s);
   return !kind || *kind == KeywordKind::Construct;
 }

@@ -4,7 +4,7 @@
 #include "host/lexer.h"
 
 #include <cstring>
-#include <string>
+#include "host/string.h"
 #include <utility>
 
 #include "host/escape.h"
@@ -56,10 +56,10 @@ unsigned hex_value(char32_t c) {
 
 // A character as a message shows it: printable ASCII as itself, anything
 // else as a Unicode escape.
-std::string shown(char32_t c) {
+String shown(char32_t c) {
   if (c == kEof) return "end of input";
-  if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-  std::string out;
+  if (c >= 0x20 && c < 0x7F) return String(1, static_cast<char>(c));
+  String out;
   append_unicode_escape(out, c);
   return out;
 }
@@ -85,7 +85,7 @@ const char* mode_noun(Mode m) {
 }
 
 // Appends `c` as Rust's char::escape_debug writes it inside a string.
-void append_escape_debug(std::string& out, char32_t c) {
+void append_escape_debug(String& out, char32_t c) {
   switch (c) {
     case 0: out += "\\0"; return;
     case U'\t': out += "\\t"; return;
@@ -131,7 +131,7 @@ class Lexer {
  public:
   // With `append_to`, the trees go straight to the end of that stream, which
   // a failure leaves as it was, and run() returns an empty stream.
-  Lexer(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line, TokenStream* append_to)
+  Lexer(Str text, Spans spans, SourceMap* map, uint32_t first_line, TokenStream* append_to)
       : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), spans_(spans), map_(map),
         first_line_(first_line), loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
 
@@ -198,10 +198,10 @@ class Lexer {
     }
     return Span::call_site();
   }
-  bool fail(const char* at, std::string what) {
+  bool fail(const char* at, String what) {
     if (!failed_) {
       SourceLocation loc = location_of(at);
-      error_.message = std::move(what) + " at " + std::to_string(loc.line) + ":" + std::to_string(loc.column);
+      error_.message = std::move(what) + " at " + to_decimal(loc.line) + ":" + to_decimal(loc.column);
       error_.line = loc.line;
       error_.column = loc.column;
       failed_ = true;
@@ -225,7 +225,7 @@ class Lexer {
   }
   // An identifier or literal of the text's bytes, built in place.
   void emit_text(TokenTree::Kind kind, const char* start, const char* end, Span span) {
-    flat_->emplace_back(kind, std::string_view(start, static_cast<size_t>(end - start)), span);
+    flat_->emplace_back(kind, Str(start, static_cast<size_t>(end - start)), span);
     last_punct_end_ = nullptr;
   }
   void emit_literal(const char* start, const char* end) { emit_text(TokenTree::Kind::Literal, start, end, span_at(start)); }
@@ -383,7 +383,7 @@ Expected<TokenStream, LexError> Lexer::run() {
   }
   if (!failed_ && depth_ > 1) {
     const Frame& open = top_frame();
-    fail(open.open_pos, std::string("unclosed delimiter `") + open.open + "`");
+    fail(open.open_pos, String("unclosed delimiter `") + open.open + "`");
   }
   if (failed_) {
     flat_->truncate(kept);
@@ -512,7 +512,7 @@ bool Lexer::block_comment(const char* start) {
 // char::escape_debug does.
 bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin, const char* content_end,
                         bool block) {
-  std::string lit;
+  String lit;
   lit.reserve(static_cast<size_t>(content_end - content_begin) + 2);
   lit.push_back('"');
   for (const char* q = content_begin; q < content_end;) {
@@ -553,7 +553,7 @@ bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin
 
 bool Lexer::open_group(char ch, Delimiter delimiter, const char* start) {
   if (depth_ > kMaxDepth) {
-    return fail(start, "delimiters nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    return fail(start, "delimiters nested deeper than " + to_decimal(kMaxDepth) + " levels");
   }
   Span span = span_at(start);
   bump();
@@ -564,12 +564,12 @@ bool Lexer::open_group(char ch, Delimiter delimiter, const char* start) {
 
 bool Lexer::close_group(char ch, const char* start) {
   char expected_open = ch == ')' ? '(' : ch == ']' ? '[' : '{';
-  if (depth_ == 1) return fail(start, std::string("unexpected closing delimiter: `") + ch + "`");
+  if (depth_ == 1) return fail(start, String("unexpected closing delimiter: `") + ch + "`");
   const Frame top = top_frame();
   if (top.open != expected_open) {
     SourceLocation open_loc = location_of(top.open_pos);
-    return fail(start, std::string("mismatched closing delimiter: `") + ch + "` closes `" + top.open + "` opened at " +
-                           std::to_string(open_loc.line) + ":" + std::to_string(open_loc.column));
+    return fail(start, String("mismatched closing delimiter: `") + ch + "` closes `" + top.open + "` opened at " +
+                           to_decimal(open_loc.line) + ":" + to_decimal(open_loc.column));
   }
   bump();
   // One allocation of the exact size per group, instead of one per
@@ -633,14 +633,14 @@ bool Lexer::ident_rest(const char* start) {
   }
   char32_t next = first();
   if (next == '#' || next == '"' || next == '\'') {
-    return fail(start, "prefix `" + std::string(start, p_) + "` is unknown");
+    return fail(start, "prefix `" + String(start, static_cast<std::size_t>(p_ - start)) + "` is unknown");
   }
   if (ascii) {
     // ASCII text is in normal form already.
     emit_text(TokenTree::Kind::Ident, start, p_, span_at(start));
     return true;
   }
-  const std::string normalized = nfc_normalize(std::string_view(start, static_cast<size_t>(p_ - start)));
+  const String normalized = nfc_normalize(Str(start, static_cast<size_t>(p_ - start)));
   emit_text(TokenTree::Kind::Ident, normalized.data(), normalized.data() + normalized.size(), span_at(start));
   return true;
 }
@@ -650,8 +650,8 @@ bool Lexer::raw_ident(const char* start) {
   bump();  // #
   const char* name = p_;
   eat_identifier();
-  std::string_view text(name, static_cast<size_t>(p_ - name));
-  std::string name_nfc = nfc_normalize(text);
+  Str text(name, static_cast<size_t>(p_ - name));
+  String name_nfc = nfc_normalize(text);
   if (!can_be_raw(name_nfc)) return fail(start, "`" + name_nfc + "` cannot be a raw identifier");
   emit(TokenTree(Ident::unchecked("r#" + name_nfc, span_at(start))));
   return true;
@@ -673,7 +673,7 @@ bool Lexer::lifetime_or_char(const char* start) {
     bump();
     eat_while(is_id_continue);
     if (first() == '\'') return fail(start, "character literal may only contain one codepoint");
-    std::string text = nfc_normalize(std::string_view(raw_name, static_cast<size_t>(p_ - raw_name)));
+    String text = nfc_normalize(Str(raw_name, static_cast<size_t>(p_ - raw_name)));
     if (!can_be_raw(text)) return fail(start, "`" + text + "` cannot be a raw lifetime");
   } else {
     bool starts_with_number = is_dec_digit(first());
@@ -685,7 +685,7 @@ bool Lexer::lifetime_or_char(const char* start) {
       return fail(start, "character literal may only contain one codepoint");
     }
     if (first() == '#' && !starts_with_number) {
-      return fail(start, "prefix `" + std::string(start, p_) + "` is unknown");
+      return fail(start, "prefix `" + String(start, static_cast<std::size_t>(p_ - start)) + "` is unknown");
     }
     if (starts_with_number) return fail(start, "lifetimes cannot start with a number");
   }
@@ -693,8 +693,8 @@ bool Lexer::lifetime_or_char(const char* start) {
   Punct quote('\'', Spacing::Joint);
   quote.set_span(span);
   emit(TokenTree(quote));
-  std::string text = raw_lifetime ? "r#" + nfc_normalize(std::string_view(name + 2, static_cast<size_t>(p_ - name - 2)))
-                                  : nfc_normalize(std::string_view(name, static_cast<size_t>(p_ - name)));
+  String text = raw_lifetime ? "r#" + nfc_normalize(Str(name + 2, static_cast<size_t>(p_ - name - 2)))
+                                  : nfc_normalize(Str(name, static_cast<size_t>(p_ - name)));
   emit(TokenTree(Ident::unchecked(std::move(text), spans_ != Spans::CallSite ? span_at(name) : span)));
   return true;
 }
@@ -740,14 +740,14 @@ bool Lexer::single_quoted(const char* start, Mode mode, const char* content_begi
     if (!scan_escape(r, content_end, mode, q, &value)) return false;
     next = r;
   } else if (c == '\n' || c == '\t' || c == '\'') {
-    return fail(q, "character constant must be escaped: `" + std::string(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "'") + "`");
+    return fail(q, "character constant must be escaped: `" + String(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "'") + "`");
   } else if (c == '\r') {
     return fail(q, "character constant must be escaped: `\\r`");
   } else if (mode == Mode::Byte && c >= 0x80) {
     return fail(q, "non-ASCII character in byte literal");
   }
   if (next != content_end) {
-    return fail(start, std::string(mode == Mode::Byte ? "byte literal" : "character literal") +
+    return fail(start, String(mode == Mode::Byte ? "byte literal" : "character literal") +
                            " may only contain one codepoint");
   }
   return literal_suffix(start);
@@ -788,7 +788,7 @@ bool Lexer::raw_string(const char* start, Mode mode) {
   }
   if (hashes > kMaxRawHashes) {
     return fail(start, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " +
-                           std::to_string(hashes));
+                           to_decimal(hashes));
   }
   ++p_;
   const char* content_begin = p_;
@@ -857,7 +857,7 @@ bool Lexer::check_escapes(const char* b, const char* e, Mode mode) {
       q = r;
       continue;
     }
-    if (c >= 0x80 && mode_is_byte(mode)) return fail(q, std::string("non-ASCII character in ") + mode_noun(mode));
+    if (c >= 0x80 && mode_is_byte(mode)) return fail(q, String("non-ASCII character in ") + mode_noun(mode));
     if (c == 0 && mode_is_c(mode)) return fail(q, "null characters in C string literals are not supported");
     q = next;
   }
@@ -920,7 +920,7 @@ bool Lexer::scan_escape(const char*& q, const char* e, Mode mode, const char* ba
         if (digits <= 6) v = v * 16 + hex_value(d);
       }
       if (digits > 6) return fail(backslash, "overlong unicode escape: must have at most 6 hex digits");
-      if (mode_is_byte(mode)) return fail(backslash, std::string("unicode escape in ") + mode_noun(mode));
+      if (mode_is_byte(mode)) return fail(backslash, String("unicode escape in ") + mode_noun(mode));
       if (v > 0x10FFFF) return fail(backslash, "invalid unicode character escape: must be at most 10FFFF");
       if (v >= 0xD800 && v <= 0xDFFF) return fail(backslash, "invalid unicode character escape: must not be a surrogate");
       *value = v;
@@ -999,13 +999,13 @@ bool Lexer::number(const char* start) {
     if (empty_exponent) return fail(start, "expected at least one digit in exponent");
     if (base != Base::Decimal) {
       const char* name = base == Base::Binary ? "binary" : base == Base::Octal ? "octal" : "hexadecimal";
-      return fail(start, std::string(name) + " float literal is not supported");
+      return fail(start, String(name) + " float literal is not supported");
     }
   } else if (base == Base::Binary || base == Base::Octal) {
     unsigned radix = static_cast<unsigned>(base);
     for (const char* q = start + 2; q < suffix_start; ++q) {
       if (*q != '_' && static_cast<unsigned>(*q - '0') >= radix) {
-        return fail(q, "invalid digit for a base " + std::to_string(radix) + " literal");
+        return fail(q, "invalid digit for a base " + to_decimal(radix) + " literal");
       }
     }
   }
@@ -1018,11 +1018,11 @@ namespace {
 
 // The compiler drops a leading byte order mark and reads every CR LF as LF
 // before lexing; literal texts then hold plain line feeds.
-Expected<TokenStream, LexError> lex_text(std::string_view text, Spans spans, SourceMap* map, uint32_t first_line,
+Expected<TokenStream, LexError> lex_text(Str text, Spans spans, SourceMap* map, uint32_t first_line,
                                          TokenStream* append_to = nullptr) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-  if (text.find("\r\n") == std::string_view::npos) return Lexer(text, spans, map, first_line, append_to).run();
-  std::string normalized;
+  if (text.find("\r\n") == Str::npos) return Lexer(text, spans, map, first_line, append_to).run();
+  String normalized;
   normalized.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -1033,19 +1033,19 @@ Expected<TokenStream, LexError> lex_text(std::string_view text, Spans spans, Sou
 
 }  // namespace
 
-Expected<TokenStream, LexError> lex(std::string_view text) { return lex_text(text, Spans::CallSite, nullptr, 1); }
+Expected<TokenStream, LexError> lex(Str text) { return lex_text(text, Spans::CallSite, nullptr, 1); }
 
-Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line) {
+Expected<TokenStream, LexError> lex(Str text, SourceMap& map, uint32_t first_line) {
   return lex_text(text, Spans::Mapped, &map, first_line);
 }
 
-Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out) {
+Expected<Unit, LexError> lex_append(Str text, TokenStream& out) {
   auto lexed = lex_text(text, Spans::CallSite, nullptr, 1, &out);
   if (!lexed) return unexpected(std::move(lexed).error());
   return Unit{};
 }
 
-Expected<Unit, LexError> lex_append_offsets(std::string_view text, TokenStream& out) {
+Expected<Unit, LexError> lex_append_offsets(Str text, TokenStream& out) {
   auto lexed = lex_text(text, Spans::Offsets, nullptr, 1, &out);
   if (!lexed) return unexpected(std::move(lexed).error());
   return Unit{};

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include "host/vec.h"
 
 #include "host/expected.h"
@@ -15,7 +14,7 @@ namespace wexel {
 // A rejected text: what was wrong, and where (1-based line and column,
 // columns counted in characters).
 struct LexError {
-  std::string message;
+  String message;
   uint32_t line = 0;
   uint32_t column = 0;
 };
@@ -52,21 +51,21 @@ class SourceMap {
 
 // Lexes `text`; every token carries the call-site span, as tokens parsed from
 // text inside a proc macro do.
-Expected<TokenStream, LexError> lex(std::string_view text);
+Expected<TokenStream, LexError> lex(Str text);
 
 // Lexes `text` as lex(text) does and appends the trees to `out`, without a
 // stream of their own in between. On a lex error `out` is left as it was.
-Expected<Unit, LexError> lex_append(std::string_view text, TokenStream& out);
+Expected<Unit, LexError> lex_append(Str text, TokenStream& out);
 
 // Lexes `text` as lex_append does, but gives each token (and each group, at
 // its opening delimiter) the span whose id is 1 + the byte offset where it
 // starts in the text as lexed (see SourceLocation::offset), for a caller
 // that gives the tokens their real spans from that.
-Expected<Unit, LexError> lex_append_offsets(std::string_view text, TokenStream& out);
+Expected<Unit, LexError> lex_append_offsets(Str text, TokenStream& out);
 
 // Lexes `text`, giving each token (and each group, at its opening delimiter)
 // a new span recorded in `map`. Line and column counting starts at
 // `first_line`/1.
-Expected<TokenStream, LexError> lex(std::string_view text, SourceMap& map, uint32_t first_line = 1);
+Expected<TokenStream, LexError> lex(Str text, SourceMap& map, uint32_t first_line = 1);
 
 }  // namespace wexel

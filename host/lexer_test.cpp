@@ -347,8 +347,8 @@ TEST(Lexer, Rejections) {
     EXPECT_EQ(e.line, c.line) << "text: " << c.text << "\n  message: " << e.message;
     EXPECT_EQ(e.column, c.column) << "text: " << c.text << "\n  message: " << e.message;
     // The message itself tells where.
-    std::string where = " at " + std::to_string(e.line) + ":" + std::to_string(e.column);
-    EXPECT_TRUE(e.message.size() >= where.size() && e.message.compare(e.message.size() - where.size(), where.size(), where) == 0)
+    String where = " at " + to_decimal(e.line) + ":" + to_decimal(e.column);
+    EXPECT_TRUE(e.message.ends_with(where))
         << e.message;
   }
 }

@@ -1,7 +1,7 @@
 // Token trees back to source text, and their debug renderings.
 #include "host/render.h"
 
-#include <string_view>
+#include "host/string.h"
 #include "host/vec.h"
 
 #include "host/escape.h"
@@ -71,7 +71,7 @@ static_assert(kConstructKeywordLengths.all_short_lowercase, "is_name's quick che
 // An identifier that names something (a path segment, a variable, a type),
 // as opposed to a keyword that starts a construct.
 bool is_name(const Ident& id) {
-  const std::string& text = id.to_string();
+  const String& text = id.to_string();
   if (text.empty() || text.size() >= 16 || text[0] < 'a' || text[0] > 'z') return true;
   if ((kConstructKeywordLengths.by_letter[text[0] - 'a'] & (1u << text.size())) == 0) return true;
   // The construct keywords of the same length and first letter, compared
@@ -88,7 +88,7 @@ bool is_name(const Ident& id) {
 // Whether `text` is exactly `word`, compared byte by byte (no library call
 // for the few identifiers asked about).
 template <size_t N>
-bool is_word_text(const std::string& text, const char (&word)[N]) {
+bool is_word_text(const String& text, const char (&word)[N]) {
   if (text.size() != N - 1) return false;
   for (size_t k = 0; k + 1 < N; ++k) {
     if (text[k] != word[k]) return false;
@@ -135,7 +135,7 @@ void flatten(const TokenStream& stream, Vec<Event>& events) {
       e.joint = p.spacing() == Spacing::Joint;
       e.flags = Event::kPunct;
     } else if (tree.is_ident()) {
-      const std::string& text = tree.as_ident().to_string();
+      const String& text = tree.as_ident().to_string();
       uint8_t flags = Event::kIdent;
       if (is_word_text(text, "impl") || is_word_text(text, "for")) flags |= Event::kImplOrFor;
       if (is_word_text(text, "fn") || is_word_text(text, "pub")) flags |= Event::kFnOrPub;
@@ -143,7 +143,7 @@ void flatten(const TokenStream& stream, Vec<Event>& events) {
       e.name = is_name(tree.as_ident());
       e.flags = flags;
     } else {
-      const std::string& text = tree.as_literal().to_string();
+      const String& text = tree.as_literal().to_string();
       uint8_t flags = Event::kLiteral;
       if (!text.empty() && text[0] == '-') flags |= Event::kNegative;
       if (!text.empty() && text[0] >= '0' && text[0] <= '9') flags |= Event::kDigitFirst;
@@ -300,13 +300,13 @@ const char* close_text(Delimiter d) {
 }
 
 // `text` as a double-quoted Rust string.
-void append_quoted(std::string& out, std::string_view text) {
+void append_quoted(String& out, Str text) {
   out.push_back('"');
   append_escaped(out, text);
   out.push_back('"');
 }
 
-void debug_leaf(std::string& out, const TokenTree& tree) {
+void debug_leaf(String& out, const TokenTree& tree) {
   switch (tree.kind()) {
     case TokenTree::Kind::Ident:
       out += "Ident { ident: ";
@@ -333,7 +333,7 @@ void debug_leaf(std::string& out, const TokenTree& tree) {
 
 // Appends the rendering of `stream`'s trees, separated by ", ", each group
 // written out with its contents; nesting is walked with an explicit stack.
-void debug_trees(std::string& out, const TokenStream& stream) {
+void debug_trees(String& out, const TokenStream& stream) {
   struct Level {
     const TokenStream* stream;
     size_t index;
@@ -363,12 +363,12 @@ void debug_trees(std::string& out, const TokenStream& stream) {
 
 }  // namespace
 
-std::string to_source(const TokenStream& stream) {
+String to_source(const TokenStream& stream) {
   Vec<Event> events;
   events.reserve(1024);
   flatten(stream, events);
   Layout layout(events);
-  std::string out;
+  String out;
   out.reserve(events.size() * 6);
   // A leading space keeps `#!=` and the like tokens.
   auto tree_at = [&](size_t i) { return i < events.size() ? events[i].tree : nullptr; };
@@ -409,8 +409,8 @@ const char* debug_name(Delimiter delimiter) {
   return "None";
 }
 
-std::string debug_string(const TokenTree& tree) {
-  std::string out;
+String debug_string(const TokenTree& tree) {
+  String out;
   if (!tree.is_group()) {
     debug_leaf(out, tree);
     return out;
@@ -424,22 +424,22 @@ std::string debug_string(const TokenTree& tree) {
   return out;
 }
 
-std::string debug_string(const TokenStream& stream) {
-  std::string out = "TokenStream [";
+String debug_string(const TokenStream& stream) {
+  String out = "TokenStream [";
   debug_trees(out, stream);
   out += "]";
   return out;
 }
 
-std::string debug_string(const LexError& error) {
-  std::string out = "LexError { message: ";
+String debug_string(const LexError& error) {
+  String out = "LexError { message: ";
   append_quoted(out, error.message);
-  out += ", line: " + std::to_string(error.line) + ", column: " + std::to_string(error.column) + " }";
+  out += ", line: " + to_decimal(error.line) + ", column: " + to_decimal(error.column) + " }";
   return out;
 }
 
-std::string escape_debug(std::string_view text) {
-  std::string out;
+String escape_debug(Str text) {
+  String out;
   out.reserve(text.size());
   append_escaped(out, text);
   return out;

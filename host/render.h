@@ -2,8 +2,7 @@
 // the debug renderings quoted inside error messages.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "host/string.h"
 
 #include "host/lexer.h"
 #include "host/token.h"
@@ -13,7 +12,7 @@ namespace wexel {
 // Source text of the stream; lexing it gives back the same trees (kinds,
 // texts, spacing, delimiters). Invisible groups have no text form and render
 // as their contents.
-std::string to_source(const TokenStream& stream);
+String to_source(const TokenStream& stream);
 
 // Whether source text that starts with these trees (null where there is
 // none) is read as a shebang line, which the lexer (the compiler's too)
@@ -26,14 +25,14 @@ const char* debug_name(Delimiter delimiter);
 
 // Readable rendering of a tree for error messages: its kind, text, spacing
 // or delimiter, without span internals.
-std::string debug_string(const TokenTree& tree);
-std::string debug_string(const TokenStream& stream);
+String debug_string(const TokenTree& tree);
+String debug_string(const TokenStream& stream);
 
 // Escapes `text` as the inside of a double-quoted string: double quotes,
 // backslashes and control characters get backslash escapes.
-std::string escape_debug(std::string_view text);
+String escape_debug(Str text);
 
 // Rendering of a lex error for error messages.
-std::string debug_string(const LexError& error);
+String debug_string(const LexError& error);
 
 }  // namespace wexel

@@ -11,7 +11,7 @@
 
 namespace wexel {
 
-void internal_abort(std::string message) { throw InternalAbort{std::move(message)}; }
+void internal_abort(String message) { throw InternalAbort{std::move(message)}; }
 
 namespace {
 
@@ -45,7 +45,7 @@ void TokenStream::extend(TokenStream&& other) {
 
 namespace {
 
-bool is_plain_ident(std::string_view s) {
+bool is_plain_ident(Str s) {
   if (s.empty()) return false;
   const char* p = s.data();
   const char* end = p + s.size();
@@ -64,19 +64,19 @@ bool is_plain_ident(std::string_view s) {
 
 }  // namespace
 
-bool Ident::is_valid(std::string_view text) {
+bool Ident::is_valid(Str text) {
   if (text.size() > 2 && text[0] == 'r' && text[1] == '#') {
-    std::string_view rest = text.substr(2);
+    Str rest = text.substr(2);
     return is_plain_ident(rest) && can_be_raw(rest);
   }
   return is_plain_ident(text);
 }
 
-Ident::Ident(std::string_view text, Span span) : text_(text), span_(span) {
-  if (!is_valid(text)) internal_abort("`" + std::string(text) + "` is not a valid identifier");
+Ident::Ident(Str text, Span span) : text_(text), span_(span) {
+  if (!is_valid(text)) internal_abort("`" + String(text) + "` is not a valid identifier");
 }
 
-Ident Ident::unchecked(std::string text, Span span) {
+Ident Ident::unchecked(String text, Span span) {
   Ident id;
   id.text_ = std::move(text);
   id.span_ = span;
@@ -87,18 +87,18 @@ bool Punct::is_valid(char ch) { return is_punct_char(ch); }
 
 Punct::Punct(char ch, Spacing spacing) : ch_(ch), spacing_(spacing), span_(Span::call_site()) {
   if (!is_valid(ch)) {
-    std::string shown = (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f)
-                            ? std::string(1, ch)
-                            : "\\x" + std::to_string(static_cast<unsigned char>(ch));
+    String shown = (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f)
+                            ? String(1, ch)
+                            : "\\x" + to_decimal(static_cast<unsigned char>(ch));
     internal_abort("unsupported character `" + shown + "` for a punct");
   }
 }
 
-Literal Literal::u32_suffixed(uint32_t n) { return Literal(std::to_string(n) + "u32", Span::call_site()); }
-Literal Literal::i64_unsuffixed(int64_t n) { return Literal(std::to_string(n), Span::call_site()); }
-Literal Literal::usize_unsuffixed(size_t n) { return Literal(std::to_string(n), Span::call_site()); }
+Literal Literal::u32_suffixed(uint32_t n) { return Literal(to_decimal(n) + "u32", Span::call_site()); }
+Literal Literal::i64_unsuffixed(int64_t n) { return Literal(to_decimal(n), Span::call_site()); }
+Literal Literal::usize_unsuffixed(size_t n) { return Literal(to_decimal(n), Span::call_site()); }
 
-void append_escaped(std::string& out, std::string_view text) {
+void append_escaped(String& out, Str text) {
   for (unsigned char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -117,8 +117,8 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-Literal Literal::string(std::string_view value) {
-  std::string out;
+Literal Literal::string(Str value) {
+  String out;
   out.reserve(value.size() + 2);
   out.push_back('"');
   append_escaped(out, value);
@@ -126,11 +126,11 @@ Literal Literal::string(std::string_view value) {
   return Literal(std::move(out), Span::call_site());
 }
 
-Literal Literal::unchecked(std::string text, Span span) { return Literal(std::move(text), span); }
+Literal Literal::unchecked(String text, Span span) { return Literal(std::move(text), span); }
 
 TokenTree::TokenTree(Group group) : kind_(Kind::Group) { new (&group_) Group(std::move(group)); }
 
-TokenTree::TokenTree(Kind kind, std::string_view text, Span span) : kind_(kind) {
+TokenTree::TokenTree(Kind kind, Str text, Span span) : kind_(kind) {
   switch (kind) {
     case Kind::Ident: new (&ident_) Ident(text.data(), text.size(), span); break;
     case Kind::Literal: new (&literal_) Literal(text.data(), text.size(), span); break;

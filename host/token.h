@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include "host/inline.h"
 #include "host/vec.h"
 
@@ -95,24 +94,24 @@ class Group {
 class Ident {
  public:
   // Aborts (internal_abort) when `text` is not a valid identifier.
-  Ident(std::string_view text, Span span);
+  Ident(Str text, Span span);
 
   // For callers that have already validated the text (the lexer, the bridge).
-  static Ident unchecked(std::string text, Span span);
+  static Ident unchecked(String text, Span span);
 
-  WEXEL_ALWAYS_INLINE const std::string& to_string() const { return text_; }
+  WEXEL_ALWAYS_INLINE const String& to_string() const { return text_; }
   WEXEL_ALWAYS_INLINE bool is_raw() const { return text_.size() > 2 && text_[0] == 'r' && text_[1] == '#'; }
   WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
   // True when `text` is a valid identifier or raw identifier (r#name).
-  static bool is_valid(std::string_view text);
+  static bool is_valid(Str text);
 
  private:
   friend class TokenTree;
   Ident() = default;
   Ident(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
-  std::string text_;
+  String text_;
   Span span_;
 };
 
@@ -146,19 +145,19 @@ class Literal {
   static Literal i64_unsuffixed(int64_t n);
   static Literal usize_unsuffixed(size_t n);
   // A string literal: quoted and escaped.
-  static Literal string(std::string_view value);
+  static Literal string(Str value);
   // For callers that have already validated the text (the lexer, the bridge).
-  static Literal unchecked(std::string text, Span span);
+  static Literal unchecked(String text, Span span);
 
-  WEXEL_ALWAYS_INLINE const std::string& to_string() const { return text_; }
+  WEXEL_ALWAYS_INLINE const String& to_string() const { return text_; }
   WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
  private:
   friend class TokenTree;
-  Literal(std::string text, Span span) : text_(static_cast<std::string&&>(text)), span_(span) {}
+  Literal(String text, Span span) : text_(static_cast<String&&>(text)), span_(span) {}
   Literal(const char* text, size_t size, Span span) : text_(text, size), span_(span) {}
-  std::string text_;
+  String text_;
   Span span_;
 };
 
@@ -173,7 +172,7 @@ class TokenTree {
   TokenTree(Literal literal);
   // An identifier or literal (`kind`) of text that the caller has already
   // validated (the lexer), built in place.
-  TokenTree(Kind kind, std::string_view text, Span span);
+  TokenTree(Kind kind, Str text, Span span);
   TokenTree(const TokenTree& other);
   TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
   TokenTree& operator=(const TokenTree& other);
@@ -189,7 +188,7 @@ class TokenTree {
   // True for a punct of the given character.
   WEXEL_ALWAYS_INLINE bool is_punct(char ch) const { return kind_ == Kind::Punct && punct_.as_char() == ch; }
   // True for an identifier whose text is exactly `text`.
-  WEXEL_ALWAYS_INLINE bool is_ident(std::string_view text) const { return kind_ == Kind::Ident && ident_.to_string() == text; }
+  WEXEL_ALWAYS_INLINE bool is_ident(Str text) const { return kind_ == Kind::Ident && ident_.to_string() == text; }
 
   // The accessor of the tree's kind; calling another one is a programming error.
   WEXEL_ALWAYS_INLINE const Group& as_group() const { return group_; }

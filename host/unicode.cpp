@@ -154,7 +154,7 @@ bool is_printable(char32_t c) {
   return !in_ranges(kNotPrintable, c);
 }
 
-std::string nfc_normalize(std::string_view text) {
+String nfc_normalize(Str text) {
   bool ascii = true;
   for (unsigned char b : text) {
     if (b >= 0x80) {
@@ -162,7 +162,7 @@ std::string nfc_normalize(std::string_view text) {
       break;
     }
   }
-  if (ascii) return std::string(text);
+  if (ascii) return String(text);
 
   Vec<char32_t> chars;
   chars.reserve(text.size());
@@ -171,7 +171,7 @@ std::string nfc_normalize(std::string_view text) {
   while (p < end) {
     char32_t c;
     unsigned n = decode_utf8(p, end, &c);
-    if (n == 0) return std::string(text);  // not UTF-8: left alone
+    if (n == 0) return String(text);  // not UTF-8: left alone
     decompose(c, chars);
     p += n;
   }
@@ -210,7 +210,7 @@ std::string nfc_normalize(std::string_view text) {
     }
     out.push_back(c);
   }
-  std::string result;
+  String result;
   result.reserve(text.size());
   for (char32_t c : out) append_utf8(result, c);
   return result;
@@ -247,7 +247,7 @@ unsigned decode_utf8(const char* p, const char* end, char32_t* out) {
   return len;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_utf8(String& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {

@@ -1,8 +1,7 @@
 // Unicode identifier classes (XID_Start, XID_Continue) for Rust identifiers.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "host/string.h"
 
 namespace wexel {
 
@@ -14,7 +13,7 @@ bool is_xid_continue(char32_t c);
 unsigned decode_utf8(const char* p, const char* end, char32_t* out);
 
 // Appends the UTF-8 encoding of the scalar `c`.
-void append_utf8(std::string& out, char32_t c);
+void append_utf8(String& out, char32_t c);
 
 // Grapheme_Extend, as Rust's char::is_grapheme_extended.
 bool is_grapheme_extended(char32_t c);
@@ -26,6 +25,6 @@ bool is_printable(char32_t c);
 
 // `text` in Unicode normalization form C, as the compiler stores identifiers.
 // `text` must be valid UTF-8.
-std::string nfc_normalize(std::string_view text);
+String nfc_normalize(Str text);
 
 }  // namespace wexel

@@ -11,10 +11,10 @@ namespace wexel {
 
 namespace {
 
-constexpr std::string_view kItemError = "Expected `key` or `key = \"val\"`";
-constexpr std::string_view kCommaError = "Expected `,`";
-constexpr std::string_view kUnknownKey = "Unknown field attribute";
-constexpr std::string_view kNotString = "Should be a literal str";
+constexpr Str kItemError = "Expected `key` or `key = \"val\"`";
+constexpr Str kCommaError = "Expected `,`";
+constexpr Str kUnknownKey = "Unknown field attribute";
+constexpr Str kNotString = "Should be a literal str";
 
 // Where a key belongs.
 enum class Level : uint8_t { Container, Variant, Field };
@@ -23,11 +23,11 @@ enum class Level : uint8_t { Container, Variant, Field };
 enum class ValueKind : uint8_t { Flag, Text, Index };
 
 struct KeySpec {
-  std::string_view name;
+  Str name;
   Level level;
   ValueKind kind;
   // The value's placeholder in the error for a missing value.
-  std::string_view placeholder;
+  Str placeholder;
 };
 
 // Every key of the attribute language. The first kHistoricalKeys keep their
@@ -57,7 +57,7 @@ constexpr KeySpec kKeys[] = {
 
 // Pairs of keys that exclude each other in one attribute: the later one is
 // reported.
-constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
+constexpr std::pair<Str, Str> kExclusive[] = {
     {"skip", "with_serde"},
     {"skip", "with"},
     {"skip", "encode_with"},
@@ -70,7 +70,7 @@ constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
     {"from", "try_from"},
 };
 
-std::string_view level_name(Level level) {
+Str level_name(Level level) {
   switch (level) {
     case Level::Container: return "the type";
     case Level::Variant: return "a variant";
@@ -82,7 +82,7 @@ std::string_view level_name(Level level) {
 // The keys read so far from one attribute, in source order.
 using SeenKeys = Vec<Ident>;
 
-Span key_span(const SeenKeys& seen, std::string_view name) {
+Span key_span(const SeenKeys& seen, Str name) {
   for (const Ident& key : seen) {
     if (key.to_string() == name) return key.span();
   }
@@ -91,9 +91,9 @@ Span key_span(const SeenKeys& seen, std::string_view name) {
 
 // Fails at `key` when an earlier key of the attribute excludes it.
 Result<Unit> check_compatible(const Ident& key, const SeenKeys& seen) {
-  const std::string_view name = key.to_string();
+  const Str name = key.to_string();
   for (const Ident& earlier : seen) {
-    const std::string_view other = earlier.to_string();
+    const Str other = earlier.to_string();
     for (const auto& [a, b] : kExclusive) {
       if ((a == name && b == other) || (b == name && a == other)) {
         return unexpected(
@@ -108,7 +108,7 @@ Result<Unit> check_compatible(const Ident& key, const SeenKeys& seen) {
 // there, is written in its form, is not given twice and is compatible with
 // the keys before it; it is then added to `seen`.
 Result<const KeySpec*> known_key(const ParsedAttribute& item, Level level, SeenKeys& seen) {
-  const std::string_view name = item.key.to_string();
+  const Str name = item.key.to_string();
   const KeySpec* spec = nullptr;
   for (const KeySpec& candidate : kKeys) {
     if (candidate.name == name) spec = &candidate;
@@ -145,7 +145,7 @@ bool is_historical(const Ident& key) {
 }
 
 Result<TextSetting> text_value(const ParsedAttribute& item) {
-  WEXEL_TRY_ASSIGN(std::string text, literal_str_value(*item.value));
+  WEXEL_TRY_ASSIGN(String text, literal_str_value(*item.value));
   return TextSetting{std::move(text), *item.value};
 }
 
@@ -154,7 +154,7 @@ Result<TextSetting> text_value(const ParsedAttribute& item) {
 Result<IndexSetting> index_value(const ParsedAttribute& item) {
   const Literal& literal = *item.value;
   auto not_u32 = [&] { return unexpected(Error::custom_at("Should be a literal u32", literal.span())); };
-  std::string_view text = literal.to_string();
+  Str text = literal.to_string();
   if (text.size() > 3 && text.substr(text.size() - 3) == "u32") text.remove_suffix(3);
   uint32_t base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
@@ -219,8 +219,8 @@ int hex_digit(char c) {
 
 // The value of the contents of an ordinary string literal, or nothing when
 // an escape is malformed (which a lexed literal never has).
-Optional<std::string> unescape(std::string_view body) {
-  std::string out;
+Optional<String> unescape(Str body) {
+  String out;
   out.reserve(body.size());
   size_t i = 0;
   while (i < body.size()) {
@@ -253,7 +253,7 @@ Optional<std::string> unescape(std::string_view body) {
       case 'u': {
         if (i == body.size() || body[i] != '{') return nullopt;
         size_t close = body.find('}', i);
-        if (close == std::string_view::npos) return nullopt;
+        if (close == Str::npos) return nullopt;
         uint32_t value = 0;
         unsigned digits = 0;
         for (size_t j = i + 1; j < close; ++j) {
@@ -276,8 +276,8 @@ Optional<std::string> unescape(std::string_view body) {
 
 }  // namespace
 
-Result<std::string> literal_str_value(const Literal& literal) {
-  std::string_view source = literal.to_string();
+Result<String> literal_str_value(const Literal& literal) {
+  Str source = literal.to_string();
   auto not_string = [&] { return unexpected(Error::custom_at(kNotString, literal.span())); };
   if (!source.empty() && source[0] == 'r') {
     // r, then as many # as close it, then the quoted contents.
@@ -291,15 +291,15 @@ Result<std::string> literal_str_value(const Literal& literal) {
     for (size_t k = source.size() - hashes; k < source.size(); ++k) {
       if (source[k] != '#') return not_string();
     }
-    return std::string(source.substr(fence, source.size() - fence - 1 - hashes));
+    return String(source.substr(fence, source.size() - fence - 1 - hashes));
   }
   if (source.size() < 2 || source.front() != '"' || source.back() != '"') return not_string();
-  Optional<std::string> value = unescape(source.substr(1, source.size() - 2));
+  Optional<String> value = unescape(source.substr(1, source.size() - 2));
   if (!value) return not_string();
   return std::move(*value);
 }
 
-Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag) {
+Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, Str tag) {
   // A declarative macro hands a `meta` fragment over inside an invisible
   // group: #[$meta] then holds that one group.
   const TokenStream* content = &group.stream();
@@ -357,7 +357,7 @@ Result<Optional<ContainerAttributes>> ContainerAttributes::parse(const Group& gr
       WEXEL_TRY(read_container_key(item, settings, seen));
       continue;
     }
-    const std::string& key = item.key.to_string();
+    const String& key = item.key.to_string();
     Optional<TextSetting>* slot = nullptr;
     bool is_crate = false;
     if (key == "crate") is_crate = true;
@@ -372,7 +372,7 @@ Result<Optional<ContainerAttributes>> ContainerAttributes::parse(const Group& gr
     }
 
     const Literal& literal = *item.value;
-    WEXEL_TRY_ASSIGN(std::string text, literal_str_value(literal));
+    WEXEL_TRY_ASSIGN(String text, literal_str_value(literal));
     if (is_crate) {
       settings.crate_ = std::move(text);
       settings.crate_span = literal.span();
@@ -407,9 +407,9 @@ Result<Optional<FieldAttributes>> FieldAttributes::parse(const Group& group) {
 
 namespace {
 
-Optional<TextSetting> in_module(const Optional<TextSetting>& module, std::string_view function) {
+Optional<TextSetting> in_module(const Optional<TextSetting>& module, Str function) {
   if (!module) return nullopt;
-  return TextSetting{module->text + "::" + std::string(function), module->literal};
+  return TextSetting{module->text + "::" + String(function), module->literal};
 }
 
 }  // namespace
@@ -439,8 +439,8 @@ Result<Optional<VariantAttributes>> VariantAttributes::parse(const Group& group)
   return Optional<VariantAttributes>(std::move(settings));
 }
 
-bool FieldBounds::is_exempt(std::string_view name) const {
-  for (const std::string& exempt_name : exempt) {
+bool FieldBounds::is_exempt(Str name) const {
+  for (const String& exempt_name : exempt) {
     if (exempt_name == name) return true;
   }
   return false;
@@ -464,7 +464,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     return Unit{};
   }
   for (const Generic* param : generics.iter_generics()) {
-    const std::string& name = param->ident().to_string();
+    const String& name = param->ident().to_string();
     if (fields.is_exempt(name)) continue;
     WEXEL_TRY(constraints.push_constraint(*param, type_bound));
   }

@@ -5,8 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -42,20 +41,20 @@ concept FromAttribute = requires(const Group& group) {
 // Reads the bracket group of an attribute tagged `tag`: `tag` followed by a
 // group of any delimiter, whose items are listed in source order. Nothing
 // when the attribute has another shape or another name.
-Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, std::string_view tag);
+Result<Optional<Vec<ParsedAttribute>>> parse_tagged_attribute(const Group& group, Str tag);
 
 // The value of a string literal: the contents of an ordinary string with
 // its escapes and line continuations processed, or those of a raw string
 // (r"..", r#".."#) as written. Any other literal (a number, a character, a
 // byte or C string, a literal with a suffix) fails with "Should be a literal
 // str" at the literal. Every string-valued setting is read through this.
-Result<std::string> literal_str_value(const Literal& literal);
+Result<String> literal_str_value(const Literal& literal);
 
 // A setting given as a string literal: its value (`literal_str_value`), and
 // the literal itself, whose span errors and the tokens made from the value
 // point at.
 struct TextSetting {
-  std::string text;
+  String text;
   Literal literal;
 };
 
@@ -68,7 +67,7 @@ struct IndexSetting {
 // Settings of the type itself.
 struct ContainerAttributes {
   // The path through which generated code names the runtime library.
-  std::string crate_ = "::wexel";
+  String crate_ = "::wexel";
   // The span of the `crate` literal; the call site when it is not given.
   Span crate_span = Span::call_site();
   // Replaces the where-clause of every impl.
@@ -91,7 +90,7 @@ struct ContainerAttributes {
   static Result<Optional<ContainerAttributes>> parse(const Group& group);
 
   // The decoding context type: the `decode_context` text, else "__Context".
-  std::string context_type() const { return decode_context ? decode_context->text : std::string("__Context"); }
+  String context_type() const { return decode_context ? decode_context->text : String("__Context"); }
 };
 
 // Settings of one field.
@@ -160,13 +159,13 @@ inline Result<VariantAttributes> variant_settings(const Vec<Attribute>& attribut
 struct FieldBounds {
   // Type parameters that appear only in fields this impl does not run
   // through the trait (skipped, or with a function): they get no predicate.
-  Vec<std::string> exempt;
+  Vec<String> exempt;
   // Whole predicates added after the defaults, such as `T: Default` for a
   // skipped field of type T.
   Vec<TokenStream> predicates;
 
   // Whether `name` is one of `exempt`.
-  bool is_exempt(std::string_view name) const;
+  bool is_exempt(Str name) const;
 };
 
 // The bound rule of every impl, run as the step of

@@ -179,7 +179,7 @@ TEST(LiteralStrValue, EscapesContinuationsAndRawStrings) {
     ASSERT_TRUE(lexed.has_value());
     ASSERT_EQ(lexed->size(), 1u);
     ASSERT_TRUE((*lexed)[0].is_literal());
-    Result<std::string> value = literal_str_value((*lexed)[0].as_literal());
+    Result<wexel::String> value = literal_str_value((*lexed)[0].as_literal());
     if (c.value) {
       ASSERT_TRUE(value.has_value()) << value.error().to_string();
       EXPECT_EQ(*value, c.value);

@@ -1,8 +1,7 @@
 #include "src/derive_enum.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include "host/vec.h"
 
 #include "host/abort.h"
@@ -52,19 +51,19 @@ Result<Unit> check_settings(const DeriveEnum& input) {
 
 // Identifiers that the body of an encode arm uses as values. A pattern
 // binding of the same name would shadow them there.
-constexpr std::string_view kArmBodyValues[] = {"encoder"};
+constexpr Str kArmBodyValues[] = {"encoder"};
 
 // A field's name as a binding: a raw identifier binds the same name as the
 // plain one.
-std::string_view binding_name(const Ident& ident) {
-  std::string_view text = ident.to_string();
+Str binding_name(const Ident& ident) {
+  Str text = ident.to_string();
   return ident.is_raw() ? text.substr(2) : text;
 }
 
 // The position in kArmBodyValues of the name that a binding of `ident`
 // would shadow, or SIZE_MAX.
 size_t shadowed_arm_body_value(const Ident& ident) {
-  for (size_t i = 0; i < std::size(kArmBodyValues); ++i) {
+  for (size_t i = 0; i < sizeof kArmBodyValues / sizeof kArmBodyValues[0]; ++i) {
     if (binding_name(ident) == kArmBodyValues[i]) return i;
   }
   return SIZE_MAX;
@@ -73,8 +72,8 @@ size_t shadowed_arm_body_value(const Ident& ident) {
 // A name for the binding of a field named `name`, one of kArmBodyValues:
 // "__binding_" and the name, lengthened with underscores until no field of
 // the variant (`fields`) binds it.
-std::string renamed_binding(std::string_view name, const Vec<IdentOrIndex>& fields) {
-  std::string renamed = "__binding_" + std::string(name);
+String renamed_binding(Str name, const Vec<IdentOrIndex>& fields) {
+  String renamed = "__binding_" + String(name);
   for (size_t i = 0; i < fields.size();) {
     if (binding_name(fields[i].unwrap_ident()) == renamed) {
       renamed.push_back('_');
@@ -102,7 +101,7 @@ Vec<FieldBinding> encode_bindings(const Vec<IdentOrIndex>& fields) {
   bindings.reserve(fields.size());
   // The renaming of each of kArmBodyValues (empty until a field needs it),
   // worked out once per variant however many fields need it.
-  std::string renamed[std::size(kArmBodyValues)];
+  String renamed[sizeof kArmBodyValues / sizeof kArmBodyValues[0]];
   for (const IdentOrIndex& field : fields) {
     FieldBinding binding;
     const size_t shadowed = field.is_ident() ? shadowed_arm_body_value(field.unwrap_ident()) : SIZE_MAX;
@@ -225,7 +224,7 @@ Result<Unit> decode_arm(const DeriveEnum::IndexedVariant& entry, const Container
 }
 
 // The body of decode or borrow_decode: read the index, then match it.
-Result<Unit> decode_body(const DeriveEnum& input, const std::string& enum_name, const FieldDecodeForms& forms,
+Result<Unit> decode_body(const DeriveEnum& input, const String& enum_name, const FieldDecodeForms& forms,
                          StreamBuilder& body) {
   const ContainerAttributes& attributes = input.attributes;
   WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(attributes, forms.trait, body));
@@ -283,7 +282,7 @@ Result<Vec<DeriveEnum::IndexedVariant>> DeriveEnum::indexed_variants() const {
     }
     if (repeat != SIZE_MAX) {
       const IndexedVariant& entry = out[repeat];
-      return unexpected(Error::custom_at("Variant index " + std::to_string(entry.value) + " is already taken by `" +
+      return unexpected(Error::custom_at("Variant index " + to_decimal(entry.value) + " is already taken by `" +
                                              out[first].variant->name.to_string() + "`",
                                          entry.tag ? entry.tag->span() : entry.variant->name.span()));
     }
@@ -308,7 +307,7 @@ Result<Unit> DeriveEnum::generate_encode(Generator& generator) const {
 }
 
 Result<Unit> DeriveEnum::generate_decode(Generator& generator) const {
-  const std::string enum_name = generator.target_name().to_string();
+  const String enum_name = generator.target_name().to_string();
   // The Decode impl is released (written) before the BorrowDecode impl starts.
   WEXEL_TRY(generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::Decode,
                                  [&](StreamBuilder& body) {
@@ -318,14 +317,14 @@ Result<Unit> DeriveEnum::generate_decode(Generator& generator) const {
 }
 
 Result<Unit> DeriveEnum::generate_borrow_decode(Generator& generator) const {
-  const std::string enum_name = generator.target_name().to_string();
+  const String enum_name = generator.target_name().to_string();
   return generate_decode_impl(generator, attributes, field_lists(variants), DecodeTrait::BorrowDecode,
                               [&](StreamBuilder& body) {
                                 return decode_body(*this, enum_name, kBorrowDecodeForms, body);
                               });
 }
 
-Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const {
+Result<Unit> DeriveEnum::invalid_variant_case(const String& enum_name, StreamBuilder& match_body) const {
   if (variants.empty()) internal_abort("invalid_variant_case called for an enum without variants");
   WEXEL_TRY_ASSIGN(Vec<IndexedVariant> indexed, indexed_variants());
   // Explicit indexes, like discriminants, are listed one by one.
@@ -343,7 +342,7 @@ Result<Unit> DeriveEnum::invalid_variant_case(const std::string& enum_name, Stre
       fields.ident_str("allowed").punct(':');
       if (!listed) {
         // The braces of the struct variant come in as a value.
-        const std::string range = "{ min: 0, max: " + std::to_string(variants.size() - 1) + " }";
+        const String range = "{ min: 0, max: " + to_decimal(variants.size() - 1) + " }";
         return push_template(fields, "&{}::error::AllowedEnumVariants::Range {}",
                              {crate_value(attributes), TemplateValue(range)}, Span::call_site());
       }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include "host/optional.h"
-#include <string>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -56,7 +56,7 @@ class DeriveEnum {
   // allowed indexes are given as a range when no variant has an explicit
   // discriminant or index, else as the list of all indexes. The enum must have at
   // least one variant.
-  Result<Unit> invalid_variant_case(const std::string& enum_name, StreamBuilder& match_body) const;
+  Result<Unit> invalid_variant_case(const String& enum_name, StreamBuilder& match_body) const;
 
   // The enum's variants, in declaration order.
   Vec<EnumVariant> variants;

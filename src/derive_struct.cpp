@@ -1,7 +1,7 @@
 #include "src/derive_struct.h"
 
 #include "host/optional.h"
-#include <string>
+#include "host/string.h"
 
 #include "src/trait_impl.h"
 #include "toolkit/src/parse/utils.h"
@@ -39,7 +39,7 @@ struct Accessor {
       : text(field.to_string()), token(field.is_ident() ? Optional<TokenTree>(field.unwrap_ident()) : nullopt) {}
   TemplateValue value() const { return token ? TemplateValue(text, *token) : TemplateValue(text); }
 
-  std::string text;
+  String text;
   Optional<TokenTree> token;
 };
 
@@ -60,7 +60,7 @@ TokenStream self_field(const IdentOrIndex& field) {
 // declaration order; positional fields are named 0, 1, ... Each
 // initializer is located at its field.
 Result<Unit> write_decode_body(const DeriveStruct& input, const Initializers& forms, StreamBuilder& body) {
-  const std::string context = input.attributes.context_type();
+  const String context = input.attributes.context_type();
   WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(input.attributes, forms.trait, body));
   if (converted) return check_field_settings(field_lists(input));
   WEXEL_TRY(body.push_parsed("::core::result::Result::Ok"));

@@ -1,7 +1,6 @@
 #include "src/field_code.h"
 
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 
 #include "src/order.h"
@@ -22,12 +21,12 @@ void respan(TokenStream& stream, Span span) {
 // The names of the type parameters, in order, and their positions sorted by
 // name (the first position of a name first).
 struct ParamIndex {
-  Vec<std::string_view> names;
+  Vec<Str> names;
   Vec<size_t> by_name;
 
   // The first position of a parameter called `name`, or SIZE_MAX: a binary
   // search for the first entry of `by_name` not before `name`.
-  size_t find(std::string_view name) const {
+  size_t find(Str name) const {
     size_t lo = 0, hi = by_name.size();
     while (lo < hi) {
       const size_t mid = lo + (hi - lo) / 2;
@@ -71,7 +70,7 @@ bool exempt_from_trait(const FieldAttributes& settings, ImplTrait trait) {
 }
 
 // `first` followed by the lexed `rest`.
-Result<TokenStream> predicate(TokenStream first, std::string_view rest) {
+Result<TokenStream> predicate(TokenStream first, Str rest) {
   StreamBuilder out;
   out.extend(std::move(first));
   WEXEL_TRY(out.push_parsed(rest));
@@ -92,7 +91,7 @@ Optional<std::pair<const TextSetting*, bool>> conversion(const ContainerAttribut
 
 // Stands for the conversion type in the templates below, which are lexed
 // first and then given the type's own tokens (at its literal's span).
-constexpr std::string_view kWire = "__WexelConversionType";
+constexpr Str kWire = "__WexelConversionType";
 
 // `stream` with every identifier kWire, at any depth, replaced by `wire`.
 TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
@@ -112,7 +111,7 @@ TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
 }
 
 // The lexed `text` with the conversion type put in.
-Result<TokenStream> lex_with_wire(std::string_view text, const TokenStream& wire) {
+Result<TokenStream> lex_with_wire(Str text, const TokenStream& wire) {
   StreamBuilder lexed;
   WEXEL_TRY(lexed.push_parsed(text));
   return with_wire(lexed.stream(), wire);
@@ -121,8 +120,8 @@ Result<TokenStream> lex_with_wire(std::string_view text, const TokenStream& wire
 // The predicates a conversion through `wire` needs; `type_bound` is the
 // impl's bound for the converted type.
 Result<Vec<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
-                                                       std::string_view type_bound) {
-  std::string text = fill_template("{}: {}, ", {kWire, type_bound});
+                                                       Str type_bound) {
+  String text = fill_template("{}: {}, ", {kWire, type_bound});
   if (trait == ImplTrait::Encode) {
     text += fill_template("Self: ::core::clone::Clone + ::core::convert::Into<{}>", {kWire});
   } else if (!fallible) {
@@ -196,15 +195,15 @@ Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrai
   Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait);
   if (!found) return false;
   const bool fallible = found->second;
-  const std::string& crate_path = settings.crate_;
+  const String& crate_path = settings.crate_;
   WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->first));
-  std::string text;
+  String text;
   if (trait == ImplTrait::Encode) {
     text = fill_template(
         "{}::Encode::encode(&::core::convert::Into::<{}>::into(::core::clone::Clone::clone(self)), encoder)",
         {crate_path, kWire});
   } else {
-    const std::string decoded =
+    const String decoded =
         trait == ImplTrait::Decode
             ? fill_template("<{} as {}::Decode<__D::Context>>::decode(decoder)?", {kWire, crate_path})
             : fill_template("<{} as {}::BorrowDecode<'__de, __D::Context>>::borrow_decode(decoder)?",
@@ -228,7 +227,7 @@ Result<Unit> check_field_settings(const FieldLists& lists) {
 }
 
 Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
-                                 const ContainerAttributes& settings, std::string_view type_bound) {
+                                 const ContainerAttributes& settings, Str type_bound) {
   FieldBounds out;
   const Vec<const Generic*> params = generics.iter_generics();
   if (Optional<std::pair<const TextSetting*, bool>> found = conversion(settings, trait)) {

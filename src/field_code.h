@@ -62,6 +62,6 @@ Result<Unit> check_field_settings(const FieldLists& lists);
 // - with a conversion for the trait, no parameter gets a bound and the
 //   conversion type and Self get the predicates the conversion needs.
 Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
-                                 const ContainerAttributes& settings, std::string_view type_bound);
+                                 const ContainerAttributes& settings, Str type_bound);
 
 }  // namespace wexel

@@ -5,8 +5,7 @@
 #include "src/lib.h"
 
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -41,7 +40,7 @@ size_t tree_count(const TokenStream& stream) {
 
 // The tokens of `text` at every depth; 0 when it does not lex, which the
 // derivation reports at its first use.
-size_t token_count(std::string_view text) {
+size_t token_count(Str text) {
   auto lexed = lex(text);
   return lexed ? tree_count(*lexed) : 0;
 }
@@ -60,7 +59,7 @@ Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const
     return unexpected(Error::custom(
         "Generated code too large: the library path and the context type, repeated for each field, variant and "
         "type parameter, would exceed " +
-            std::to_string(kMaxRepeatedTokens) + " tokens",
+            to_decimal(kMaxRepeatedTokens) + " tokens",
         nullopt));
   }
   return Unit{};
@@ -127,7 +126,7 @@ TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
     case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
     case WEXEL_DERIVE_DECODE: return derive_decode(std::move(input));
     case WEXEL_DERIVE_BORROW_DECODE: return derive_borrow_decode(std::move(input));
-    default: internal_abort("unknown derive kind " + std::to_string(kind));
+    default: internal_abort("unknown derive kind " + to_decimal(kind));
   }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include "host/string.h"
 #include <utility>
 
 #include "src/attribute.h"
@@ -30,7 +30,7 @@ inline TemplateValue crate_value(const ContainerAttributes& settings) {
 
 // The context type (`context`, the text of settings.context_type()) as a
 // template value, located at its `decode_context` literal when it is one.
-inline TemplateValue context_value(const ContainerAttributes& settings, std::string_view context) {
+inline TemplateValue context_value(const ContainerAttributes& settings, Str context) {
   return settings.decode_context ? TemplateValue(context, settings.decode_context->literal.span())
                                  : TemplateValue(context);
 }
@@ -105,7 +105,7 @@ inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAt
                                          const FieldLists& fields, DecodeTrait trait,
                                          FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const bool borrow = trait == DecodeTrait::BorrowDecode;
-  const std::string context_text = settings.context_type();
+  const String context_text = settings.context_type();
   const TemplateValue crate_path = crate_value(settings);
   const TemplateValue context = context_value(settings, context_text);
 

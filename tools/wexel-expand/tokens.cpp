@@ -23,7 +23,7 @@ namespace {
 class Output {
  public:
   ~Output() { flush(); }
-  std::string& buffer() { return buffer_; }
+  String& buffer() { return buffer_; }
   void maybe_flush() {
     if (buffer_.size() >= (1u << 16)) flush();
   }
@@ -35,7 +35,7 @@ class Output {
   }
 
  private:
-  std::string buffer_;
+  String buffer_;
 };
 
 // Reads the whole file, or standard input for "-". False with errno-style

@@ -4,7 +4,7 @@
 
 namespace wexel {
 
-std::string PushParseError::debug() const {
+String PushParseError::debug() const {
   return "PushParseError { error: " + debug_string(error) + ", code: \"" + escape_debug(code) + "\" }";
 }
 
@@ -16,7 +16,7 @@ Error::~Error() = default;
 
 Error Error::unknown_data_type(Span span) { return Error(ErrorKind::UnknownDataType, span); }
 
-Error Error::invalid_rust_syntax(Span span, std::string expected) {
+Error Error::invalid_rust_syntax(Span span, String expected) {
   Error e(ErrorKind::InvalidRustSyntax, span);
   e.text_ = std::move(expected);
   return e;
@@ -30,14 +30,14 @@ Error Error::push_parse(Optional<Span> span, PushParseError error) {
   return e;
 }
 
-Error Error::custom(std::string message, Optional<Span> span) {
+Error Error::custom(String message, Optional<Span> span) {
   Error e(ErrorKind::Custom, span);
   e.text_ = std::move(message);
   return e;
 }
 
-Error Error::wrong_token(const TokenTree* found, std::string_view expected) {
-  std::string text(expected);
+Error Error::wrong_token(const TokenTree* found, Str expected) {
+  String text(expected);
   text += ", got ";
   if (found == nullptr) {
     text += "None";
@@ -49,15 +49,15 @@ Error Error::wrong_token(const TokenTree* found, std::string_view expected) {
   return invalid_rust_syntax(found->span(), std::move(text));
 }
 
-Error Error::custom_at(std::string_view message, Span span) { return custom(std::string(message), span); }
+Error Error::custom_at(Str message, Span span) { return custom(String(message), span); }
 
-Error Error::custom_at_opt_token(std::string_view message, Optional<TokenTree> token) {
+Error Error::custom_at_opt_token(Str message, Optional<TokenTree> token) {
   Optional<Span> span;
   if (token) span = token->span();
-  return custom(std::string(message), span);
+  return custom(String(message), span);
 }
 
-std::string Error::to_string() const {
+String Error::to_string() const {
   switch (kind_) {
     case ErrorKind::UnknownDataType:
       return "Unknown data type, only enum and struct are supported";

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 
 #include "host/expected.h"
@@ -19,26 +18,26 @@ enum class ErrorKind : uint8_t { UnknownDataType, InvalidRustSyntax, ExpectedIde
 // Text handed to StreamBuilder::push_parsed that did not lex.
 struct PushParseError {
   LexError error;
-  std::string code;
+  String code;
 
   // PushParseError { error: <lex error>, code: "<escaped code>" }
-  std::string debug() const;
+  String debug() const;
 };
 
 class Error {
  public:
   static Error unknown_data_type(Span span);
-  static Error invalid_rust_syntax(Span span, std::string expected);
+  static Error invalid_rust_syntax(Span span, String expected);
   static Error expected_ident(Span span);
   static Error push_parse(Optional<Span> span, PushParseError error);
-  static Error custom(std::string message, Optional<Span> span);
+  static Error custom(String message, Optional<Span> span);
 
   // InvalidRustSyntax at the found token (call site when absent); expected
   // text "{expected}, got {None | Some(<debug of token>)}".
-  static Error wrong_token(const TokenTree* found, std::string_view expected);
-  static Error custom_at(std::string_view message, Span span);
+  static Error wrong_token(const TokenTree* found, Str expected);
+  static Error custom_at(Str message, Span span);
   // Custom at the token's span, or without span when no token is given.
-  static Error custom_at_opt_token(std::string_view message, Optional<TokenTree> token);
+  static Error custom_at_opt_token(Str message, Optional<TokenTree> token);
 
   // Out of line: every Result and error-propagation site would otherwise
   // carry inline copies of the moves and destructors of the strings inside,
@@ -53,11 +52,11 @@ class Error {
   const Optional<Span>& span() const { return span_; }
   void set_span(Span span) { span_ = span; }
   // The expected text of InvalidRustSyntax, or the message of Custom.
-  const std::string& text() const { return text_; }
+  const String& text() const { return text_; }
   const PushParseError& push_parse_error() const { return push_parse_; }
 
   // The Display text of the error.
-  std::string to_string() const;
+  String to_string() const;
 
   // compile_error! { "<display text>" } with the three top-level tokens at
   // `span`.
@@ -70,7 +69,7 @@ class Error {
 
   ErrorKind kind_;
   Optional<Span> span_;
-  std::string text_;
+  String text_;
   PushParseError push_parse_;
 };
 

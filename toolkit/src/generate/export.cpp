@@ -16,7 +16,7 @@ namespace wexel {
 
 namespace {
 
-bool is_valid_utf8(std::string_view text) {
+bool is_valid_utf8(Str text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -28,7 +28,7 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-bool is_directory(const std::string& path) {
+bool is_directory(const String& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -40,36 +40,36 @@ unsigned long temp_counter = 0;
 
 }  // namespace
 
-Optional<std::string> parent_path(std::string_view path) {
+Optional<String> parent_path(Str path) {
   size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
   path = path.substr(0, end);
   if (path.empty() || path == "/") return nullopt;
   size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return std::string();
+  if (slash == Str::npos) return String();
   size_t cut = slash;
   while (cut > 0 && path[cut - 1] == '/') --cut;
-  if (cut == 0) return std::string("/");
-  return std::string(path.substr(0, cut));
+  if (cut == 0) return String("/");
+  return String(path.substr(0, cut));
 }
 
-std::string join_path(std::string_view dir, std::string_view name) {
-  std::string out(dir);
+String join_path(Str dir, Str name) {
+  String out(dir);
   if (!out.empty() && out.back() != '/') out.push_back('/');
   out.append(name);
   return out;
 }
 
-bool create_dir_all(const std::string& path) {
+bool create_dir_all(const String& path) {
   if (path.empty()) return false;
   // The common case, every export after the first: one call instead of one
   // per component.
   if (is_directory(path)) return true;
   // Walks the path from its start, creating each component that is missing.
   size_t pos = 0;
-  while (pos != std::string::npos) {
+  while (pos != String::npos) {
     pos = path.find('/', pos + 1);
-    std::string prefix = path.substr(0, pos);
+    String prefix = path.substr(0, pos);
     if (prefix.empty() || prefix.back() == '/') continue;
     if (::mkdir(prefix.c_str(), 0777) != 0 && !(errno == EEXIST && is_directory(prefix))) return false;
   }
@@ -78,10 +78,10 @@ bool create_dir_all(const std::string& path) {
 
 // True when the file at `path` holds exactly `contents`. Plain system calls:
 // every derive call of a rebuild asks this once.
-bool holds(const std::string& path, std::string_view contents) {
+bool holds(const String& path, Str contents) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string buffer(contents.size() + 1, '\0');
+  String buffer(contents.size() + 1, '\0');
   size_t n = 0;
   while (n < buffer.size()) {
     ssize_t got = ::read(fd, buffer.data() + n, buffer.size() - n);
@@ -90,15 +90,15 @@ bool holds(const std::string& path, std::string_view contents) {
     n += static_cast<size_t>(got);
   }
   ::close(fd);
-  return n == contents.size() && std::string_view(buffer.data(), n) == contents;
+  return n == contents.size() && Str(buffer.data(), n) == contents;
 }
 
-WriteOutcome write_file_whole(const std::string& path, std::string_view contents) {
+WriteOutcome write_file_whole(const String& path, Str contents) {
   // Rebuilds export the same text again: leaving the file alone is the same
   // outcome at a fraction of the cost of a new file and a rename.
   if (holds(path, contents)) return WriteOutcome::Written;
-  std::string temp = path + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." +
-                     std::to_string(__atomic_fetch_add(&temp_counter, 1UL, __ATOMIC_RELAXED));
+  String temp = path + ".tmp." + to_decimal(static_cast<long>(::getpid())) + "." +
+                     to_decimal(__atomic_fetch_add(&temp_counter, 1UL, __ATOMIC_RELAXED));
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) return WriteOutcome::CreateFailed;
   bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
@@ -114,20 +114,20 @@ WriteOutcome write_file_whole(const std::string& path, std::string_view contents
   return WriteOutcome::Written;
 }
 
-bool Generator::export_to_file(std::string_view folder, std::string_view suffix) const {
+bool Generator::export_to_file(Str folder, Str suffix) const {
   const char* manifest_dir = std::getenv("CARGO_MANIFEST_DIR");
   if (!manifest_dir || !is_valid_utf8(manifest_dir)) return false;
-  std::string file_name = name_.to_string() + "_" + std::string(suffix) + ".rs";
-  Optional<std::string> dir = std::string(manifest_dir);
+  String file_name = name_.to_string() + "_" + String(suffix) + ".rs";
+  Optional<String> dir = String(manifest_dir);
   // The text is rendered once, when the first target directory is found.
-  Optional<std::string> text;
+  Optional<String> text;
   while (dir) {
-    std::string candidate = join_path(*dir, "target");
+    String candidate = join_path(*dir, "target");
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0) {
-      std::string out_dir = join_path(join_path(candidate, "generated"), folder);
+      String out_dir = join_path(join_path(candidate, "generated"), folder);
       if (!text) text = to_source(stream());
-      std::string path = join_path(out_dir, file_name);
+      String path = join_path(out_dir, file_name);
       // A rebuild finds the same text there: no directory to check or make.
       if (holds(path, *text)) return true;
       if (!create_dir_all(out_dir)) return false;

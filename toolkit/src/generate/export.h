@@ -3,21 +3,20 @@
 #pragma once
 
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 
 namespace wexel {
 
 // The parent of `path` with trailing separators ignored: "/a/b" gives "/a",
 // "/a" gives "/", "a" gives "" (the current directory); "/" and "" have none.
-Optional<std::string> parent_path(std::string_view path);
+Optional<String> parent_path(Str path);
 
 // `dir` and `name` joined by one separator; `name` alone when `dir` is empty.
-std::string join_path(std::string_view dir, std::string_view name);
+String join_path(Str dir, Str name);
 
 // Creates `path` and every missing parent directory (mode 0777 before the
 // umask). True when `path` is a directory afterwards.
-bool create_dir_all(const std::string& path);
+bool create_dir_all(const String& path);
 
 // Replaces the file at `path` with `contents` as a whole: the text goes to a
 // temporary file in the same directory, which is then renamed over `path`,
@@ -25,6 +24,6 @@ bool create_dir_all(const std::string& path);
 // removed and `path` is left as it was. A file that already holds exactly
 // `contents` is left untouched.
 enum class WriteOutcome { Written, CreateFailed, WriteFailed };
-WriteOutcome write_file_whole(const std::string& path, std::string_view contents);
+WriteOutcome write_file_whole(const String& path, Str contents);
 
 }  // namespace wexel

@@ -18,25 +18,27 @@
 namespace wexel {
 namespace {
 
-bool exists(const std::string& path) {
+bool exists(const wexel::String& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string read_file(const std::string& path) { return testing_support::read_file(path).value_or(""); }
+wexel::String read_file(const wexel::String& path) {
+  return wexel::String(testing_support::read_file(path).value_or(""));
+}
 
-void write_file(const std::string& path, const std::string& text) {
+void write_file(const wexel::String& path, const wexel::String& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs(text.c_str(), f);
   std::fclose(f);
 }
 
-wexel::Vec<std::string> list_dir(const std::string& path) {
-  wexel::Vec<std::string> names;
+wexel::Vec<wexel::String> list_dir(const wexel::String& path) {
+  wexel::Vec<wexel::String> names;
   if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
+      wexel::String name = e->d_name;
       if (name != "." && name != "..") names.push_back(name);
     }
     ::closedir(d);
@@ -51,14 +53,14 @@ class Export : public ::testing::Test {
     ASSERT_FALSE(scratch_.path().empty());
     root_ = scratch_.path();
     const char* old = std::getenv("CARGO_MANIFEST_DIR");
-    if (old) saved_ = std::string(old);
+    if (old) saved_ = wexel::String(old);
   }
   void TearDown() override {
     if (saved_) ::setenv("CARGO_MANIFEST_DIR", saved_->c_str(), 1);
     else ::unsetenv("CARGO_MANIFEST_DIR");
   }
-  void mkdir(const std::string& rel) { ASSERT_TRUE(create_dir_all(root_ + "/" + rel)); }
-  void manifest(const std::string& rel) { ::setenv("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str(), 1); }
+  void mkdir(const wexel::String& rel) { ASSERT_TRUE(create_dir_all(root_ + "/" + rel)); }
+  void manifest(const wexel::String& rel) { ::setenv("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str(), 1); }
 
   // A generator for Foo holding one impl block.
   static Generator foo(const char* marker = "A") {
@@ -71,8 +73,8 @@ class Export : public ::testing::Test {
   static void finish(Generator& g) { (void)g.finish(); }
 
   testing_support::ScratchDir scratch_;
-  std::string root_;
-  wexel::Optional<std::string> saved_;
+  wexel::String root_;
+  wexel::Optional<wexel::String> saved_;
 };
 
 TEST_F(Export, WithoutManifestDirNothingHappens) {
@@ -86,7 +88,7 @@ TEST_F(Export, WritesBelowTheNearestTargetAndReplacesEarlierFiles) {
   mkdir("ws/target");
   mkdir("ws/crate/src");
   manifest("ws/crate");
-  std::string file = root_ + "/ws/target/generated/wexel/Foo_Encode.rs";
+  wexel::String file = root_ + "/ws/target/generated/wexel/Foo_Encode.rs";
 
   Generator g = foo("A");
   EXPECT_TRUE(g.export_to_file("wexel", "Encode"));
@@ -98,7 +100,7 @@ TEST_F(Export, WritesBelowTheNearestTargetAndReplacesEarlierFiles) {
   EXPECT_TRUE(h.export_to_file("wexel", "Encode"));
   EXPECT_EQ(read_file(file), to_source(h.stream()));
   // Nothing but the file itself is left in the directory.
-  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Encode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/target/generated/wexel"), wexel::Vec<wexel::String>{"Foo_Encode.rs"});
   // The generator is left as it was.
   EXPECT_FALSE(h.stream().is_empty());
   finish(h);
@@ -123,20 +125,20 @@ TEST_F(Export, UncreatableFileMovesTheSearchUpward) {
   Generator g = foo();
   EXPECT_TRUE(g.export_to_file("wexel", "Decode"));
   EXPECT_TRUE(exists(root_ + "/ws/target/generated/wexel/Foo_Decode.rs"));
-  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), wexel::Vec<std::string>{"Foo_Decode.rs"});
+  EXPECT_EQ(list_dir(root_ + "/ws/crate/target/generated/wexel"), wexel::Vec<wexel::String>{"Foo_Decode.rs"});
   finish(g);
 }
 
 TEST_F(Export, NoTargetAnywhereCreatesNothing) {
   // Only meaningful when no ancestor of the scratch directory has a target.
-  for (wexel::Optional<std::string> dir = root_; dir; dir = parent_path(*dir)) {
+  for (wexel::Optional<wexel::String> dir = root_; dir; dir = parent_path(*dir)) {
     if (exists(join_path(*dir, "target"))) GTEST_SKIP() << "an ancestor has a target entry";
   }
   mkdir("crate");
   manifest("crate");
   Generator g = foo();
   EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
-  EXPECT_EQ(list_dir(root_ + "/crate"), wexel::Vec<std::string>{});
+  EXPECT_EQ(list_dir(root_ + "/crate"), wexel::Vec<wexel::String>{});
   finish(g);
 }
 
@@ -150,8 +152,8 @@ TEST(ExportPaths, ParentAndJoin) {
       {"a", ""},      {"a/b", "a"},    {"/a//b", "/a"},
   };
   for (const Case& c : cases) {
-    wexel::Optional<std::string> parent;
-    if (c.parent) parent = std::string(c.parent);
+    wexel::Optional<wexel::String> parent;
+    if (c.parent) parent = wexel::String(c.parent);
     EXPECT_EQ(parent_path(c.path), parent) << c.path;
   }
   EXPECT_EQ(join_path("", "target"), "target");

@@ -2,7 +2,7 @@
 
 namespace wexel {
 
-FnBuilder& FnBuilder::with_generic_deps(std::string name, Vec<LocatedText> bounds) {
+FnBuilder& FnBuilder::with_generic_deps(String name, Vec<LocatedText> bounds) {
   generics_.emplace_back(std::move(name), std::move(bounds));
   return *this;
 }
@@ -12,7 +12,7 @@ FnBuilder& FnBuilder::set_self_arg(FnSelfArg self_arg) {
   return *this;
 }
 
-FnBuilder& FnBuilder::with_arg(std::string name, std::string type_text) {
+FnBuilder& FnBuilder::with_arg(String name, String type_text) {
   args_.emplace_back(std::move(name), std::move(type_text));
   return *this;
 }

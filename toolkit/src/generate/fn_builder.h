@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include "host/optional.h"
-#include <string>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -28,13 +28,13 @@ enum class FnSelfArg : uint8_t {
 
 class FnBuilder {
  public:
-  FnBuilder(ImplFor& parent, std::string name) : parent_(&parent), name_(std::move(name)) {}
+  FnBuilder(ImplFor& parent, String name) : parent_(&parent), name_(std::move(name)) {}
 
   // Appends the generic parameter `name` with its bounds (texts).
-  FnBuilder& with_generic_deps(std::string name, Vec<LocatedText> bounds);
+  FnBuilder& with_generic_deps(String name, Vec<LocatedText> bounds);
   FnBuilder& set_self_arg(FnSelfArg self_arg);
   // Appends the argument `name: type_text`.
-  FnBuilder& with_arg(std::string name, std::string type_text);
+  FnBuilder& with_arg(String name, String type_text);
   // Sets the return type, replacing an earlier one.
   FnBuilder& set_return_type(LocatedText type_text);
 
@@ -48,10 +48,10 @@ class FnBuilder {
   Result<StreamBuilder> render_signature() const;
 
   ImplFor* parent_;
-  std::string name_;
-  Vec<std::pair<std::string, Vec<LocatedText>>> generics_;
+  String name_;
+  Vec<std::pair<String, Vec<LocatedText>>> generics_;
   FnSelfArg self_arg_ = FnSelfArg::None;
-  Vec<std::pair<std::string, std::string>> args_;
+  Vec<std::pair<String, String>> args_;
   Optional<LocatedText> return_type_;
 };
 

@@ -12,9 +12,9 @@ namespace wexel {
 namespace {
 
 // Each text as a template of its own.
-wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<std::string>& texts) {
+wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<wexel::String>& texts) {
   wexel::Vec<wexel::LocatedText> out;
-  for (const std::string& t : texts) out.emplace_back(t);
+  for (const wexel::String& t : texts) out.emplace_back(t);
   return out;
 }
 
@@ -63,8 +63,8 @@ TEST(FnBuilder, SignatureShapes) {
   struct Case {
     const char* name;
     FnSelfArg self_arg;
-    wexel::Vec<std::pair<std::string, wexel::Vec<std::string>>> generics;
-    wexel::Vec<std::pair<std::string, std::string>> args;
+    wexel::Vec<std::pair<wexel::String, wexel::Vec<wexel::String>>> generics;
+    wexel::Vec<std::pair<wexel::String, wexel::String>> args;
     const char* return_type;
     const char* expected;
   };

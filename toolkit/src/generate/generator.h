@@ -5,8 +5,7 @@
 
 #include <exception>
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 
 #include "host/token.h"
@@ -41,14 +40,14 @@ class Parent {
 // located at input spans) or as an identifier.
 class StringOrIdent {
  public:
-  StringOrIdent(std::string text) : text_(std::move(text)) {}
-  StringOrIdent(std::string_view text) : text_(text) {}
+  StringOrIdent(String text) : text_(std::move(text)) {}
+  StringOrIdent(Str text) : text_(text) {}
   StringOrIdent(const char* text) : text_(text) {}
   StringOrIdent(LocatedText text) : text_(std::move(text)) {}
   StringOrIdent(Ident ident) : text_(ident.to_string()), ident_(std::move(ident)) {}
 
   // The text itself, or the identifier's display text.
-  const std::string& text() const { return text_.text(); }
+  const String& text() const { return text_.text(); }
   // The same, with where its tokens are located.
   const LocatedText& located() const { return text_; }
   const Optional<Ident>& ident() const { return ident_; }
@@ -85,7 +84,7 @@ class Generator final : public Parent {
   // Writes the stream so far as source text below the build's target
   // directory, into generated/<folder>/<Type>_<suffix>.rs. Yes when a file
   // was written.
-  bool export_to_file(std::string_view folder, std::string_view suffix) const;
+  bool export_to_file(Str folder, Str suffix) const;
 
   // The stream collected so far.
   const TokenStream& stream() const { return stream_.stream(); }

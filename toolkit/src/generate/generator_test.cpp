@@ -11,9 +11,9 @@ namespace wexel {
 namespace {
 
 // Each text as a template of its own.
-wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<std::string>& texts) {
+wexel::Vec<wexel::LocatedText> as_located(const wexel::Vec<wexel::String>& texts) {
   wexel::Vec<wexel::LocatedText> out;
-  for (const std::string& t : texts) out.emplace_back(t);
+  for (const wexel::String& t : texts) out.emplace_back(t);
   return out;
 }
 
@@ -46,7 +46,7 @@ TEST(ImplFor, HeaderShapes) {
     const char* name;
     wexel::Optional<Generics> generics;
     wexel::Optional<GenericConstraints> where;
-    wexel::Vec<std::string> lifetimes, impl_generics, trait_generics;
+    wexel::Vec<wexel::String> lifetimes, impl_generics, trait_generics;
     bool set_lifetimes;
     const char* expected;
   };
@@ -175,7 +175,7 @@ TEST(ImplFor, ExplicitReleaseWritesOnceAndMovedFromWritesNothing) {
 TEST(ImplFor, UnlexableTextLeavesTheBlockOutAndFinishReportsIt) {
   struct Case {
     const char* trait;
-    wexel::Vec<std::string> trait_generics;
+    wexel::Vec<wexel::String> trait_generics;
     const char* bad_code;
   };
   for (const Case& c : {Case{"a ] b", {}, "a ] b"}, Case{"X", {"ok", "(("}, "(("}}) {

@@ -38,12 +38,12 @@ ImplFor::~ImplFor() {
   }
 }
 
-ImplFor& ImplFor::with_lifetimes(Vec<std::string> lifetimes) {
+ImplFor& ImplFor::with_lifetimes(Vec<String> lifetimes) {
   lifetimes_ = std::move(lifetimes);
   return *this;
 }
 
-ImplFor& ImplFor::with_impl_generics(Vec<std::string> generics) {
+ImplFor& ImplFor::with_impl_generics(Vec<String> generics) {
   impl_generics_ = std::move(generics);
   return *this;
 }
@@ -64,12 +64,12 @@ Result<Unit> ImplFor::modify_generic_constraints(
   return step(*generics, *own_constraints_);
 }
 
-ImplFor& ImplFor::with_attributes(Vec<std::string> attributes) {
+ImplFor& ImplFor::with_attributes(Vec<String> attributes) {
   attributes_ = std::move(attributes);
   return *this;
 }
 
-FnBuilder ImplFor::open_fn(std::string name) { return FnBuilder(*this, std::move(name)); }
+FnBuilder ImplFor::open_fn(String name) { return FnBuilder(*this, std::move(name)); }
 
 void ImplFor::push_function(TokenStream signature, TokenStream body) {
   functions_.emplace_back(std::move(signature), std::move(body));
@@ -88,13 +88,13 @@ void ImplFor::release() {
 }
 
 Result<StreamBuilder> ImplFor::render() {
-  static const Vec<std::string> kNone;
+  static const Vec<String> kNone;
   static const Vec<LocatedText> kNoTexts;
-  const Vec<std::string>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
+  const Vec<String>& lifetimes = lifetimes_ ? *lifetimes_ : kNone;
   const Optional<Generics>& generics = parent_->generics();
 
   StreamBuilder out;
-  for (const std::string& attribute : attributes_) {
+  for (const String& attribute : attributes_) {
     out.punct('#');
     WEXEL_TRY(out.group(Delimiter::Bracket, [&](StreamBuilder& inner) { return inner.push_parsed(attribute); }));
   }
@@ -130,12 +130,12 @@ Result<StreamBuilder> ImplFor::render() {
 namespace {
 
 template <class Text>
-Result<Unit> append_list(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+Result<Unit> append_list(StreamBuilder& builder, const Vec<String>& lifetimes,
                          const Vec<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;
-  for (const std::string& lifetime : lifetimes) {
+  for (const String& lifetime : lifetimes) {
     if (!first) builder.punct(',');
     builder.lifetime_str(lifetime);
     first = false;
@@ -151,12 +151,12 @@ Result<Unit> append_list(StreamBuilder& builder, const Vec<std::string>& lifetim
 
 }  // namespace
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
-                                           const Vec<std::string>& texts) {
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<String>& lifetimes,
+                                           const Vec<String>& texts) {
   return append_list(builder, lifetimes, texts);
 }
 
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<String>& lifetimes,
                                            const Vec<LocatedText>& texts) {
   return append_list(builder, lifetimes, texts);
 }

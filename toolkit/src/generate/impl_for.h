@@ -4,8 +4,7 @@
 #pragma once
 
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -35,14 +34,14 @@ class ImplFor {
 
   // Lifetime names without the apostrophe, written first in the impl's and
   // the trait's parameter lists. Replaces an earlier list.
-  ImplFor& with_lifetimes(Vec<std::string> lifetimes);
+  ImplFor& with_lifetimes(Vec<String> lifetimes);
   // Extra generic parameters of the impl, written after the type's own.
-  ImplFor& with_impl_generics(Vec<std::string> generics);
+  ImplFor& with_impl_generics(Vec<String> generics);
   // The trait's generic arguments, written after the lifetimes.
   ImplFor& with_trait_generics(Vec<LocatedText> generics);
   // Outer attributes written before `impl`, each given as the text inside
   // its brackets (`automatically_derived`). Replaces an earlier list.
-  ImplFor& with_attributes(Vec<std::string> attributes);
+  ImplFor& with_attributes(Vec<String> attributes);
 
   // Runs `step` on the type's parameter list and this block's own
   // constraints, which start as a copy of the type's where-clause (empty
@@ -50,7 +49,7 @@ class ImplFor {
   Result<Unit> modify_generic_constraints(FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step);
 
   // Starts the description of a function of this block; its `body` adds it.
-  FnBuilder open_fn(std::string name);
+  FnBuilder open_fn(String name);
 
   // Adds one function: its signature, and the body that is written inside
   // braces after it.
@@ -71,10 +70,10 @@ class ImplFor {
   Parent* parent_;
   StringOrIdent type_name_;
   Optional<StringOrIdent> trait_name_;
-  Optional<Vec<std::string>> lifetimes_;
+  Optional<Vec<String>> lifetimes_;
   Optional<Vec<LocatedText>> trait_generics_;
-  Vec<std::string> impl_generics_;
-  Vec<std::string> attributes_;
+  Vec<String> impl_generics_;
+  Vec<String> attributes_;
   Optional<GenericConstraints> own_constraints_;
   Vec<std::pair<TokenStream, TokenStream>> functions_;
   int uncaught_at_creation_;
@@ -83,9 +82,9 @@ class ImplFor {
 
 // `<'lifetimes.., texts..>`, or nothing when both lists are empty. Fails when
 // a text does not lex.
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
-                                           const Vec<std::string>& texts);
-Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<std::string>& lifetimes,
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<String>& lifetimes,
+                                           const Vec<String>& texts);
+Result<Unit> append_lifetimes_and_generics(StreamBuilder& builder, const Vec<String>& lifetimes,
                                            const Vec<LocatedText>& texts);
 
 }  // namespace wexel

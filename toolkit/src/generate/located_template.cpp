@@ -31,15 +31,15 @@ void walk(TokenTree* begin, TokenTree* end, Visit&& visit) {
   }
 }
 
-std::string_view token_text(const TokenTree& tree) {
+Str token_text(const TokenTree& tree) {
   if (tree.is_ident()) return tree.as_ident().to_string();
   if (tree.is_literal()) return tree.as_literal().to_string();
-  return std::string_view();
+  return Str();
 }
 
 // Where byte `pos` of `text` is in what the lexer reads, which drops a
 // leading byte order mark and reads every CR LF as LF.
-size_t lexed_offset(std::string_view text, size_t pos) {
+size_t lexed_offset(Str text, size_t pos) {
   size_t dropped = 0;
   size_t i = 0;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -54,12 +54,12 @@ size_t lexed_offset(std::string_view text, size_t pos) {
 
 }  // namespace
 
-LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values, Span at) {
+LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values, Span at) {
   // Templates have a few values: their texts stay on the stack.
   constexpr size_t kInline = 8;
-  std::string_view inline_texts[kInline];
-  Vec<std::string_view> more_texts;
-  std::string_view* texts = inline_texts;
+  Str inline_texts[kInline];
+  Vec<Str> more_texts;
+  Str* texts = inline_texts;
   if (values.size() > kInline) {
     more_texts.resize(values.size());
     texts = more_texts.data();
@@ -71,7 +71,7 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
     plain = plain && value.located.is_call_site() && value.token == nullptr;
   }
   Vec<FilledValue> placed;
-  std::string text = fill_template(form, texts, n, plain ? nullptr : &placed);
+  String text = fill_template(form, texts, n, plain ? nullptr : &placed);
   Vec<LocatedText::Part> parts;
   for (const FilledValue& p : placed) {
     const TemplateValue& value = values.begin()[p.index];
@@ -89,10 +89,10 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
   if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
   // The parts' offsets in the text as lexed; a copy only for a text that
   // lexing changes (a byte order mark, CR LF).
-  const std::string& text = located.text();
+  const String& text = located.text();
   Vec<LocatedText::Part> moved_parts;
   const Vec<LocatedText::Part>* parts_as_lexed = &located.parts();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0 || text.find('\r') != std::string::npos) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0 || text.find('\r') != String::npos) {
     moved_parts = located.parts();
     for (LocatedText::Part& part : moved_parts) {
       part.begin = lexed_offset(text, part.begin);

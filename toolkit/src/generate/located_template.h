@@ -6,8 +6,7 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -19,11 +18,11 @@ namespace wexel {
 
 // One value of a template for fill_located and push_template.
 struct TemplateValue {
-  TemplateValue(std::string_view text, Span located = Span::call_site()) : text(text), located(located) {}
+  TemplateValue(Str text, Span located = Span::call_site()) : text(text), located(located) {}
   // `token` itself stands where the value's text is; its text is the value.
-  TemplateValue(std::string_view text, const TokenTree& token) : text(text), token(&token) {}
+  TemplateValue(Str text, const TokenTree& token) : text(text), token(&token) {}
 
-  std::string_view text;
+  Str text;
   // Where the value's tokens are located; the call site: where the rest of
   // the template's tokens are.
   Span located = Span::call_site();
@@ -45,27 +44,27 @@ class LocatedText {
     const TokenTree* token;
   };
 
-  LocatedText(std::string text) : text_(std::move(text)) {}
-  LocatedText(std::string_view text) : text_(text) {}
+  LocatedText(String text) : text_(std::move(text)) {}
+  LocatedText(Str text) : text_(text) {}
   LocatedText(const char* text) : text_(text) {}
-  LocatedText(std::string text, Vec<Part> parts, Span at)
+  LocatedText(String text, Vec<Part> parts, Span at)
       : text_(std::move(text)), parts_(std::move(parts)), at_(at) {}
 
-  const std::string& text() const { return text_; }
+  const String& text() const { return text_; }
   const Vec<Part>& parts() const { return parts_; }
   Span at() const { return at_; }
   // Whether every token is at the call site.
   bool is_plain() const { return parts_.empty() && at_.is_call_site(); }
 
  private:
-  std::string text_;
+  String text_;
   Vec<Part> parts_;
   Span at_ = Span::call_site();
 };
 
 // Fills `form` as fill_template does; the tokens of the result are located
 // at `at`, except those of a value with its own location or token.
-LocatedText fill_located(std::string_view form, std::initializer_list<TemplateValue> values,
+LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values,
                          Span at = Span::call_site());
 
 // Lexes the text and appends its tokens as push_parsed does (with the same
@@ -74,7 +73,7 @@ LocatedText fill_located(std::string_view form, std::initializer_list<TemplateVa
 Result<Unit> push_located(StreamBuilder& out, const LocatedText& text);
 
 // push_located of fill_located.
-inline Result<Unit> push_template(StreamBuilder& out, std::string_view form,
+inline Result<Unit> push_template(StreamBuilder& out, Str form,
                                   std::initializer_list<TemplateValue> values, Span at) {
   return push_located(out, fill_located(form, values, at));
 }

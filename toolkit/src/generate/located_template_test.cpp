@@ -18,14 +18,14 @@ using testing_support::tokens_equal;
 
 // Every tree of `stream` at every depth, parents first, as "text@span"
 // ("g" for a group, "~" marking a located span).
-std::string spans(const TokenStream& stream) {
-  std::string out;
+wexel::String spans(const TokenStream& stream) {
+  wexel::String out;
   for (const TokenTree& tree : stream) {
     Span span = tree.span();
-    std::string text = tree.is_group()     ? "g"
+    wexel::String text = tree.is_group()     ? "g"
                        : tree.is_ident()   ? tree.as_ident().to_string()
                        : tree.is_literal() ? tree.as_literal().to_string()
-                                           : std::string(1, tree.as_punct().as_char());
+                                           : wexel::String(1, tree.as_punct().as_char());
     out += text + "@" + (span.is_located() ? "~" : "") + std::to_string(span.location().id) + " ";
     if (tree.is_group()) out += "[ " + spans(tree.as_group().stream()) + "] ";
   }
@@ -90,7 +90,7 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StreamBuilder out;
-    wexel::Vec<std::string_view> texts;
+    wexel::Vec<wexel::Str> texts;
     for (const TemplateValue& v : c.values) texts.push_back(v.text);
     ASSERT_LE(c.values.size(), 2u);
     Result<Unit> pushed =

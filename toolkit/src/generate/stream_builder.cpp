@@ -4,9 +4,9 @@
 
 namespace wexel {
 
-Result<Unit> StreamBuilder::push_parsed(std::string_view text) {
+Result<Unit> StreamBuilder::push_parsed(Str text) {
   auto lexed = lex_append(text, stream_);
-  if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), std::string(text)}));
+  if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), String(text)}));
   return Unit{};
 }
 
@@ -22,7 +22,7 @@ StreamBuilder& StreamBuilder::ident(Ident ident) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::ident_str(std::string_view name) {
+StreamBuilder& StreamBuilder::ident_str(Str name) {
   stream_.push(Ident(name, Span::call_site()));
   return *this;
 }
@@ -32,12 +32,12 @@ StreamBuilder& StreamBuilder::punct(char ch) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::puncts(std::string_view chars) {
+StreamBuilder& StreamBuilder::puncts(Str chars) {
   for (char c : chars) stream_.push(Punct(c, Spacing::Joint));
   return *this;
 }
 
-StreamBuilder& StreamBuilder::lit_str(std::string_view text) {
+StreamBuilder& StreamBuilder::lit_str(Str text) {
   stream_.push(Literal::string(text));
   return *this;
 }
@@ -47,7 +47,7 @@ StreamBuilder& StreamBuilder::lit_usize(size_t value) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::lifetime_str(std::string_view name) {
+StreamBuilder& StreamBuilder::lifetime_str(Str name) {
   stream_.push(Punct('\'', Spacing::Joint));
   stream_.push(Ident(name, Span::call_site()));
   return *this;

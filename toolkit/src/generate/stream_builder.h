@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -23,7 +22,7 @@ class StreamBuilder {
   // Appends the tokens of the lexed text. On a lex failure nothing is
   // appended and the result is a PushParse error without span, holding the
   // lex error and the whole text.
-  Result<Unit> push_parsed(std::string_view text);
+  Result<Unit> push_parsed(Str text);
 
   // Appends one group with `delimiter` whose inner stream is what `fill`
   // builds. If `fill` fails, nothing is appended and its error is returned.
@@ -32,17 +31,17 @@ class StreamBuilder {
   // Appends the identifier, span unchanged.
   StreamBuilder& ident(Ident ident);
   // Appends an identifier made from `name` at the call site.
-  StreamBuilder& ident_str(std::string_view name);
+  StreamBuilder& ident_str(Str name);
   // Appends one punct, spacing Alone.
   StreamBuilder& punct(char ch);
   // Appends one punct per character, every one Joint (the last included).
-  StreamBuilder& puncts(std::string_view chars);
+  StreamBuilder& puncts(Str chars);
   // Appends a string literal (quoted, escaped).
-  StreamBuilder& lit_str(std::string_view text);
+  StreamBuilder& lit_str(Str text);
   // Appends an unsuffixed integer literal.
   StreamBuilder& lit_usize(size_t value);
   // Appends ' (Joint) followed by the identifier `name`.
-  StreamBuilder& lifetime_str(std::string_view name);
+  StreamBuilder& lifetime_str(Str name);
   // Appends all tokens of `other`.
   StreamBuilder& append(StreamBuilder other);
   // Appends the trees, in order.

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include "host/vec.h"
 
 #include "host/abort.h"
@@ -22,12 +21,12 @@ struct FilledValue {
 
 // The values are `values[0..count)`. With `placed`, each substitution is
 // recorded there, in text order.
-inline std::string fill_template(std::string_view text, const std::string_view* values, size_t count,
+inline String fill_template(Str text, const Str* values, size_t count,
                                  Vec<FilledValue>* placed) {
   // Room for the text with each value once, as most templates use them.
   size_t values_size = 0;
   for (size_t v = 0; v < count; ++v) values_size += values[v].size();
-  std::string out;
+  String out;
   out.reserve(text.size() + values_size);
   if (placed && placed->empty()) placed->reserve(count);
   size_t next = 0;
@@ -35,24 +34,24 @@ inline std::string fill_template(std::string_view text, const std::string_view* 
   while (i < text.size()) {
     // The text up to the next placeholder, in one piece.
     const size_t open = text.find('{', i);
-    if (open == std::string_view::npos) {
+    if (open == Str::npos) {
       out.append(text.substr(i));
       break;
     }
     out.append(text.substr(i, open - i));
     const size_t close = text.find('}', open);
-    if (close == std::string_view::npos) internal_abort("unclosed placeholder in template " + std::string(text));
+    if (close == Str::npos) internal_abort("unclosed placeholder in template " + String(text));
     size_t index = next;
     if (close == open + 1) {
       ++next;
     } else {
       index = 0;
       for (size_t j = open + 1; j < close; ++j) {
-        if (text[j] < '0' || text[j] > '9') internal_abort("bad placeholder in template " + std::string(text));
+        if (text[j] < '0' || text[j] > '9') internal_abort("bad placeholder in template " + String(text));
         index = index * 10 + static_cast<size_t>(text[j] - '0');
       }
     }
-    if (index >= count) internal_abort("missing value for template " + std::string(text));
+    if (index >= count) internal_abort("missing value for template " + String(text));
     if (placed) placed->push_back(FilledValue{index, out.size(), out.size() + values[index].size()});
     out.append(values[index]);
     i = close + 1;
@@ -60,7 +59,7 @@ inline std::string fill_template(std::string_view text, const std::string_view* 
   return out;
 }
 
-inline std::string fill_template(std::string_view text, std::initializer_list<std::string_view> values) {
+inline String fill_template(Str text, std::initializer_list<Str> values) {
   return fill_template(text, values.begin(), values.size(), nullptr);
 }
 

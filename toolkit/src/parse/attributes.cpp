@@ -1,6 +1,6 @@
 #include "toolkit/src/parse/attributes.h"
 
-#include <string>
+#include "host/string.h"
 #include <utility>
 
 #include "host/render.h"
@@ -36,7 +36,7 @@ Result<Vec<Attribute>> Attribute::try_take(AttributeLocation location, TokenCurs
       return unexpected(Error::wrong_token(after, "[] group or next # attribute"));
     if (after->as_group().delimiter() != Delimiter::Bracket)
       return unexpected(Error::invalid_rust_syntax(
-          after->span(), std::string("[] bracket, got ") + debug_name(after->as_group().delimiter())));
+          after->span(), String("[] bracket, got ") + debug_name(after->as_group().delimiter())));
     Group group = unwrap_meta_fragment(std::move(cursor.take().as_group()));
     out.push_back(Attribute{location, hash, std::move(group)});
   }

@@ -1,7 +1,7 @@
 #include "toolkit/src/parse/body.h"
 
 #include <cstdint>
-#include <string>
+#include "host/string.h"
 
 #include "host/abort.h"
 #include "host/keywords.h"
@@ -169,7 +169,7 @@ Vec<TokenTree> take_expression(TokenCursor& cursor, AngleMatches& matches) {
 
 // A decimal integer literal's text as a negative i64: digits only (no sign,
 // suffix, separator or radix prefix), magnitude at most 2^63.
-Optional<int64_t> negated_decimal(const std::string& text) {
+Optional<int64_t> negated_decimal(const String& text) {
   if (text.empty()) return nullopt;
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value = 0;
@@ -278,20 +278,20 @@ const Ident& IdentOrIndex::unwrap_ident() const {
   return *ident_;
 }
 
-std::string IdentOrIndex::to_string_with_prefix(std::string_view prefix) const {
+String IdentOrIndex::to_string_with_prefix(Str prefix) const {
   if (ident_) return ident_->to_string();
-  return std::string(prefix) + std::to_string(index_);
+  return String(prefix) + to_decimal(index_);
 }
 
-TokenTree IdentOrIndex::to_token_tree_with_prefix(std::string_view prefix) const {
+TokenTree IdentOrIndex::to_token_tree_with_prefix(Str prefix) const {
   if (ident_) return *ident_;
-  return Ident(std::string(prefix) + std::to_string(index_), span_);
+  return Ident(String(prefix) + to_decimal(index_), span_);
 }
 
-std::string IdentOrIndex::to_string() const { return ident_ ? ident_->to_string() : std::to_string(index_); }
+String IdentOrIndex::to_string() const { return ident_ ? ident_->to_string() : to_decimal(index_); }
 
-std::string IdentOrIndex::debug_string() const {
-  return ident_ ? "Ident(" + ident_->to_string() + ")" : "Index(" + std::to_string(index_) + ")";
+String IdentOrIndex::debug_string() const {
+  return ident_ ? "Ident(" + ident_->to_string() + ")" : "Index(" + to_decimal(index_) + ")";
 }
 
 Fields Fields::named(Vec<std::pair<Ident, UnnamedField>> fields) {
@@ -328,7 +328,7 @@ Result<StructBody> StructBody::take(TokenCursor& cursor) {
   const Delimiter delimiter = next->as_group().delimiter();
   if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
     return unexpected(
-        Error::invalid_rust_syntax(next->span(), std::string("brace or parenthesis, found ") + debug_name(delimiter)));
+        Error::invalid_rust_syntax(next->span(), String("brace or parenthesis, found ") + debug_name(delimiter)));
   TokenCursor inner(std::move(cursor.take().as_group().stream()));
   if (delimiter == Delimiter::Brace) {
     WEXEL_TRY_ASSIGN(auto named, UnnamedField::parse_with_name(inner));
@@ -356,7 +356,7 @@ Result<Vec<EnumVariant>> take_variants(TokenCursor& cursor) {
       const Delimiter delimiter = next->as_group().delimiter();
       if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
         return unexpected(Error::invalid_rust_syntax(
-            next->span(), std::string("Brace or parenthesis, found ") + debug_name(delimiter)));
+            next->span(), String("Brace or parenthesis, found ") + debug_name(delimiter)));
       TokenCursor inner(std::move(cursor.take().as_group().stream()));
       if (delimiter == Delimiter::Brace) {
         WEXEL_TRY_ASSIGN(auto named, UnnamedField::parse_with_name(inner));

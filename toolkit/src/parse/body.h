@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -59,14 +58,14 @@ class IdentOrIndex {
   // The identifier of an Ident entry; aborts on an Index entry.
   const Ident& unwrap_ident() const;
   // Index: `prefix` and the decimal index. Ident: the identifier's text.
-  std::string to_string_with_prefix(std::string_view prefix) const;
+  String to_string_with_prefix(Str prefix) const;
   // Index: a new identifier `prefix` + index carrying the entry's span.
   // Ident: a copy of the identifier.
-  TokenTree to_token_tree_with_prefix(std::string_view prefix) const;
+  TokenTree to_token_tree_with_prefix(Str prefix) const;
   // The identifier's text, or the index in decimal.
-  std::string to_string() const;
+  String to_string() const;
   // Ident(name) or Index(n), for messages.
-  std::string debug_string() const;
+  String debug_string() const;
 
  private:
   IdentOrIndex(Kind kind, Optional<Ident> ident, size_t index, Span span, const Vec<Attribute>* attributes)

@@ -122,7 +122,7 @@ Result<Optional<Generics>> Generics::try_take(TokenCursor& cursor) {
   Vec<Generic> params;
   for (;;) {
     const TokenTree* next = cursor.peek();
-    if (next == nullptr) return unexpected(Error::invalid_rust_syntax(open_span, std::string(kParamExpected) + "None"));
+    if (next == nullptr) return unexpected(Error::invalid_rust_syntax(open_span, String(kParamExpected) + "None"));
     if (next->is_punct('#')) {
       // Attributes on a parameter (`#[cfg(x)] T`) do not reach the impl.
       WEXEL_TRY(Attribute::try_take(AttributeLocation::Field, cursor));
@@ -204,8 +204,8 @@ TokenStream Generics::type_generics() const {
   return out;
 }
 
-TokenStream Generics::impl_generics_with_additional(const Vec<std::string>& lifetimes,
-                                                    const Vec<std::string>& types) const {
+TokenStream Generics::impl_generics_with_additional(const Vec<String>& lifetimes,
+                                                    const Vec<String>& types) const {
   StreamBuilder builder;
   builder.punct('<');
   bool first = true;
@@ -213,7 +213,7 @@ TokenStream Generics::impl_generics_with_additional(const Vec<std::string>& life
     if (!first) builder.punct(',');
     first = false;
   };
-  for (const std::string& lifetime : lifetimes) {
+  for (const String& lifetime : lifetimes) {
     separate();
     builder.lifetime_str(lifetime);
   }
@@ -223,7 +223,7 @@ TokenStream Generics::impl_generics_with_additional(const Vec<std::string>& life
     first = false;
     g.append_to_result_with_constraints(out);
   }
-  for (const std::string& type : types) {
+  for (const String& type : types) {
     if (!first) out.push(Punct(',', Spacing::Alone));
     first = false;
     out.push(Ident(type, Span::call_site()));
@@ -267,7 +267,7 @@ Result<Unit> GenericConstraints::push_constraint(const Generic& generic, const L
   return Unit{};
 }
 
-Result<Unit> GenericConstraints::push_parsed_constraint(std::string_view constraint) {
+Result<Unit> GenericConstraints::push_parsed_constraint(Str constraint) {
   StreamBuilder builder;
   if (needs_comma(constraints_)) builder.punct(',');
   WEXEL_TRY(builder.push_parsed(constraint));

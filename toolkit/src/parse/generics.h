@@ -3,8 +3,7 @@
 #pragma once
 
 #include "host/optional.h"
-#include <string>
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -81,8 +80,8 @@ class Generics {
   TokenStream type_generics() const;
   // <'extra.., own params with bounds.., Extra..>; lifetimes are given
   // without the apostrophe.
-  TokenStream impl_generics_with_additional(const Vec<std::string>& lifetimes,
-                                            const Vec<std::string>& types) const;
+  TokenStream impl_generics_with_additional(const Vec<String>& lifetimes,
+                                            const Vec<String>& types) const;
 
  private:
   Vec<Generic> params_;
@@ -109,7 +108,7 @@ class GenericConstraints {
   // does not end in one). On a lex failure of `text` nothing changes.
   Result<Unit> push_constraint(const Generic& generic, const LocatedText& constraint);
   // Adds `text`, one or more whole predicates, under the same comma rule.
-  Result<Unit> push_parsed_constraint(std::string_view constraint);
+  Result<Unit> push_parsed_constraint(Str constraint);
 
  private:
   Vec<TokenTree> constraints_;

@@ -1,6 +1,6 @@
 #include "toolkit/src/parse/utils.h"
 
-#include <string>
+#include "host/string.h"
 
 #include "host/abort.h"
 
@@ -34,8 +34,8 @@ Optional<Ident> consume_ident(TokenCursor& cursor) {
 namespace {
 
 // The stop set written as a list for error texts: ['{', ';'].
-std::string stop_list(std::string_view stops) {
-  std::string out = "[";
+String stop_list(Str stops) {
+  String out = "[";
   for (size_t i = 0; i < stops.size(); ++i) {
     if (i > 0) out += ", ";
     out += '\'';
@@ -46,7 +46,7 @@ std::string stop_list(std::string_view stops) {
   return out;
 }
 
-bool group_is_stop(Delimiter delimiter, std::string_view stops) {
+bool group_is_stop(Delimiter delimiter, Str stops) {
   for (char c : stops) {
     if ((c == '(' && delimiter == Delimiter::Parenthesis) || (c == '{' && delimiter == Delimiter::Brace) ||
         (c == '[' && delimiter == Delimiter::Bracket))
@@ -57,13 +57,13 @@ bool group_is_stop(Delimiter delimiter, std::string_view stops) {
 
 }  // namespace
 
-Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops) {
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, Str stops) {
   Vec<TokenTree> out;
   // Parentheses, brackets and braces always arrive as groups, so the only
   // brackets seen as punctuation are `<` and `>`: the open-bracket stack
   // reduces to a count of open `<`.
   size_t open_angles = 0;
-  const auto is_stop = [stops](char c) { return stops.find(c) != std::string_view::npos; };
+  const auto is_stop = [stops](char c) { return stops.find(c) != Str::npos; };
   while (const TokenTree* next = cursor.peek()) {
     switch (next->kind()) {
       case TokenTree::Kind::Ident:
@@ -81,7 +81,7 @@ Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_
           if (open_angles == 0) {
             if (is_stop(c)) return out;
             return unexpected(Error::invalid_rust_syntax(
-                next->span(), "one of " + stop_list(stops) + ", got '" + std::string(1, c) + "'"));
+                next->span(), "one of " + stop_list(stops) + ", got '" + String(1, c) + "'"));
           }
           --open_angles;
         } else if (open_angles == 0 && is_stop(c)) {
@@ -95,7 +95,7 @@ Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_
   return out;
 }
 
-bool ident_eq(const Ident& ident, std::string_view text) { return ident.to_string() == text; }
+bool ident_eq(const Ident& ident, Str text) { return ident.to_string() == text; }
 
 const TokenStream* none_group_stream(const TokenTree& tree) {
   if (!tree.is_group() || tree.as_group().delimiter() != Delimiter::None) return nullptr;

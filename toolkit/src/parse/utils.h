@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include "host/optional.h"
-#include <string_view>
+#include "host/string.h"
 #include <utility>
 #include "host/vec.h"
 
@@ -64,11 +64,11 @@ Optional<Ident> consume_ident(TokenCursor& cursor);
 // `stops` names. Angle brackets nest (`<` is never a stop); the `>` of `->`
 // is no closer. A stray `>` that is not a stop fails with InvalidRustSyntax
 // "one of [<stops>], got '>'".
-Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, std::string_view stops);
+Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, Str stops);
 
 // True when the identifier's printed text equals `text` exactly (a raw
 // identifier keeps its `r#` and never equals the bare keyword).
-bool ident_eq(const Ident& ident, std::string_view text);
+bool ident_eq(const Ident& ident, Str text);
 
 // The single tree inside an invisible-delimiter group, looking through
 // nested invisible groups; null when the tree is no such group or the group

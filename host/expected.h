@@ -2,7 +2,10 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
 #include <utility>
+
+#include "host/inline.h"
 
 namespace wexel {
 
@@ -18,6 +21,14 @@ Unexpected<E> unexpected(E error) {
   return Unexpected<E>{std::move(error)};
 }
 
+// The error of a failed result, to be moved into another result: what
+// WEXEL_TRY returns. Trivial, so that a propagation site holds no temporary
+// that needs destroying, on either the normal or the exceptional path.
+template <class E>
+struct MovedError {
+  E* error;
+};
+
 // Holds either a T (success) or an E (failure). Accessing the wrong side is a
 // programming error and is not checked in release builds.
 template <class T, class E>
@@ -27,6 +38,11 @@ class [[nodiscard]] Expected {
   template <class F>
   Expected(Unexpected<F> u) : ok_(false) {
     new (&error_) E(std::move(u.error));
+  }
+  // Moves the error out of another result (a copy when that one is const).
+  template <class F>
+  WEXEL_ALWAYS_INLINE Expected(MovedError<F> moved) : ok_(false) {
+    new (&error_) E(std::move(*moved.error));
   }
   Expected(const Expected& other) : ok_(other.ok_) {
     if (ok_) new (&value_) T(other.value_);
@@ -71,6 +87,12 @@ class [[nodiscard]] Expected {
     E error_;
   };
 };
+
+// The error of `result`, for WEXEL_TRY.
+template <class R>
+WEXEL_ALWAYS_INLINE auto moved_error(R& result) {
+  return MovedError<std::remove_reference_t<decltype(result.error())>>{&result.error()};
+}
 
 // Success without a value.
 struct Unit {};

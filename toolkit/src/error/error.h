@@ -84,7 +84,7 @@ using Result = Expected<T, Error>;
   do {                                                                   \
     auto&& wexel_try_result_ = (expr);                                   \
     if (!wexel_try_result_)                                              \
-      return ::wexel::unexpected(std::move(wexel_try_result_).error());  \
+      return ::wexel::moved_error(wexel_try_result_);                      \
   } while (0)
 
 #define WEXEL_CONCAT_INNER_(a, b) a##b
@@ -96,5 +96,5 @@ using Result = Expected<T, Error>;
   WEXEL_TRY_ASSIGN_IMPL_(WEXEL_CONCAT_(wexel_try_tmp_, __LINE__), decl, expr)
 #define WEXEL_TRY_ASSIGN_IMPL_(tmp, decl, expr)                    \
   auto tmp = (expr);                                               \
-  if (!tmp) return ::wexel::unexpected(std::move(tmp).error());    \
+  if (!tmp) return ::wexel::moved_error(tmp);                      \
   decl = std::move(tmp).value()

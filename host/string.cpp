@@ -86,6 +86,13 @@ void String::assign(const char* data, std::size_t size) {
   data_[size] = '\0';
 }
 
+// The size after adding `extra` bytes; a size that cannot be represented is
+// out of memory, as for any allocation that large.
+static std::size_t grown_size(std::size_t size, std::size_t extra) {
+  if (extra > static_cast<std::size_t>(-1) / 2 - size) throw std::bad_alloc();
+  return size + extra;
+}
+
 String& String::append(const char* data, std::size_t size) {
   if (size == 0) return *this;
   if (size > capacity() - size_) {
@@ -94,7 +101,7 @@ String& String::append(const char* data, std::size_t size) {
     std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data_);
     bool inside = at >= start && at <= start + size_;
     std::size_t offset = static_cast<std::size_t>(at - start);
-    grow(size_ + size);
+    grow(grown_size(size_, size));
     if (inside) data = data_ + offset;
   }
   std::memcpy(data_ + size_, data, size);
@@ -104,7 +111,7 @@ String& String::append(const char* data, std::size_t size) {
 }
 
 String& String::append(std::size_t count, char c) {
-  if (count > capacity() - size_) grow(size_ + count);
+  if (count > capacity() - size_) grow(grown_size(size_, count));
   std::memset(data_ + size_, c, count);
   size_ += count;
   data_[size_] = '\0';

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -120,6 +121,16 @@ TEST(String, SubstrPastTheEndIsEmptyInsteadOfAnError) {
   EXPECT_EQ(Str("abc").substr(5), "");
   EXPECT_EQ(Str("abc").substr(1, 100), "bc");
   EXPECT_EQ(String("abc").substr(3), "");
+}
+
+TEST(String, SizesPastTheAddressSpaceAreOutOfMemory) {
+  String text("abc");
+  EXPECT_THROW(text.append(static_cast<size_t>(-1) - 1, 'x'), std::bad_alloc);
+  EXPECT_THROW(text.append(text.data(), static_cast<size_t>(-1) - 2), std::bad_alloc);
+  EXPECT_THROW(text.reserve(static_cast<size_t>(-1)), std::bad_alloc);
+  EXPECT_THROW(String(static_cast<size_t>(-1), 'x'), std::bad_alloc);
+  // Left as it was.
+  EXPECT_EQ(text, "abc");
 }
 
 TEST(String, DecimalTextOfTheExtremes) {

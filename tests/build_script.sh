@@ -58,6 +58,51 @@ else
   echo "ok: CXXFLAGS=-O0 overrides the level of every unit"
 fi
 
+# The level each source is compiled at: a release build optimises the
+# per-token `hot` unit more and compiles the `settings` group with `cold`;
+# a debug build compiles everything at -Og, `settings` beside `hot`.
+# PROFILE SOURCE: the unit that includes SOURCE, and its last -O, from the
+# compiler's log of that build.
+unit_of() {
+  local profile=$1 source=$2 words word unit level
+  while read -r -a words; do
+    unit="" level=""
+    for ((word = 0; word < ${#words[@]}; word++)); do
+      case "${words[word]}" in
+        -c) unit=${words[word + 1]} ;;
+        -O*) level=${words[word]} ;;
+      esac
+    done
+    if [ -n "$unit" ] && grep -q "\"$source\"" "$unit"; then
+      echo "$(basename "$unit") $level"
+      return
+    fi
+  done <"$work/levels-$profile"
+  echo "none"
+}
+for profile in debug release; do
+  : >"$work/args"
+  flag=$([ "$profile" = release ] && echo --release || true)
+  touch core-sources.txt
+  if ! CXX="$work/logging-c++" cargo build --offline --quiet $flag -j2 >"$work/out" 2>&1; then
+    failed "$profile build with a logging compiler failed"; cat "$work/out"; continue
+  fi
+  cp "$work/args" "$work/levels-$profile"
+done
+got=""
+for profile in debug release; do
+  for source in host/lexer.cpp src/attribute.cpp src/lib.cpp; do
+    got="$got $profile:$source:$(unit_of "$profile" "$source" | tr ' ' :)"
+  done
+done
+expected=" debug:host/lexer.cpp:unit0.cpp:-Og debug:src/attribute.cpp:unit0.cpp:-Og debug:src/lib.cpp:unit1.cpp:-Og"
+expected="$expected release:host/lexer.cpp:unit0.cpp:-O2 release:src/attribute.cpp:unit1.cpp:-O1 release:src/lib.cpp:unit1.cpp:-O1"
+if [ "$got" != "$expected" ]; then
+  failed "units and levels at -j2: got$got"; echo "expected$expected"
+else
+  echo "ok: at -j2, settings beside hot at -Og in debug, beside cold at -O1 in release"
+fi
+
 # The script itself, run as cargo runs it for an MSVC target.
 cargo build --offline --quiet
 script=$(ls -t "$CARGO_TARGET_DIR"/debug/build/wexel_derive-*/build-script-build | head -n 1)

@@ -10,7 +10,9 @@
 //! compiler's side of the bridge, and -O1 took half as long again to compile
 //! for a gain within noise. A release build optimises the `hot` unit (the
 //! lexer and the token model, which run on every token) more than the `cold`
-//! one. With more jobs than units, units are split. The user's CXXFLAGS come
+//! one, and moves the `settings` group from the one to the other so that
+//! the two still finish together. With more jobs than units, units are
+//! split. The user's CXXFLAGS come
 //! after the level, so that they can override it.
 //!
 //! The script's own compile comes first, with nothing beside it, and rustc
@@ -129,8 +131,12 @@ fn main() {
         Err(e) => fail_io(&cat(&["cannot read ", &list_name, ": "]), &e),
     };
     // A unit is added at its `# unit` line and dropped again if no source
-    // follows it.
+    // follows it. The `settings` group is not a unit of its own: it joins
+    // the unit before it in a debug build and the one after it in a release
+    // build (waiting in `deferred` until then).
     let mut units: Vec<Unit> = Vec::new();
+    let mut deferred: Vec<String> = Vec::new();
+    let mut deferring = false;
     let mut dirs: Vec<String> = Vec::new();
     let mut start = 0;
     while start < text.len() {
@@ -138,7 +144,12 @@ fn main() {
         let line = trim(&text[start..end]);
         start = end + 1;
         if let Some(name) = line.strip_prefix("# unit ") {
-            let level = match (trim(name) == "hot", release) {
+            let name = trim(name);
+            deferring = name == "settings" && release;
+            if name == "settings" && !units.is_empty() {
+                continue;
+            }
+            let level = match (name == "hot", release) {
                 (_, false) => "-Og",
                 (true, true) => "-O2",
                 (false, true) => "-O1",
@@ -149,6 +160,10 @@ fn main() {
                     level,
                     sources: Vec::new(),
                 }),
+            }
+            if !deferring {
+                let unit = units.last_mut().unwrap();
+                unit.sources.append(&mut deferred);
             }
         } else if !line.is_empty() && !line.starts_with("#") {
             let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
@@ -162,6 +177,7 @@ fn main() {
                 dirs.push(dir);
             }
             match units.last_mut() {
+                Some(_) if deferring => deferred.push(line.to_string()),
                 Some(unit) => unit.sources.push(line.to_string()),
                 None => fail("a source before the first `# unit` line"),
             }
@@ -171,6 +187,13 @@ fn main() {
         if unit.sources.is_empty() {
             units.pop();
         }
+    }
+    // `settings` last in a release build: a unit at the level of `cold`.
+    if !deferred.is_empty() {
+        units.push(Unit {
+            level: "-O1",
+            sources: deferred,
+        });
     }
 
     let jobs = parse_count(&var("NUM_JOBS"));

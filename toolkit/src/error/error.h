@@ -84,7 +84,7 @@ using Result = Expected<T, Error>;
   do {                                                                   \
     auto&& wexel_try_result_ = (expr);                                   \
     if (!wexel_try_result_)                                              \
-      return ::wexel::moved_error(wexel_try_result_);                      \
+      return ::wexel::moved_error(wexel_try_result_);                    \
   } while (0)
 
 #define WEXEL_CONCAT_INNER_(a, b) a##b

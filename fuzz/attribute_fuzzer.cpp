@@ -42,12 +42,12 @@ constexpr Str kUnknownKey = "Unknown field attribute";
 constexpr Str kNotString = "Should be a literal str";
 
 constexpr Str kContainerKeys[] = {"crate",          "bounds",        "decode_bounds",
-                                               "decode_context", "encode_bounds", "borrow_decode_bounds"};
+                                  "decode_context", "encode_bounds", "borrow_decode_bounds"};
 
 // Keys whose rules (levels, repetition, combinations) the model leaves to
 // the unit tests: from the first of them on, it makes no claim.
-constexpr Str kRoutingKeys[] = {"from", "try_from",    "into",        "index",      "skip",
-                                             "default", "with", "encode_with", "decode_with", "borrow_decode_with"};
+constexpr Str kRoutingKeys[] = {"from",    "try_from", "into",        "index",       "skip",
+                                "default", "with",     "encode_with", "decode_with", "borrow_decode_with"};
 
 bool is_routing_key(const ParsedAttribute& item) {
   for (Str k : kRoutingKeys) {

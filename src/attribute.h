@@ -184,7 +184,7 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
 
 // The bound setting of one trait: `specific` when given, else `general`.
 inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
-                                                     const Optional<TextSetting>& general) {
+                                                const Optional<TextSetting>& general) {
   return specific ? specific : general;
 }
 

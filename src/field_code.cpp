@@ -120,7 +120,7 @@ Result<TokenStream> lex_with_wire(Str text, const TokenStream& wire) {
 // The predicates a conversion through `wire` needs; `type_bound` is the
 // impl's bound for the converted type.
 Result<Vec<TokenStream>> conversion_predicates(const TokenStream& wire, ImplTrait trait, bool fallible,
-                                                       Str type_bound) {
+                                               Str type_bound) {
   String text = fill_template("{}: {}, ", {kWire, type_bound});
   if (trait == ImplTrait::Encode) {
     text += fill_template("Self: ::core::clone::Clone + ::core::convert::Into<{}>", {kWire});

@@ -10,7 +10,10 @@ hand-written impls of the wexel traits, and the bare types. It then prints:
   (a) macro expansion per type: the compiler's `expand_crate` pass
       (-Z time-passes) of each crate, less that of a crate of the bare
       types, divided by N; wexel against the replay floor (what any derive
-      producing this output costs), the no-op floor and serde;
+      producing this output costs), the no-op floor and serde; and wexel
+      once more with its export of generated code turned off (the crate's
+      compiler runs without CARGO_MANIFEST_DIR), which shows what the
+      export, done on every derive call, adds to that;
   (b) `cargo check` of the wexel crate against the hand-written one;
   (c) the growth with the width of one type: a struct of W fields and an
       enum of W variants (W = 100, 300), per field, wexel against replay;
@@ -162,6 +165,18 @@ def expansion_seconds(work, mode, env):
     return float(found[-1])
 
 
+def no_export_env(work, env):
+    """`env` with a wrapper that runs the compiler on the benchmark's own
+    crates without CARGO_MANIFEST_DIR, which turns the derives' export of
+    generated code off; dependencies build as before."""
+    wrapper = os.path.join(work, "no-manifest-dir.sh")
+    write(wrapper, '#!/bin/sh\nunset CARGO_MANIFEST_DIR\nexec "$@"\n')
+    os.chmod(wrapper, 0o755)
+    quiet = dict(env)
+    quiet["RUSTC_WORKSPACE_WRAPPER"] = wrapper
+    return quiet
+
+
 def check_seconds(work, mode, env):
     touch(lib_path(work, mode))
     seconds, _ = run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
@@ -232,6 +247,7 @@ def main():
         log("building wexel-expand")
         tool = expand_tool(work, env)
 
+    no_export = no_export_env(work, env)
     rows = []
     for n in sizes:
         log(f"N = {n}: generating and building")
@@ -239,8 +255,10 @@ def main():
         for mode in gen.MODES:
             run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
         expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in gen.MODES}
+        expand["wexel_no_export"] = median([expansion_seconds(work, "wexel", no_export) for _ in range(reps)])
         check = {m: median([check_seconds(work, m, env) for _ in range(reps)]) for m in ("wexel", "hand", "serde")}
-        per_type = {m: max(0.0, expand[m] - expand["plain"]) / n for m in ("wexel", "serde", "noop", "replay")}
+        per_type = {m: max(0.0, expand[m] - expand["plain"]) / n
+                    for m in ("wexel", "wexel_no_export", "serde", "noop", "replay")}
         rows.append((n, per_type, check))
 
     # (jobs, release) of each cold-build figure; the first is the headline.
@@ -292,19 +310,23 @@ def main():
     for n, per_type, _ in rows:
         print(f"  macro cost at N = {n}: wexel {fmt_us(per_type['wexel'])} us per type, replay floor "
               f"{fmt_us(per_type['replay'])}, no-op floor {fmt_us(per_type['noop'])}, serde {fmt_us(per_type['serde'])}: "
-              f"wexel / replay {ratio(per_type['wexel'], per_type['replay'])}")
+              f"wexel / replay {ratio(per_type['wexel'], per_type['replay'])}; without the export of generated "
+              f"code {fmt_us(per_type['wexel_no_export'])} us, / replay "
+              f"{ratio(per_type['wexel_no_export'], per_type['replay'])}")
 
 
 def print_expansion_tables(rows, wide_rows):
     """Tables (a) to (c)."""
     print()
     print("(a) macro expansion per type, microseconds (expand_crate less that of the bare types, / N)")
-    print("| N | wexel Encode+Decode | replay of the same output | no-op pair | serde Serialize+Deserialize "
-          "| wexel / replay | wexel / serde |")
-    print("|---|---|---|---|---|---|---|")
+    print("| N | wexel Encode+Decode | wexel, export off | replay of the same output | no-op pair "
+          "| serde Serialize+Deserialize | wexel / replay | export off / replay | wexel / serde |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for n, per_type, _ in rows:
-        print(f"| {n} | {fmt_us(per_type['wexel'])} | {fmt_us(per_type['replay'])} | {fmt_us(per_type['noop'])} "
-              f"| {fmt_us(per_type['serde'])} | {ratio(per_type['wexel'], per_type['replay'])} "
+        print(f"| {n} | {fmt_us(per_type['wexel'])} | {fmt_us(per_type['wexel_no_export'])} "
+              f"| {fmt_us(per_type['replay'])} | {fmt_us(per_type['noop'])} | {fmt_us(per_type['serde'])} "
+              f"| {ratio(per_type['wexel'], per_type['replay'])} "
+              f"| {ratio(per_type['wexel_no_export'], per_type['replay'])} "
               f"| {ratio(per_type['wexel'], per_type['serde'])} |")
     print()
     print("(b) cargo check of the crate, seconds")

@@ -22,7 +22,8 @@ hand-written impls of the wexel traits, and the bare types. It then prints:
       directory, at -j2, with all cores (or --max-jobs) and in --release at
       -j2; the two builds alternate within each round.
 
-Every figure is the median of --reps runs. Crates come from Debian's
+Every figure is the median of --reps runs; the crates of one table are
+measured in rounds, each once per round. Crates come from Debian's
 packaged registry, offline. Nothing here asserts on time.
 
     python3 bench/run.py                  # N = 100, 500, 2000
@@ -254,8 +255,14 @@ def main():
         generate(work, n, tool, env)
         for mode in gen.MODES:
             run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
-        expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in gen.MODES}
-        expand["wexel_no_export"] = median([expansion_seconds(work, "wexel", no_export) for _ in range(reps)])
+        # Round by round, every mode once, so that a change in the machine's
+        # load hits them alike.
+        samples = {}
+        for _ in range(reps):
+            for m in gen.MODES:
+                samples.setdefault(m, []).append(expansion_seconds(work, m, env))
+            samples.setdefault("wexel_no_export", []).append(expansion_seconds(work, "wexel", no_export))
+        expand = {m: median(values) for m, values in samples.items()}
         check = {m: median([check_seconds(work, m, env) for _ in range(reps)]) for m in ("wexel", "hand", "serde")}
         per_type = {m: max(0.0, expand[m] - expand["plain"]) / n
                     for m in ("wexel", "wexel_no_export", "serde", "noop", "replay")}
@@ -271,7 +278,11 @@ def main():
         generate(work, w, tool, env, wide_modes, gen.wide_crate_source)
         for mode in wide_modes:
             run(["cargo", "check", "--offline", "-q", "-p", CRATES[mode]], work, env)
-        expand = {m: median([expansion_seconds(work, m, env) for _ in range(reps)]) for m in wide_modes}
+        samples = {}
+        for _ in range(reps):
+            for m in wide_modes:
+                samples.setdefault(m, []).append(expansion_seconds(work, m, env))
+        expand = {m: median(values) for m, values in samples.items()}
         wide_rows.append((w, {m: max(0.0, expand[m] - expand["plain"]) / (2 * w) for m in ("wexel", "replay")}))
 
     cold = {}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/unicode.h"
+#include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/generate/template_text.h"
 #include "toolkit/src/parse/utils.h"
 
@@ -439,49 +440,40 @@ Result<Optional<VariantAttributes>> VariantAttributes::parse(const Group& group)
   return Optional<VariantAttributes>(std::move(settings));
 }
 
-bool FieldBounds::is_exempt(Str name) const {
-  for (const String& exempt_name : exempt) {
-    if (exempt_name == name) return true;
+namespace {
+
+// Sets the span of every token of `stream`, at every depth. Lexed setting
+// texts nest at most as deep as the lexer allows.
+void span_at(TokenStream& stream, Span span) {
+  for (TokenTree& tree : stream) {
+    tree.set_span(span);
+    if (tree.is_group()) span_at(tree.as_group().stream(), span);
   }
-  return false;
 }
 
-Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          bool de_outlives_lifetimes, const FieldBounds& fields) {
-  if (override_bounds) {
-    constraints.clear();
-    Result<Unit> pushed = constraints.push_parsed_constraint(override_bounds->text);
-    if (!pushed) {
-      Error error = std::move(pushed).error();
-      error.set_span(override_bounds->literal.span());
-      return unexpected(std::move(error));
-    }
-    // The predicates are reported at the setting's literal.
-    Vec<TokenTree> predicates = constraints.constraints();
-    locate_all(predicates, override_bounds->literal.span());
-    constraints = GenericConstraints(std::move(predicates));
-    return Unit{};
+}  // namespace
+
+Optional<Conversion> conversion_for(const ContainerAttributes& settings, ImplTrait trait) {
+  if (trait == ImplTrait::Encode) {
+    if (settings.into) return Conversion{&*settings.into, false};
+    return nullopt;
   }
-  for (const Generic* param : generics.iter_generics()) {
-    const String& name = param->ident().to_string();
-    if (fields.is_exempt(name)) continue;
-    WEXEL_TRY(constraints.push_constraint(*param, type_bound));
+  if (settings.from) return Conversion{&*settings.from, false};
+  if (settings.try_from) return Conversion{&*settings.try_from, true};
+  return nullopt;
+}
+
+Result<TokenStream> setting_tokens(const TextSetting& setting) {
+  StreamBuilder out;
+  Result<Unit> lexed = out.push_parsed(setting.text);
+  if (!lexed) {
+    Error error = std::move(lexed).error();
+    error.set_span(setting.literal.span());
+    return unexpected(std::move(error));
   }
-  if (de_outlives_lifetimes) {
-    for (const Generic* lifetime : generics.iter_lifetimes()) {
-      WEXEL_TRY(constraints.push_parsed_constraint("'__de: '" + lifetime->ident().to_string()));
-    }
-  }
-  if (!fields.predicates.empty()) {
-    Vec<TokenTree> list = constraints.constraints();
-    for (const TokenStream& predicate : fields.predicates) {
-      if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
-      for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));
-    }
-    constraints = GenericConstraints(std::move(list));
-  }
-  return Unit{};
+  TokenStream tokens = out.take_stream();
+  span_at(tokens, setting.literal.span());
+  return tokens;
 }
 
 }  // namespace wexel

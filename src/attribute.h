@@ -1,5 +1,5 @@
-// The `wexel` helper attribute: its item language, the container and field
-// settings read from it, and the bound rule the derivations apply with them.
+// The `wexel` helper attribute: its item language and the container,
+// variant and field settings read from it.
 #pragma once
 
 #include <concepts>
@@ -13,7 +13,6 @@
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/located_template.h"
 #include "toolkit/src/parse/attributes.h"
-#include "toolkit/src/parse/generics.h"
 
 namespace wexel {
 
@@ -154,38 +153,23 @@ inline Result<VariantAttributes> variant_settings(const Vec<Attribute>& attribut
   return first_settings<VariantAttributes>(attributes);
 }
 
-// What the fields (and conversions) of a type change in one impl's default
-// predicates.
-struct FieldBounds {
-  // Type parameters that appear only in fields this impl does not run
-  // through the trait (skipped, or with a function): they get no predicate.
-  Vec<String> exempt;
-  // Whole predicates added after the defaults, such as `T: Default` for a
-  // skipped field of type T.
-  Vec<TokenStream> predicates;
+// The trait of one impl.
+enum class ImplTrait : uint8_t { Encode, Decode, BorrowDecode };
 
-  // Whether `name` is one of `exempt`.
-  bool is_exempt(Str name) const;
+// The conversion of the impl of `trait`: the type converted to (`into`, for
+// Encode) or from (`from` or `try_from`, for the decoding traits).
+struct Conversion {
+  const TextSetting* type;
+  // Whether it is `try_from`.
+  bool fallible;
 };
 
-// The bound rule of every impl, run as the step of
-// ImplFor::modify_generic_constraints.
-//
-// With `override_bounds` (the trait's own setting, else `bounds`; see
-// `pick_bounds`), every predicate is replaced by its text; a text that does
-// not lex fails with its error re-pointed at the setting's literal.
-// Otherwise each type parameter, in order, gets the predicate `P: type_bound`
-// after the existing ones, and then, with `de_outlives_lifetimes`, each
-// lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
-// exempt parameters get no predicate, and its predicates come last.
-Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
+// The conversion of the impl of `trait`, if the type has one for it.
+Optional<Conversion> conversion_for(const ContainerAttributes& settings, ImplTrait trait);
 
-// The bound setting of one trait: `specific` when given, else `general`.
-inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
-                                                const Optional<TextSetting>& general) {
-  return specific ? specific : general;
-}
+// The tokens of a setting's text (a path or a type), each at the span of the
+// setting's literal so that the compiler's errors about them point there. A
+// text that does not lex fails with its error re-pointed at the literal.
+Result<TokenStream> setting_tokens(const TextSetting& setting);
 
 }  // namespace wexel

@@ -1,31 +1,18 @@
 // The code of fields whose settings replace the trait's own encoding
 // (skipped fields, per-field functions), of types converted to and from
-// another type, and the bounds these settings change. Shared by the struct
-// and the enum derivations.
+// another type. Shared by the struct and the enum derivations.
 #pragma once
 
 #include "host/optional.h"
 #include "host/vec.h"
 
 #include "src/attribute.h"
+#include "src/bounds.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/stream_builder.h"
 #include "toolkit/src/parse/body.h"
-#include "toolkit/src/parse/generics.h"
 
 namespace wexel {
-
-// The trait of one impl.
-enum class ImplTrait : uint8_t { Encode, Decode, BorrowDecode };
-
-// The field lists of a struct (one, or none for a unit struct) or of every
-// variant of an enum that has fields.
-using FieldLists = Vec<const Fields*>;
-
-// The tokens of a setting's text (a path or a type), each at the span of the
-// setting's literal so that the compiler's errors about them point there. A
-// text that does not lex fails with its error re-pointed at the literal.
-Result<TokenStream> setting_tokens(const TextSetting& setting);
 
 // `label` of a field in a `Self { label: value }` initializer: the field's
 // identifier, or its position as an unsuffixed integer.
@@ -52,16 +39,5 @@ Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrai
 // Reads the settings of every field, for a body that does not otherwise
 // look at them, so that their errors are reported all the same.
 Result<Unit> check_field_settings(const FieldLists& lists);
-
-// What the fields ask of the default predicates of the impl of `trait`,
-// whose per-parameter bound is `type_bound`:
-// - a type parameter that appears only in fields the impl does not run
-//   through the trait (skipped, or with a function for it) gets none;
-// - in the decoding impls, a skipped field without `default` whose type
-//   names a type parameter adds `Type: ::core::default::Default`;
-// - with a conversion for the trait, no parameter gets a bound and the
-//   conversion type and Self get the predicates the conversion needs.
-Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
-                                 const ContainerAttributes& settings, Str type_bound);
 
 }  // namespace wexel

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "src/attribute.h"
+#include "src/bounds.h"
 #include "src/field_code.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/fn_builder.h"
@@ -45,20 +46,6 @@ inline ImplFor open_derived_impl(Generator& generator, LocatedText trait_text) {
   return impl;
 }
 
-// The bound rule of one impl (`apply_bounds`), with the defaults adjusted
-// to what the fields and conversions need (`field_bounds`); the fields are
-// read only when no bound setting replaces the defaults.
-inline Result<Unit> apply_default_or_override(const Generics& generics, GenericConstraints& constraints,
-                                              const ContainerAttributes& settings, const FieldLists& fields,
-                                              ImplTrait trait, const Optional<TextSetting>& override_bounds,
-                                              const LocatedText& type_bound) {
-  FieldBounds adjusted;
-  if (!override_bounds) {
-    WEXEL_TRY_ASSIGN(adjusted, field_bounds(generics, fields, trait, settings, type_bound.text()));
-  }
-  return apply_bounds(generics, constraints, override_bounds, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
-}
-
 // Appends the Encode impl of the generator's type:
 //   #[automatically_derived] #[allow(deprecated)]
 //   impl<..> {crate}::Encode for Type<..> where .. {
@@ -74,9 +61,8 @@ inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAt
   const TemplateValue crate_path = crate_value(settings);
   ImplFor impl = open_derived_impl(generator, fill_located("{}::Encode", {crate_path}));
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
-    return apply_default_or_override(generics, constraints, settings, fields, ImplTrait::Encode,
-                                     pick_bounds(settings.encode_bounds, settings.bounds),
-                                     fill_located("{}::Encode", {crate_path}));
+    return impl_bounds(generics, constraints, settings, fields, ImplTrait::Encode,
+                       fill_located("{}::Encode", {crate_path}));
   }));
   return impl.open_fn("encode")
       .with_generic_deps("__E", {fill_located("{}::enc::Encoder", {crate_path})})
@@ -114,10 +100,8 @@ inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAt
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
   impl.with_trait_generics({fill_located("{}", {context})});
   WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
-    return apply_default_or_override(
-        generics, constraints, settings, fields, borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode,
-        pick_bounds(borrow ? settings.borrow_decode_bounds : settings.decode_bounds, settings.bounds),
-        fill_located(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
+    return impl_bounds(generics, constraints, settings, fields, borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode,
+                       fill_located(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
   }));
   return impl.open_fn(borrow ? "borrow_decode" : "decode")
       .with_generic_deps("__D", {fill_located(borrow ? "{}::de::BorrowDecoder<'__de, Context = {}>"

@@ -1,0 +1,85 @@
+// The bound rule: the where-clause of every generated impl, from the
+// type's generics, its bound settings, its conversions and what its fields
+// ask of each trait. The one place that decides which predicates an impl
+// carries.
+#pragma once
+
+#include <cstdint>
+#include "host/optional.h"
+#include "host/string.h"
+#include "host/vec.h"
+
+#include "host/token.h"
+#include "src/attribute.h"
+#include "toolkit/src/error/error.h"
+#include "toolkit/src/generate/located_template.h"
+#include "toolkit/src/parse/body.h"
+#include "toolkit/src/parse/generics.h"
+
+namespace wexel {
+
+// The field lists of a struct (one, or none for a unit struct) or of every
+// variant of an enum that has fields.
+using FieldLists = Vec<const Fields*>;
+
+// What the fields (and conversions) of a type change in one impl's default
+// predicates.
+struct FieldBounds {
+  // Type parameters that appear only in fields this impl does not run
+  // through the trait (skipped, or with a function): they get no predicate.
+  Vec<String> exempt;
+  // Whole predicates added after the defaults, such as `T: Default` for a
+  // skipped field of type T.
+  Vec<TokenStream> predicates;
+
+  // Whether `name` is one of `exempt`.
+  bool is_exempt(Str name) const;
+};
+
+// What the fields ask of the default predicates of the impl of `trait`,
+// whose per-parameter bound is `type_bound`:
+// - a type parameter that appears only in fields the impl does not run
+//   through the trait (skipped, or with a function for it) gets none;
+// - in the decoding impls, a skipped field without `default` whose type
+//   names a type parameter adds `Type: ::core::default::Default`;
+// - with a conversion for the trait, no parameter gets a bound and the
+//   conversion type and Self get the predicates the conversion needs.
+Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
+                                 const ContainerAttributes& settings, Str type_bound);
+
+// Applies predicates to `constraints` (the item's own where-clause).
+//
+// With `override_bounds` (the trait's own setting, else `bounds`; see
+// `pick_bounds`), every predicate is replaced by its text; a text that does
+// not lex fails with its error re-pointed at the setting's literal.
+// Otherwise each type parameter, in order, gets the predicate `P: type_bound`
+// after the existing ones, and then, with `de_outlives_lifetimes`, each
+// lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
+// exempt parameters get no predicate, and its predicates come last.
+Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
+                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
+                          bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
+
+// The bound setting of one trait: `specific` when given, else `general`.
+inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
+                                                const Optional<TextSetting>& general) {
+  return specific ? specific : general;
+}
+
+// The bound setting that replaces the defaults of the impl of `trait`: its
+// own (`encode_bounds`, `decode_bounds`, `borrow_decode_bounds`), else
+// `bounds`, else nothing.
+const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings, ImplTrait trait);
+
+// The whole rule for the impl of `trait`, run as the step of
+// ImplFor::modify_generic_constraints: the bound setting of the trait
+// replaces every predicate; without one, every type parameter gets
+// `type_bound` (adjusted to what the fields and conversions need,
+// `field_bounds`), and a BorrowDecode impl adds `'__de: 'a` for each
+// lifetime parameter. The fields are read only when no setting replaces the
+// defaults.
+Result<Unit> impl_bounds(const Generics& generics, GenericConstraints& constraints,
+                         const ContainerAttributes& settings, const FieldLists& fields, ImplTrait trait,
+                         const LocatedText& type_bound);
+
+}  // namespace wexel

@@ -15,8 +15,10 @@ set -euo pipefail
 
 # Debian's packaged crates, used offline through the directory source in
 # runtime/.cargo/config.toml. The demo and the runtime's tests derive serde's
-# traits, hence serde_derive.
-demo_packages=(librust-serde-dev librust-serde-derive-dev)
+# traits, hence serde_derive. rmp-serde and serde_cbor are the peers of the
+# runtime's benchmark; as dev-dependencies of the runtime they are part of the
+# workspace's lock file, so every build of the workspace needs them present.
+demo_packages=(librust-serde-dev librust-serde-derive-dev librust-rmp-serde-dev librust-serde-cbor-dev)
 runtime_packages=("${demo_packages[@]}" librust-trybuild-dev)
 # The C++ builds and tests (CMake presets, GoogleTest), the fuzz targets
 # (clang with its sanitizer and libFuzzer runtimes), memcheck of the

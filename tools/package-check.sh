@@ -32,4 +32,5 @@ done
 cd runtime
 CARGO_TARGET_DIR="$root/runtime/target" \
   cargo package --offline --allow-dirty -q -p wexel --config "source.debian.directory=\"$overlay\""
-echo "packaged and built: wexel_derive_bridge $version, wexel_derive $version, wexel $version"
+runtime_version=$(sed -n 's/^version = "\(.*\)"/\1/p' wexel/Cargo.toml | head -1)
+echo "packaged and built: wexel_derive_bridge $version, wexel_derive $version, wexel $runtime_version"

@@ -5,9 +5,13 @@
 //! version, an arena) reach it through [`Decoder::context`], and impls that do
 //! not are written for every context type.
 
+use core::marker::PhantomData;
+
 use alloc::vec::Vec;
 
+use crate::config::{Config, ConfigType, DefaultConfig};
 use crate::error::DecodeError;
+use crate::int::Int;
 use crate::limits::{budget_accounting, Budget, Limits};
 pub use crate::std_types::BorrowDecodeCow;
 
@@ -79,6 +83,12 @@ pub trait Decoder {
     /// The type of the context value.
     type Context;
 
+    /// The configuration the impls read: how integers are encoded, in which
+    /// byte order. A constant, so that the impls' branches on it cost
+    /// nothing; a decoder that does not set it reads the default
+    /// configuration.
+    const CONFIG: Config = <DefaultConfig as ConfigType>::CONFIG;
+
     /// The context value given when decoding started.
     fn context(&mut self) -> &mut Self::Context;
 
@@ -147,6 +157,7 @@ pub trait BorrowDecoder<'de>: Decoder {
 
 impl<D: Decoder + ?Sized> Decoder for &mut D {
     type Context = D::Context;
+    const CONFIG: Config = D::CONFIG;
 
     fn context(&mut self) -> &mut Self::Context {
         (**self).context()
@@ -183,7 +194,8 @@ impl<'de, D: BorrowDecoder<'de> + ?Sized> BorrowDecoder<'de> for &mut D {
     }
 }
 
-/// A decoder over a byte slice, which enforces [`Limits`].
+/// A decoder over a byte slice, in the configuration `C`, which enforces
+/// [`Limits`].
 ///
 /// ```
 /// use wexel::de::SliceDecoder;
@@ -197,11 +209,12 @@ impl<'de, D: BorrowDecoder<'de> + ?Sized> BorrowDecoder<'de> for &mut D {
 ///
 /// [`Limits`]: crate::Limits
 #[derive(Debug)]
-pub struct SliceDecoder<'de, Context> {
+pub struct SliceDecoder<'de, Context, C = DefaultConfig> {
     input: &'de [u8],
     position: usize,
     context: Context,
     budget: Budget,
+    config: PhantomData<C>,
 }
 
 impl<'de, Context> SliceDecoder<'de, Context> {
@@ -227,8 +240,27 @@ impl<'de, Context> SliceDecoder<'de, Context> {
     /// );
     /// ```
     pub fn with_limits(input: &'de [u8], context: Context, limits: Limits) -> Self {
+        Self::with_config(input, context, limits, DefaultConfig::default())
+    }
+}
+
+impl<'de, Context, C: ConfigType> SliceDecoder<'de, Context, C> {
+    /// A decoder at the start of `input`, with the given limits, that reads
+    /// the configuration `C`.
+    ///
+    /// ```
+    /// use wexel::config::FixedWidth;
+    /// use wexel::de::SliceDecoder;
+    /// use wexel::{Decode, Limits};
+    ///
+    /// let mut decoder = SliceDecoder::with_config(&[7, 0, 9], (), Limits::new(), FixedWidth);
+    /// assert_eq!(u16::decode(&mut decoder).unwrap(), 7);
+    /// assert_eq!(decoder.position(), 2);
+    /// ```
+    pub fn with_config(input: &'de [u8], context: Context, limits: Limits, config: C) -> Self {
+        let _ = config;
         let budget = Budget::new(limits.max_depth(), limits.max_memory_for_slice(input.len()));
-        Self { input, position: 0, context, budget }
+        Self { input, position: 0, context, budget, config: PhantomData }
     }
 
     /// The number of bytes read so far.
@@ -263,8 +295,9 @@ impl<'de, Context> SliceDecoder<'de, Context> {
     }
 }
 
-impl<'de, Context> Decoder for SliceDecoder<'de, Context> {
+impl<'de, Context, C: ConfigType> Decoder for SliceDecoder<'de, Context, C> {
     type Context = Context;
+    const CONFIG: Config = C::CONFIG;
 
     fn context(&mut self) -> &mut Context {
         &mut self.context
@@ -287,7 +320,7 @@ impl<'de, Context> Decoder for SliceDecoder<'de, Context> {
     budget_accounting!();
 }
 
-impl<'de, Context> BorrowDecoder<'de> for SliceDecoder<'de, Context> {
+impl<'de, Context, C: ConfigType> BorrowDecoder<'de> for SliceDecoder<'de, Context, C> {
     fn take_bytes(&mut self, len: usize) -> Result<&'de [u8], DecodeError> {
         self.take(len)
     }
@@ -348,7 +381,8 @@ pub(crate) fn read_array<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -
     Ok(bytes)
 }
 
-/// Reads a length prefix (a little-endian `u64`), checks it against the bytes
+/// Reads a length prefix (a `usize` in the decoder's configuration: a
+/// variable-length integer, or a fixed `u64`), checks it against the bytes
 /// left, so that no caller allocates or loops for more elements than the
 /// input can hold, and claims the memory the elements will hold.
 ///
@@ -358,7 +392,7 @@ pub(crate) fn read_array<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -
 /// for bytes). Zero-sized elements take no input; their count is bounded by
 /// [`MAX_ZERO_SIZED_LEN`] instead.
 pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<usize, DecodeError> {
-    let len = u64::from_le_bytes(read_array(decoder)?);
+    let len = u64::read(decoder, "length")?;
     let remaining = decoder.remaining();
     let fits_input = len <= remaining as u64;
     let fits_zero_sized = len <= MAX_ZERO_SIZED_LEN as u64;
@@ -378,6 +412,12 @@ pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Element
     let len = len as usize;
     decoder.claim_memory(elements.memory(len))?;
     Ok(len)
+}
+
+/// Reads an enum's variant index: a `u32` in the decoder's configuration.
+#[inline]
+pub(crate) fn decode_variant_index_value<D: Decoder + ?Sized>(decoder: &mut D) -> Result<u32, DecodeError> {
+    u32::read(decoder, "u32")
 }
 
 /// The capacity to reserve for `len` elements of `T`: never more bytes than

@@ -1,8 +1,12 @@
 //! Encoding: the [`Encode`] trait and the [`Encoder`] that collects the bytes.
 
+use core::marker::PhantomData;
+
 use alloc::vec::Vec;
 
+use crate::config::{Config, ConfigType, DefaultConfig};
 use crate::error::EncodeError;
+use crate::int::Int;
 
 /// A type that can be written in the wexel format.
 pub trait Encode {
@@ -10,21 +14,44 @@ pub trait Encode {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError>;
 }
 
-/// The destination of encoded bytes.
+/// The destination of encoded bytes, with the format's configuration.
+///
+/// An encoder written outside the runtime needs only [`write`](Self::write);
+/// it writes the default configuration unless it sets [`CONFIG`](Self::CONFIG).
 pub trait Encoder {
+    /// The configuration the impls write: how integers are encoded, in which
+    /// byte order. A constant, so that the impls' branches on it cost nothing.
+    const CONFIG: Config = <DefaultConfig as ConfigType>::CONFIG;
+
     /// Appends `bytes` to the output.
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError>;
-}
 
-impl<E: Encoder + ?Sized> Encoder for &mut E {
-    fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
-        (**self).write(bytes)
+    /// Appends one byte; the provided method calls [`write`](Self::write).
+    #[inline]
+    fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
+        self.write(&[byte])
     }
 }
 
-/// An encoder that appends to a `Vec<u8>`; it never fails.
+impl<E: Encoder + ?Sized> Encoder for &mut E {
+    const CONFIG: Config = E::CONFIG;
+
+    #[inline]
+    fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        (**self).write(bytes)
+    }
+
+    #[inline]
+    fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
+        (**self).write_byte(byte)
+    }
+}
+
+/// An encoder that appends to a `Vec<u8>`, in the configuration `C`; it
+/// never fails.
 ///
 /// ```
+/// use wexel::config::FixedWidth;
 /// use wexel::enc::VecEncoder;
 /// use wexel::Encode;
 ///
@@ -32,20 +59,42 @@ impl<E: Encoder + ?Sized> Encoder for &mut E {
 /// 7u16.encode(&mut encoder).unwrap();
 /// true.encode(&mut encoder).unwrap();
 /// assert_eq!(encoder.into_bytes(), [7, 0, 1]);
+///
+/// let mut encoder = VecEncoder::with_config(Vec::new(), FixedWidth);
+/// 7u16.encode(&mut encoder).unwrap();
+/// assert_eq!(encoder.into_bytes(), [7, 0]);
 /// ```
 #[derive(Debug, Default)]
-pub struct VecEncoder {
+pub struct VecEncoder<C = DefaultConfig> {
     bytes: Vec<u8>,
+    config: PhantomData<C>,
 }
 
 impl VecEncoder {
-    /// An encoder with an empty output.
+    /// An encoder with an empty output, in the default configuration.
     ///
     /// ```
     /// assert!(wexel::enc::VecEncoder::new().into_bytes().is_empty());
     /// ```
     pub fn new() -> Self {
-        Self::default()
+        Self::with_config(Vec::new(), DefaultConfig::default())
+    }
+}
+
+impl<C: ConfigType> VecEncoder<C> {
+    /// An encoder in the configuration `C` that appends to `bytes`.
+    ///
+    /// ```
+    /// use wexel::config::Standard;
+    /// use wexel::Encode;
+    ///
+    /// let mut encoder = wexel::enc::VecEncoder::with_config(vec![9], Standard);
+    /// 1000u32.encode(&mut encoder).unwrap();
+    /// assert_eq!(encoder.into_bytes(), [9, 0xf2, 0xf8]);
+    /// ```
+    pub fn with_config(bytes: Vec<u8>, config: C) -> Self {
+        let _ = config;
+        Self { bytes, config: PhantomData }
     }
 
     /// The bytes written so far.
@@ -61,14 +110,23 @@ impl VecEncoder {
     }
 }
 
-impl Encoder for VecEncoder {
+impl<C: ConfigType> Encoder for VecEncoder<C> {
+    const CONFIG: Config = C::CONFIG;
+
+    #[inline]
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
         self.bytes.extend_from_slice(bytes);
         Ok(())
     }
+
+    #[inline]
+    fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
+        self.bytes.push(byte);
+        Ok(())
+    }
 }
 
-/// An encoder that writes into a byte slice.
+/// An encoder that writes into a byte slice, in the configuration `C`.
 ///
 /// When the slice is too short it keeps counting the bytes that do not fit,
 /// without writing them, so that [`finish`](Self::finish) can report the
@@ -85,17 +143,25 @@ impl Encoder for VecEncoder {
 /// assert_eq!(buffer[..2], [2, 1]);
 /// ```
 #[derive(Debug)]
-pub struct SliceEncoder<'a> {
-    /// The part of the output not written yet.
-    rest: &'a mut [u8],
-    capacity: usize,
+pub struct SliceEncoder<'a, C = DefaultConfig> {
+    output: &'a mut [u8],
+    /// The bytes written; past the output's length once a part did not fit.
     needed: usize,
+    config: PhantomData<C>,
 }
 
 impl<'a> SliceEncoder<'a> {
-    /// An encoder that writes from the start of `output`.
+    /// An encoder that writes from the start of `output`, in the default configuration.
     pub fn new(output: &'a mut [u8]) -> Self {
-        Self { capacity: output.len(), rest: output, needed: 0 }
+        Self::with_config(output, DefaultConfig::default())
+    }
+}
+
+impl<'a, C: ConfigType> SliceEncoder<'a, C> {
+    /// An encoder that writes from the start of `output`, in the configuration `C`.
+    pub fn with_config(output: &'a mut [u8], config: C) -> Self {
+        let _ = config;
+        Self { output, needed: 0, config: PhantomData }
     }
 
     /// The number of bytes written, or [`EncodeError::OutputTooShort`] with
@@ -112,30 +178,108 @@ impl<'a> SliceEncoder<'a> {
     /// assert_eq!(encoder.finish(), Err(EncodeError::OutputTooShort { needed: 3, capacity: 2 }));
     /// ```
     pub fn finish(self) -> Result<usize, EncodeError> {
-        if self.needed > self.capacity {
-            return Err(EncodeError::OutputTooShort { needed: self.needed, capacity: self.capacity });
+        if self.needed > self.output.len() {
+            return Err(EncodeError::OutputTooShort { needed: self.needed, capacity: self.output.len() });
         }
         Ok(self.needed)
     }
+
+    /// Counts `len` bytes that did not fit; nothing more is written after
+    /// them, so that the output holds a prefix of the encoding.
+    #[cold]
+    fn overflow(&mut self, len: usize) {
+        self.needed = self.needed.saturating_add(len);
+    }
 }
 
-impl Encoder for SliceEncoder<'_> {
+impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
+    const CONFIG: Config = C::CONFIG;
+
+    #[inline]
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
-        if bytes.len() <= self.rest.len() && self.needed <= self.capacity {
-            let (head, tail) = core::mem::take(&mut self.rest).split_at_mut(bytes.len());
-            head.copy_from_slice(bytes);
-            self.rest = tail;
-        } else {
-            // Nothing more is written once a part does not fit, so that the
-            // output holds a prefix of the encoding.
-            self.rest = &mut [];
+        // Once past the output's length, `needed` stays past it, so no
+        // later part is written.
+        match self.output.get_mut(self.needed..).and_then(|rest| rest.get_mut(..bytes.len())) {
+            Some(target) => {
+                target.copy_from_slice(bytes);
+                self.needed += bytes.len();
+            }
+            None => self.overflow(bytes.len()),
         }
-        self.needed = self.needed.saturating_add(bytes.len());
+        Ok(())
+    }
+
+    #[inline]
+    fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
+        match self.output.get_mut(self.needed) {
+            Some(target) => {
+                *target = byte;
+                self.needed += 1;
+            }
+            None => self.overflow(1),
+        }
         Ok(())
     }
 }
 
-/// Writes a length prefix: a `u64`, little-endian.
-pub(crate) fn encode_len<E: Encoder>(len: usize, encoder: &mut E) -> Result<(), EncodeError> {
-    encoder.write(&(len as u64).to_le_bytes())
+/// An encoder that writes nothing and counts the bytes of the encoding, in
+/// the configuration `C`: the length a value takes, for framing or to size a
+/// buffer ([`encoded_size`](crate::encoded_size) runs it).
+///
+/// ```
+/// use wexel::enc::SizeEncoder;
+/// use wexel::Encode;
+///
+/// let mut counter = SizeEncoder::new();
+/// (5u64, "four").encode(&mut counter).unwrap();
+/// assert_eq!(counter.size(), 20);
+/// ```
+#[derive(Debug, Default)]
+pub struct SizeEncoder<C = DefaultConfig> {
+    size: usize,
+    config: PhantomData<C>,
 }
+
+impl SizeEncoder {
+    /// A count of zero, in the default configuration.
+    pub fn new() -> Self {
+        Self::with_config(DefaultConfig::default())
+    }
+}
+
+impl<C: ConfigType> SizeEncoder<C> {
+    /// A count of zero, in the configuration `C`.
+    pub fn with_config(config: C) -> Self {
+        let _ = config;
+        Self { size: 0, config: PhantomData }
+    }
+
+    /// The bytes counted so far.
+    pub fn size(&self) -> usize {
+        self.size
+    }
+}
+
+impl<C: ConfigType> Encoder for SizeEncoder<C> {
+    const CONFIG: Config = C::CONFIG;
+
+    #[inline]
+    fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        self.size = self.size.saturating_add(bytes.len());
+        Ok(())
+    }
+
+    #[inline]
+    fn write_byte(&mut self, _byte: u8) -> Result<(), EncodeError> {
+        self.size = self.size.saturating_add(1);
+        Ok(())
+    }
+}
+
+/// Writes a length prefix: a `usize` in the encoder's configuration (a
+/// variable-length integer, or a fixed `u64`).
+#[inline]
+pub(crate) fn encode_len<E: Encoder + ?Sized>(len: usize, encoder: &mut E) -> Result<(), EncodeError> {
+    len.write(encoder)
+}
+

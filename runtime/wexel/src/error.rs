@@ -214,6 +214,13 @@ pub enum DecodeError {
         /// The integer type.
         type_name: &'static str,
     },
+    /// An integer of the type `type_name` in a longer variable-length form
+    /// than its value needs. Each value has one encoding, so that decoded
+    /// bytes re-encode to the bytes read.
+    NonCanonicalInteger {
+        /// The integer type (`length` for a length prefix).
+        type_name: &'static str,
+    },
     /// The variant index `found` is not one of the `allowed` indexes of the enum `type_name`.
     UnexpectedVariant {
         /// The index read from the input.
@@ -294,6 +301,9 @@ impl fmt::Display for DecodeError {
                 write!(f, "the decoded value would hold {needed} bytes of memory, above the limit of {limit}")
             }
             Self::IntegerOutOfRange { type_name } => write!(f, "integer out of range for {type_name}"),
+            Self::NonCanonicalInteger { type_name } => {
+                write!(f, "non-canonical encoding of a {type_name}: a shorter form holds its value")
+            }
             Self::UnexpectedVariant { found, type_name, allowed } => {
                 write!(f, "unexpected variant index {found} for {type_name}, allowed: {allowed}")
             }

@@ -10,6 +10,7 @@ use crate::de::{
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
+use crate::int::Int;
 
 /// `BorrowDecode` for types that never borrow: it is their `Decode`.
 macro_rules! borrow_decode_through_decode {
@@ -22,18 +23,21 @@ macro_rules! borrow_decode_through_decode {
     )*};
 }
 
-/// Fixed-width little-endian numbers.
-macro_rules! little_endian_impls {
+/// Integers and floats, in the encoder's and decoder's configuration (see
+/// the `int` module); `u8` and `i8` are always one byte.
+macro_rules! number_impls {
     ($($ty:ty),* $(,)?) => {$(
         impl Encode for $ty {
+            #[inline]
             fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-                encoder.write(&self.to_le_bytes())
+                Int::write(*self, encoder)
             }
         }
 
         impl<Context> Decode<Context> for $ty {
+            #[inline]
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                Ok(<$ty>::from_le_bytes(read_array(decoder)?))
+                <$ty as Int>::read(decoder, stringify!($ty))
             }
         }
 
@@ -41,34 +45,42 @@ macro_rules! little_endian_impls {
     )*};
 }
 
-little_endian_impls!(u8, u16, u32, u64, u128, i8, i16, i32, i64, i128, f32, f64);
+number_impls!(u16, u32, u64, u128, usize, i16, i32, i64, i128, isize, f32, f64);
 
-/// `usize` and `isize` travel as 64-bit integers so that the bytes do not
-/// depend on the target.
-macro_rules! pointer_sized_impls {
-    ($($ty:ty as $wide:ty),* $(,)?) => {$(
-        impl Encode for $ty {
-            fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-                encoder.write(&(*self as $wide).to_le_bytes())
-            }
-        }
-
-        impl<Context> Decode<Context> for $ty {
-            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                let wide = <$wide>::from_le_bytes(read_array(decoder)?);
-                <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name: stringify!($ty) })
-            }
-        }
-
-        borrow_decode_through_decode!($ty);
-    )*};
+impl Encode for u8 {
+    #[inline]
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encoder.write_byte(*self)
+    }
 }
 
-pointer_sized_impls!(usize as u64, isize as i64);
+impl<Context> Decode<Context> for u8 {
+    #[inline]
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        read_array::<1, _>(decoder).map(|[byte]| byte)
+    }
+}
+
+impl Encode for i8 {
+    #[inline]
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encoder.write_byte(*self as u8)
+    }
+}
+
+impl<Context> Decode<Context> for i8 {
+    #[inline]
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        read_array::<1, _>(decoder).map(|[byte]| byte as i8)
+    }
+}
+
+borrow_decode_through_decode!(u8, i8);
 
 impl Encode for bool {
+    #[inline]
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-        encoder.write(&[u8::from(*self)])
+        encoder.write_byte(u8::from(*self))
     }
 }
 
@@ -90,7 +102,7 @@ impl Encode for char {
 
 impl<Context> Decode<Context> for char {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        let value = u32::from_le_bytes(read_array(decoder)?);
+        let value = u32::read(decoder, "char")?;
         char::from_u32(value).ok_or(DecodeError::InvalidChar(value))
     }
 }
@@ -127,7 +139,7 @@ impl<'de, Context, T: ?Sized> BorrowDecode<'de, Context> for PhantomData<T> {
     }
 }
 
-// Strings and byte slices: a u64 byte count, then the bytes.
+// Strings and byte slices: a byte count, then the bytes.
 
 impl Encode for str {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
@@ -201,9 +213,9 @@ impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for
 impl<T: Encode> Encode for Option<T> {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         match self {
-            None => encoder.write(&[0]),
+            None => encoder.write_byte(0),
             Some(value) => {
-                encoder.write(&[1])?;
+                encoder.write_byte(1)?;
                 value.encode(encoder)
             }
         }
@@ -239,7 +251,7 @@ impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for
     }
 }
 
-// Sequences: a u64 element count, then the elements.
+// Sequences: an element count, then the elements.
 
 impl<T: Encode> Encode for [T] {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {

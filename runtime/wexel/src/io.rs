@@ -5,15 +5,19 @@
 //! `std::io::BufWriter`. The slice functions of the crate root are faster
 //! where the bytes are in memory anyway.
 
+use core::marker::PhantomData;
+
 use alloc::string::ToString;
 use std::io::{ErrorKind, Read, Write};
 
+use crate::config::{Config, ConfigType, DefaultConfig};
 use crate::de::Decoder;
 use crate::enc::Encoder;
 use crate::error::{DecodeError, EncodeError};
 use crate::limits::{budget_accounting, Budget, Limits};
 
-/// A decoder that reads from a `std::io::Read`, which enforces [`Limits`].
+/// A decoder that reads from a `std::io::Read`, in the configuration `C`,
+/// which enforces [`Limits`].
 ///
 /// A reader does not tell how many bytes it still holds, so length prefixes
 /// are checked against the memory limit alone, and what is reserved grows
@@ -29,11 +33,12 @@ use crate::limits::{budget_accounting, Budget, Limits};
 /// assert_eq!(decoder.bytes_read(), bytes.len());
 /// ```
 #[derive(Debug)]
-pub struct ReaderDecoder<R, Context> {
+pub struct ReaderDecoder<R, Context, C = DefaultConfig> {
     reader: R,
     context: Context,
     bytes_read: usize,
     budget: Budget,
+    config: PhantomData<C>,
 }
 
 impl<R: Read, Context> ReaderDecoder<R, Context> {
@@ -57,8 +62,17 @@ impl<R: Read, Context> ReaderDecoder<R, Context> {
     /// );
     /// ```
     pub fn with_limits(reader: R, context: Context, limits: Limits) -> Self {
+        Self::with_config(reader, context, limits, DefaultConfig::default())
+    }
+}
+
+impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
+    /// A decoder over `reader`, with the given limits, that reads the
+    /// configuration `C`.
+    pub fn with_config(reader: R, context: Context, limits: Limits, config: C) -> Self {
+        let _ = config;
         let budget = Budget::new(limits.max_depth(), limits.max_memory_for_reader());
-        Self { reader, context, bytes_read: 0, budget }
+        Self { reader, context, bytes_read: 0, budget, config: PhantomData }
     }
 
     /// The number of bytes read so far.
@@ -84,8 +98,9 @@ impl<R: Read, Context> ReaderDecoder<R, Context> {
     }
 }
 
-impl<R: Read, Context> Decoder for ReaderDecoder<R, Context> {
+impl<R: Read, Context, C: ConfigType> Decoder for ReaderDecoder<R, Context, C> {
     type Context = Context;
+    const CONFIG: Config = C::CONFIG;
 
     fn context(&mut self) -> &mut Context {
         &mut self.context
@@ -118,7 +133,8 @@ impl<R: Read, Context> Decoder for ReaderDecoder<R, Context> {
     budget_accounting!();
 }
 
-/// An encoder that writes to a `std::io::Write` and counts the bytes written.
+/// An encoder that writes to a `std::io::Write`, in the configuration `C`,
+/// and counts the bytes written.
 ///
 /// ```
 /// use wexel::io::WriterEncoder;
@@ -131,15 +147,24 @@ impl<R: Read, Context> Decoder for ReaderDecoder<R, Context> {
 /// assert_eq!(output, [5, 0, 0, 0]);
 /// ```
 #[derive(Debug)]
-pub struct WriterEncoder<W> {
+pub struct WriterEncoder<W, C = DefaultConfig> {
     writer: W,
     bytes_written: usize,
+    config: PhantomData<C>,
 }
 
 impl<W: Write> WriterEncoder<W> {
-    /// An encoder that writes to `writer`.
+    /// An encoder that writes to `writer`, in the default configuration.
     pub fn new(writer: W) -> Self {
-        Self { writer, bytes_written: 0 }
+        Self::with_config(writer, DefaultConfig::default())
+    }
+}
+
+impl<W: Write, C: ConfigType> WriterEncoder<W, C> {
+    /// An encoder that writes to `writer`, in the configuration `C`.
+    pub fn with_config(writer: W, config: C) -> Self {
+        let _ = config;
+        Self { writer, bytes_written: 0, config: PhantomData }
     }
 
     /// The number of bytes written so far.
@@ -165,7 +190,9 @@ impl<W: Write> WriterEncoder<W> {
     }
 }
 
-impl<W: Write> Encoder for WriterEncoder<W> {
+impl<W: Write, C: ConfigType> Encoder for WriterEncoder<W, C> {
+    const CONFIG: Config = C::CONFIG;
+
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
         self.writer
             .write_all(bytes)

@@ -123,7 +123,16 @@
 //!   `default-features = false` builds the same `no_std` crate; the feature
 //!   lets a dependent say so, and passes it on to serde.
 //! - `derive` (default): the `Encode`, `Decode` and `BorrowDecode` derives.
-//! - `serde` (default): the `serde` module's wrappers; works without `std`.
+//! - `serde` (off by default): the `serde` module's wrappers, which
+//!   `#[wexel(with_serde)]` fields use; works without `std`. Without it such
+//!   a field fails to compile with an error that names the feature.
+//!
+//! ```toml
+//! [dependencies]
+//! wexel = "0.2"                                         # std and the derives
+//! wexel = { version = "0.2", features = ["serde"] }     # and `with_serde` fields
+//! wexel = { version = "0.2", default-features = false, features = ["alloc", "derive"] }   # no_std
+//! ```
 //!
 //! # Context
 //!
@@ -141,15 +150,23 @@ extern crate alloc;
 #[cfg(feature = "std")]
 extern crate std;
 
+pub mod config;
 pub mod de;
 pub mod enc;
 pub mod error;
 mod impls;
+mod int;
 #[cfg(feature = "std")]
 pub mod io;
 mod limits;
 mod std_types;
 #[cfg(feature = "serde")]
+pub mod serde;
+// Without the feature, a `with_serde` field's code still finds the wrappers'
+// names, and the compiler says which feature they need.
+#[cfg(not(feature = "serde"))]
+#[doc(hidden)]
+#[path = "serde_disabled.rs"]
 pub mod serde;
 
 pub use de::{BorrowDecode, Decode};
@@ -161,19 +178,100 @@ pub use wexel_derive::{BorrowDecode, Decode, Encode};
 
 use alloc::vec::Vec;
 
+use config::{ConfigType, DefaultConfig};
 use de::SliceDecoder;
-use enc::{SliceEncoder, VecEncoder};
+use enc::{SizeEncoder, SliceEncoder, VecEncoder};
 use error::{DecodeError, EncodeError};
 
-/// Encodes `value` into a new `Vec<u8>`.
+/// Encodes `value` into a new `Vec<u8>`, allocated once at the size of the
+/// encoding.
 ///
 /// ```
-/// assert_eq!(wexel::encode_to_vec(&(1u8, 'a')).unwrap(), [1, 0x61, 0, 0, 0]);
+/// assert_eq!(wexel::encode_to_vec(&(1u8, 'a', 300u16)).unwrap(), [1, 0x61, 0, 0, 0, 44, 1]);
 /// ```
 pub fn encode_to_vec<T: Encode + ?Sized>(value: &T) -> Result<Vec<u8>, EncodeError> {
-    let mut encoder = VecEncoder::new();
+    encode_to_vec_with_config(value, DefaultConfig::default())
+}
+
+/// [`encode_to_vec`] in the configuration `C`.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+///
+/// assert_eq!(wexel::encode_to_vec_with_config(&(1u8, 'a'), FixedWidth).unwrap(), [1, 0x61, 0, 0, 0]);
+/// ```
+pub fn encode_to_vec_with_config<T: Encode + ?Sized, C: ConfigType>(value: &T, config: C) -> Result<Vec<u8>, EncodeError> {
+    // Counting first costs less than growing the vector from empty, and
+    // leaves no spare capacity behind.
+    let size = encoded_size_with_config(value, config)?;
+    let mut encoder = VecEncoder::with_config(Vec::with_capacity(size), config);
     value.encode(&mut encoder)?;
     Ok(encoder.into_bytes())
+}
+
+/// Encodes `value` at the end of `output` and returns the number of bytes
+/// appended: for reusing one buffer for many values. On an error the bytes
+/// written so far stay appended.
+///
+/// ```
+/// let mut buffer = Vec::new();
+/// for n in [5u32, 500] {
+///     buffer.clear();
+///     let appended = wexel::encode_into_vec(&n, &mut buffer).unwrap();
+///     assert_eq!(appended, buffer.len());
+/// }
+/// assert_eq!(buffer, [0xf4, 1, 0, 0]);
+/// ```
+pub fn encode_into_vec<T: Encode + ?Sized>(value: &T, output: &mut Vec<u8>) -> Result<usize, EncodeError> {
+    encode_into_vec_with_config(value, output, DefaultConfig::default())
+}
+
+/// [`encode_into_vec`] in the configuration `C`.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+///
+/// let mut buffer = vec![0xaa];
+/// assert_eq!(wexel::encode_into_vec_with_config(&7u16, &mut buffer, FixedWidth).unwrap(), 2);
+/// assert_eq!(buffer, [0xaa, 7, 0]);
+/// ```
+pub fn encode_into_vec_with_config<T: Encode + ?Sized, C: ConfigType>(
+    value: &T,
+    output: &mut Vec<u8>,
+    config: C,
+) -> Result<usize, EncodeError> {
+    let start = output.len();
+    let mut encoder = VecEncoder::with_config(core::mem::take(output), config);
+    let result = value.encode(&mut encoder);
+    *output = encoder.into_bytes();
+    result.map(|()| output.len() - start)
+}
+
+/// The number of bytes `value` encodes to, counted without writing them:
+/// for a length-prefixed frame, or to size a buffer for
+/// [`encode_into_slice`].
+///
+/// ```
+/// let message = (42u64, String::from("hello"), vec![1u16, 2, 3]);
+/// let size = wexel::encoded_size(&message).unwrap();
+/// assert_eq!(size, wexel::encode_to_vec(&message).unwrap().len());
+/// assert_eq!(size, 35);
+/// ```
+pub fn encoded_size<T: Encode + ?Sized>(value: &T) -> Result<usize, EncodeError> {
+    encoded_size_with_config(value, DefaultConfig::default())
+}
+
+/// [`encoded_size`] in the configuration `C`.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+///
+/// assert_eq!(wexel::encoded_size_with_config("hello", FixedWidth).unwrap(), 13);
+/// ```
+pub fn encoded_size_with_config<T: Encode + ?Sized, C: ConfigType>(value: &T, config: C) -> Result<usize, EncodeError> {
+    let mut counter = SizeEncoder::with_config(config);
+    value.encode(&mut counter)?;
+    Ok(counter.size())
 }
 
 /// Encodes `value` into the start of `output` and returns the number of
@@ -190,12 +288,29 @@ pub fn encode_to_vec<T: Encode + ?Sized>(value: &T) -> Result<Vec<u8>, EncodeErr
 /// assert_eq!(&buffer[..written], [2, 0, 0, 0, 0, 0, 0, 0, b'h', b'i']);
 ///
 /// assert_eq!(
-///     wexel::encode_into_slice("too long for it", &mut buffer).unwrap_err(),
-///     EncodeError::OutputTooShort { needed: 23, capacity: 16 },
+///     wexel::encode_into_slice("far too long for it", &mut buffer).unwrap_err(),
+///     EncodeError::OutputTooShort { needed: 27, capacity: 16 },
 /// );
 /// ```
 pub fn encode_into_slice<T: Encode + ?Sized>(value: &T, output: &mut [u8]) -> Result<usize, EncodeError> {
-    let mut encoder = SliceEncoder::new(output);
+    encode_into_slice_with_config(value, output, DefaultConfig::default())
+}
+
+/// [`encode_into_slice`] in the configuration `C`.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+///
+/// let mut buffer = [0u8; 16];
+/// let written = wexel::encode_into_slice_with_config("hi", &mut buffer, FixedWidth).unwrap();
+/// assert_eq!(&buffer[..written], [2, 0, 0, 0, 0, 0, 0, 0, b'h', b'i']);
+/// ```
+pub fn encode_into_slice_with_config<T: Encode + ?Sized, C: ConfigType>(
+    value: &T,
+    output: &mut [u8],
+    config: C,
+) -> Result<usize, EncodeError> {
+    let mut encoder = SliceEncoder::with_config(output, config);
     value.encode(&mut encoder)?;
     encoder.finish()
 }
@@ -216,7 +331,25 @@ pub fn encode_into_std_write<T: Encode + ?Sized, W: std::io::Write + ?Sized>(
     value: &T,
     writer: &mut W,
 ) -> Result<usize, EncodeError> {
-    let mut encoder = io::WriterEncoder::new(writer);
+    encode_into_std_write_with_config(value, writer, DefaultConfig::default())
+}
+
+/// [`encode_into_std_write`] in the configuration `C`.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+///
+/// let mut output = Vec::new();
+/// assert_eq!(wexel::encode_into_std_write_with_config(&[1u16, 2], &mut output, FixedWidth).unwrap(), 4);
+/// assert_eq!(output, [1, 0, 2, 0]);
+/// ```
+#[cfg(feature = "std")]
+pub fn encode_into_std_write_with_config<T: Encode + ?Sized, W: std::io::Write + ?Sized, C: ConfigType>(
+    value: &T,
+    writer: &mut W,
+    config: C,
+) -> Result<usize, EncodeError> {
+    let mut encoder = io::WriterEncoder::with_config(writer, config);
     value.encode(&mut encoder)?;
     Ok(encoder.bytes_written())
 }
@@ -280,7 +413,28 @@ pub fn decode_from_slice_with_limits<T: Decode<Context>, Context>(
     context: Context,
     limits: Limits,
 ) -> Result<(T, usize), DecodeError> {
-    let mut decoder = SliceDecoder::with_limits(bytes, context, limits);
+    decode_from_slice_with_config(bytes, context, limits, DefaultConfig::default())
+}
+
+/// Decodes a `T` from the start of `bytes` written in the configuration
+/// `C`, with the given context value and limits. Returns the value and the
+/// number of bytes read.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+/// use wexel::Limits;
+///
+/// let bytes = [7, 0, 0, 0, 1];
+/// let decoded = wexel::decode_from_slice_with_config::<(u32, bool), _, _>(&bytes, (), Limits::new(), FixedWidth);
+/// assert_eq!(decoded.unwrap(), ((7, true), 5));
+/// ```
+pub fn decode_from_slice_with_config<T: Decode<Context>, Context, C: ConfigType>(
+    bytes: &[u8],
+    context: Context,
+    limits: Limits,
+    config: C,
+) -> Result<(T, usize), DecodeError> {
+    let mut decoder = SliceDecoder::with_config(bytes, context, limits, config);
     let value = T::decode(&mut decoder)?;
     Ok((value, decoder.position()))
 }
@@ -331,7 +485,28 @@ pub fn borrow_decode_from_slice_with_limits<'de, T: BorrowDecode<'de, Context>, 
     context: Context,
     limits: Limits,
 ) -> Result<(T, usize), DecodeError> {
-    let mut decoder = SliceDecoder::with_limits(bytes, context, limits);
+    borrow_decode_from_slice_with_config(bytes, context, limits, DefaultConfig::default())
+}
+
+/// Decodes a `T` that may borrow from `bytes`, written in the configuration
+/// `C`, with the given context value and limits. Returns the value and the
+/// number of bytes read.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+/// use wexel::Limits;
+///
+/// let bytes = wexel::encode_to_vec_with_config("text", FixedWidth).unwrap();
+/// let decoded = wexel::borrow_decode_from_slice_with_config::<&str, _, _>(&bytes, (), Limits::new(), FixedWidth);
+/// assert_eq!(decoded.unwrap(), ("text", 12));
+/// ```
+pub fn borrow_decode_from_slice_with_config<'de, T: BorrowDecode<'de, Context>, Context, C: ConfigType>(
+    bytes: &'de [u8],
+    context: Context,
+    limits: Limits,
+    config: C,
+) -> Result<(T, usize), DecodeError> {
+    let mut decoder = SliceDecoder::with_config(bytes, context, limits, config);
     let value = T::borrow_decode(&mut decoder)?;
     Ok((value, decoder.position()))
 }
@@ -386,7 +561,28 @@ pub fn decode_from_std_read_with_limits<T: Decode<Context>, Context, R: std::io:
     context: Context,
     limits: Limits,
 ) -> Result<T, DecodeError> {
-    let mut decoder = io::ReaderDecoder::with_limits(reader, context, limits);
+    decode_from_std_read_with_config(reader, context, limits, DefaultConfig::default())
+}
+
+/// Decodes a `T` written in the configuration `C` from `reader`, with the
+/// given context value and limits.
+///
+/// ```
+/// use wexel::config::FixedWidth;
+/// use wexel::Limits;
+///
+/// let mut reader = &[1u8, 0, 9][..];
+/// let value: u16 = wexel::decode_from_std_read_with_config(&mut reader, (), Limits::new(), FixedWidth).unwrap();
+/// assert_eq!((value, reader), (1, &[9u8][..]));
+/// ```
+#[cfg(feature = "std")]
+pub fn decode_from_std_read_with_config<T: Decode<Context>, Context, R: std::io::Read + ?Sized, C: ConfigType>(
+    reader: &mut R,
+    context: Context,
+    limits: Limits,
+    config: C,
+) -> Result<T, DecodeError> {
+    let mut decoder = io::ReaderDecoder::with_config(reader, context, limits, config);
     T::decode(&mut decoder)
 }
 

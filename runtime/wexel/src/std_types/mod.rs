@@ -111,7 +111,7 @@ mod values;
 
 pub use pointers::BorrowDecodeCow;
 
-use crate::de::{read_array, Decoder};
+use crate::de::Decoder;
 use crate::error::{AllowedEnumVariants, DecodeError};
 
 /// The variant indexes of the enums here, which all count from 0 without
@@ -122,14 +122,14 @@ static VARIANTS_UP_TO: [AllowedEnumVariants; 3] = [
     AllowedEnumVariants::Range { min: 0, max: 2 },
 ];
 
-/// Reads a variant index (`u32`) of the enum `type_name`, which has
+/// Reads a variant index (a `u32` in the decoder's configuration) of the enum `type_name`, which has
 /// `variants` variants (1 to 3) numbered from 0.
 pub(crate) fn decode_variant_index<D: Decoder + ?Sized>(
     decoder: &mut D,
     type_name: &'static str,
     variants: usize,
 ) -> Result<u32, DecodeError> {
-    let found = u32::from_le_bytes(read_array(decoder)?);
+    let found = crate::de::decode_variant_index_value(decoder)?;
     if (found as usize) < variants {
         Ok(found)
     } else {

@@ -1,0 +1,387 @@
+//! Integers in both encodings of the format, for the integer impls, length
+//! prefixes and enum tags.
+//!
+//! A variable-length integer is one of:
+//!
+//! | first byte | then | value |
+//! |---|---|---|
+//! | `0x00..=0xEF` | nothing | the byte: 0 to 239 |
+//! | `0xF0..=0xF7` | one byte `b` | 240 + (the first byte's low 3 bits × 256 + `b`): 240 to 2287 |
+//! | `0xF8..=0xFE` | 2 to 8 bytes (the first byte − 0xF6) | the value, in the configured byte order |
+//! | `0xFF` | 16 bytes | the value (a `u128`, `i128` at or above 2^64) |
+//!
+//! The encoding of a value is the shortest that holds it: a payload of `n`
+//! bytes is used only for a value that needs all `n` (a 2-byte payload for
+//! 2288 and up), and any other form fails to decode with
+//! [`DecodeError::NonCanonicalInteger`]. A form whose value cannot fit the
+//! type read (a payload wider than the type, or a value past its range) is
+//! [`DecodeError::IntegerOutOfRange`]. Signed integers are zigzag-mapped to
+//! unsigned ones first (0, −1, 1, −2, … become 0, 1, 2, 3, …), so that
+//! small magnitudes of either sign stay short.
+
+use crate::de::{read_array, Decoder};
+use crate::enc::Encoder;
+use crate::error::{DecodeError, EncodeError};
+
+/// The largest value of one byte.
+const ONE_BYTE_MAX: u8 = 0xef;
+/// The first prefix of the two-byte forms.
+const TWO_BYTE_PREFIX: u8 = 0xf0;
+/// The first value of the two-byte forms.
+const TWO_BYTE_MIN: u64 = 240;
+/// The first value that takes a payload.
+const PAYLOAD_MIN: u64 = 2288;
+/// The prefix of a payload of `n` bytes is `PAYLOAD_PREFIX_BASE + n` (2 to 8).
+const PAYLOAD_PREFIX_BASE: u8 = 0xf6;
+/// The prefix of a 16-byte payload.
+const WIDE_PREFIX: u8 = 0xff;
+
+/// Writes `value` as a variable-length integer.
+#[inline]
+pub(crate) fn write_varint<E: Encoder + ?Sized>(value: u64, encoder: &mut E) -> Result<(), EncodeError> {
+    if value <= u64::from(ONE_BYTE_MAX) {
+        return encoder.write_byte(value as u8);
+    }
+    if value < PAYLOAD_MIN {
+        let offset = value - TWO_BYTE_MIN;
+        return encoder.write(&[TWO_BYTE_PREFIX | (offset >> 8) as u8, offset as u8]);
+    }
+    write_payload(value, encoder)
+}
+
+/// Writes a value of 2288 or more: its prefix, then the bytes it needs.
+#[inline]
+fn write_payload<E: Encoder + ?Sized>(value: u64, encoder: &mut E) -> Result<(), EncodeError> {
+    let width = (64 - value.leading_zeros() as usize + 7) / 8;
+    let width = width.max(2);
+    let mut bytes = [0u8; 9];
+    bytes[0] = PAYLOAD_PREFIX_BASE + width as u8;
+    if E::CONFIG.big_endian() {
+        bytes[1..=width].copy_from_slice(&value.to_be_bytes()[8 - width..]);
+    } else {
+        bytes[1..=width].copy_from_slice(&value.to_le_bytes()[..width]);
+    }
+    encoder.write(&bytes[..=width])
+}
+
+/// Writes a `u128` as a variable-length integer.
+#[inline]
+pub(crate) fn write_varint_u128<E: Encoder + ?Sized>(value: u128, encoder: &mut E) -> Result<(), EncodeError> {
+    match u64::try_from(value) {
+        Ok(small) => write_varint(small, encoder),
+        Err(_) => {
+            let mut bytes = [0u8; 17];
+            bytes[0] = WIDE_PREFIX;
+            bytes[1..].copy_from_slice(&if E::CONFIG.big_endian() { value.to_be_bytes() } else { value.to_le_bytes() });
+            encoder.write(&bytes)
+        }
+    }
+}
+
+/// Reads a variable-length integer of at most `max_width` payload bytes (2,
+/// 4 or 8: the width of the type read) and at most `max`; `type_name` names
+/// the type in errors.
+#[inline]
+pub(crate) fn read_varint<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    max_width: usize,
+    max: u64,
+    type_name: &'static str,
+) -> Result<u64, DecodeError> {
+    let [first] = read_array::<1, D>(decoder)?;
+    let value = if first <= ONE_BYTE_MAX {
+        u64::from(first)
+    } else if first < PAYLOAD_PREFIX_BASE + 2 {
+        let [low] = read_array::<1, D>(decoder)?;
+        TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(low))
+    } else {
+        read_payload(decoder, first, max_width, type_name)?
+    };
+    if value > max {
+        return Err(DecodeError::IntegerOutOfRange { type_name });
+    }
+    Ok(value)
+}
+
+/// Reads the payload announced by the prefix `first` (0xF8 or above).
+#[inline(never)]
+fn read_payload<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    first: u8,
+    max_width: usize,
+    type_name: &'static str,
+) -> Result<u64, DecodeError> {
+    // 0xFF announces 16 bytes, which no type read here holds.
+    let width = if first == WIDE_PREFIX { 16 } else { usize::from(first - PAYLOAD_PREFIX_BASE) };
+    if width > max_width {
+        return Err(DecodeError::IntegerOutOfRange { type_name });
+    }
+    let value = match width {
+        2 => u64::from(read_uint::<2, D>(decoder)? as u16),
+        3 => read_uint::<3, D>(decoder)?,
+        4 => read_uint::<4, D>(decoder)?,
+        5 => read_uint::<5, D>(decoder)?,
+        6 => read_uint::<6, D>(decoder)?,
+        7 => read_uint::<7, D>(decoder)?,
+        _ => read_uint::<8, D>(decoder)?,
+    };
+    if value < payload_min(width) {
+        return Err(DecodeError::NonCanonicalInteger { type_name });
+    }
+    Ok(value)
+}
+
+/// The least value a payload of `width` bytes (2 to 8) may hold.
+#[inline]
+fn payload_min(width: usize) -> u64 {
+    if width == 2 {
+        PAYLOAD_MIN
+    } else {
+        1 << (8 * (width - 1))
+    }
+}
+
+/// Reads `N` (at most 8) bytes as an unsigned integer in the configured byte order.
+#[inline(always)]
+fn read_uint<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, DecodeError> {
+    let bytes = read_array::<N, D>(decoder)?;
+    let mut wide = [0u8; 8];
+    Ok(if D::CONFIG.big_endian() {
+        wide[8 - N..].copy_from_slice(&bytes);
+        u64::from_be_bytes(wide)
+    } else {
+        wide[..N].copy_from_slice(&bytes);
+        u64::from_le_bytes(wide)
+    })
+}
+
+/// Reads a `u128` as a variable-length integer.
+pub(crate) fn read_varint_u128<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u128, DecodeError> {
+    let [first] = read_array::<1, D>(decoder)?;
+    if first != WIDE_PREFIX {
+        let small = if first <= ONE_BYTE_MAX {
+            u64::from(first)
+        } else if first < PAYLOAD_PREFIX_BASE + 2 {
+            let [low] = read_array::<1, D>(decoder)?;
+            TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(low))
+        } else {
+            read_payload(decoder, first, 8, type_name)?
+        };
+        return Ok(u128::from(small));
+    }
+    let bytes = read_array::<16, D>(decoder)?;
+    let value = if D::CONFIG.big_endian() { u128::from_be_bytes(bytes) } else { u128::from_le_bytes(bytes) };
+    if value <= u128::from(u64::MAX) {
+        return Err(DecodeError::NonCanonicalInteger { type_name });
+    }
+    Ok(value)
+}
+
+/// Zigzag mapping of a signed integer: 0, −1, 1, −2, … to 0, 1, 2, 3, …
+#[inline(always)]
+pub(crate) fn zigzag(value: i64) -> u64 {
+    ((value << 1) ^ (value >> 63)) as u64
+}
+
+/// The inverse of [`zigzag`].
+#[inline(always)]
+pub(crate) fn unzigzag(value: u64) -> i64 {
+    ((value >> 1) as i64) ^ -((value & 1) as i64)
+}
+
+/// [`zigzag`] for `i128`.
+#[inline(always)]
+pub(crate) fn zigzag_128(value: i128) -> u128 {
+    ((value << 1) ^ (value >> 127)) as u128
+}
+
+/// [`unzigzag`] for `i128`.
+#[inline(always)]
+pub(crate) fn unzigzag_128(value: u128) -> i128 {
+    ((value >> 1) as i128) ^ -((value & 1) as i128)
+}
+
+/// Writes and reads one integer type in the configured encoding. Implemented
+/// for the unsigned types and, through zigzag, the signed ones.
+pub(crate) trait Int: Sized + Copy {
+    fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError>;
+    fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError>;
+}
+
+/// Fixed-width bytes of an integer in `config`'s byte order.
+macro_rules! fixed_bytes {
+    ($config:expr, $value:expr) => {
+        if $config.big_endian() {
+            $value.to_be_bytes()
+        } else {
+            $value.to_le_bytes()
+        }
+    };
+}
+
+/// `Int` for the unsigned types up to 64 bits: `$ty` travels as a fixed
+/// `$wire` (its own width, or `u64` for `usize`) or a variable-length
+/// integer of at most `$width` payload bytes.
+macro_rules! unsigned_ints {
+    ($($ty:ty as $wire:ty, $width:literal;)*) => {$(
+        impl Int for $ty {
+            #[inline]
+            fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError> {
+                if E::CONFIG.fixed() {
+                    encoder.write(&fixed_bytes!(E::CONFIG, self as $wire))
+                } else {
+                    write_varint(self as u64, encoder)
+                }
+            }
+
+            #[inline]
+            fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
+                let wide = if D::CONFIG.fixed() {
+                    let bytes = read_array(decoder)?;
+                    (if D::CONFIG.big_endian() { <$wire>::from_be_bytes(bytes) } else { <$wire>::from_le_bytes(bytes) })
+                        as u64
+                } else {
+                    read_varint(decoder, $width, <$wire>::MAX as u64, type_name)?
+                };
+                <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name })
+            }
+        }
+    )*};
+}
+
+unsigned_ints! {
+    u16 as u16, 2;
+    u32 as u32, 4;
+    u64 as u64, 8;
+    usize as u64, 8;
+}
+
+/// `Int` for the signed types up to 64 bits, through the unsigned type of
+/// their wire width.
+macro_rules! signed_ints {
+    ($($ty:ty as $wire:ty, $unsigned:ty;)*) => {$(
+        impl Int for $ty {
+            #[inline]
+            fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError> {
+                if E::CONFIG.fixed() {
+                    encoder.write(&fixed_bytes!(E::CONFIG, self as $wire))
+                } else {
+                    write_varint(zigzag(self as i64), encoder)
+                }
+            }
+
+            #[inline]
+            fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
+                let wide = if D::CONFIG.fixed() {
+                    let bytes = read_array(decoder)?;
+                    (if D::CONFIG.big_endian() { <$wire>::from_be_bytes(bytes) } else { <$wire>::from_le_bytes(bytes) })
+                        as i64
+                } else {
+                    // The zigzag image of the wire type's range is the
+                    // unsigned type's range.
+                    unzigzag(<$unsigned as WireUnsigned>::read_wire(decoder, type_name)?)
+                };
+                <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name })
+            }
+        }
+    )*};
+}
+
+/// The variable-length form of an unsigned wire type, for the signed types.
+trait WireUnsigned {
+    fn read_wire<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u64, DecodeError>;
+}
+
+macro_rules! wire_unsigned {
+    ($($ty:ty, $width:literal;)*) => {$(
+        impl WireUnsigned for $ty {
+            #[inline(always)]
+            fn read_wire<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u64, DecodeError> {
+                read_varint(decoder, $width, <$ty>::MAX as u64, type_name)
+            }
+        }
+    )*};
+}
+
+wire_unsigned! {
+    u16, 2;
+    u32, 4;
+    u64, 8;
+}
+
+signed_ints! {
+    i16 as i16, u16;
+    i32 as i32, u32;
+    i64 as i64, u64;
+    isize as i64, u64;
+}
+
+impl Int for u128 {
+    #[inline]
+    fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError> {
+        if E::CONFIG.fixed() {
+            encoder.write(&fixed_bytes!(E::CONFIG, self))
+        } else {
+            write_varint_u128(self, encoder)
+        }
+    }
+
+    #[inline]
+    fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
+        if D::CONFIG.fixed() {
+            let bytes = read_array(decoder)?;
+            Ok(if D::CONFIG.big_endian() { u128::from_be_bytes(bytes) } else { u128::from_le_bytes(bytes) })
+        } else {
+            read_varint_u128(decoder, type_name)
+        }
+    }
+}
+
+impl Int for i128 {
+    #[inline]
+    fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError> {
+        if E::CONFIG.fixed() {
+            encoder.write(&fixed_bytes!(E::CONFIG, self))
+        } else {
+            write_varint_u128(zigzag_128(self), encoder)
+        }
+    }
+
+    #[inline]
+    fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
+        if D::CONFIG.fixed() {
+            let bytes = read_array(decoder)?;
+            Ok(if D::CONFIG.big_endian() { i128::from_be_bytes(bytes) } else { i128::from_le_bytes(bytes) })
+        } else {
+            read_varint_u128(decoder, type_name).map(unzigzag_128)
+        }
+    }
+}
+
+/// Writes `value` in the bytes `config` gives a fixed-width number: for the
+/// floats, whose bits are never variable-length.
+macro_rules! float_bits {
+    ($($float:ty as $bits:ty;)*) => {$(
+        impl Int for $float {
+            #[inline]
+            fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError> {
+                encoder.write(&fixed_bytes!(E::CONFIG, self.to_bits()))
+            }
+
+            #[inline]
+            fn read<D: Decoder + ?Sized>(decoder: &mut D, _type_name: &'static str) -> Result<Self, DecodeError> {
+                let bytes = read_array(decoder)?;
+                Ok(<$float>::from_bits(if D::CONFIG.big_endian() {
+                    <$bits>::from_be_bytes(bytes)
+                } else {
+                    <$bits>::from_le_bytes(bytes)
+                }))
+            }
+        }
+    )*};
+}
+
+float_bits! {
+    f32 as u32;
+    f64 as u64;
+}

@@ -20,7 +20,7 @@ trap 'rm -f "$log"' EXIT
 step() { printf '\n==> %s\n' "$*"; }
 run() { "$@" 2>&1 | tee -a "$log"; }
 
-step "layering: host/ and toolkit/ include nothing of src/"
+step "layering: every room of the core includes only the rooms below it"
 run tests/check_layers.sh
 
 step "the core as one translation unit (no name clash hides behind the unit split)"

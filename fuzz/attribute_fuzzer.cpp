@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include "host/optional.h"
+#include "base/optional.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +26,9 @@
 #include "fuzz/derive_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/input_layer.h"
-#include "host/lexer.h"
-#include "host/render.h"
-#include "host/unicode.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
+#include "tokens/unicode.h"
 #include "src/attribute.h"
 
 using namespace wexel;

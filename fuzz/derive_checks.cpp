@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "fuzz/fuzz_support.h"
-#include "host/abi.h"
-#include "host/lexer.h"
-#include "host/render.h"
+#include "abi/abi.h"
+#include "abi/testing.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 #include "src/lib.h"
 
 namespace wexel::fuzz {
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kRelexDepth = 1000;
 
 // Inputs deeper than this are not sent through the C ABI, which refuses
-// them (host/abi.cpp; the unit tests check the refusal).
+// them (abi/abi.cpp; the unit tests check the refusal).
 constexpr size_t kAbiDepth = 10000;
 
 constexpr DeriveKind kKinds[] = {DeriveKind::Encode, DeriveKind::Decode, DeriveKind::BorrowDecode};

@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstdint>
-#include "host/optional.h"
+#include "base/optional.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 
 namespace wexel::fuzz {

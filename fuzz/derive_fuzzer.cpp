@@ -16,7 +16,7 @@
 #include "fuzz/derive_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/input_layer.h"
-#include "host/lexer.h"
+#include "tokens/lexer.h"
 
 using namespace wexel;
 using namespace wexel::fuzz;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "host/lexer.h"
-#include "host/render.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 
 namespace wexel::fuzz {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/abi.h"
-#include "host/abort.h"
-#include "host/token.h"
-#include "host/walk.h"
+#include "abi/abi.h"
+#include "base/abort.h"
+#include "tokens/token.h"
+#include "tokens/walk.h"
 #include "tests/cpp/tree_diff.h"
 
 namespace wexel::fuzz {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/token.h"
+#include "tokens/token.h"
 
 namespace wexel::fuzz {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "host/lexer.h"
-#include "host/render.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/abi.h"
-#include "host/lexer.h"
-#include "host/render.h"
+#include "abi/abi.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 #include "src/lib.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/unicode.h"
-#include "toolkit/src/generate/stream_builder.h"
-#include "toolkit/src/generate/template_text.h"
+#include "tokens/unicode.h"
+#include "toolkit/src/stream/stream_builder.h"
+#include "toolkit/src/stream/template_text.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {

@@ -4,14 +4,14 @@
 
 #include <concepts>
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/generate/located_template.h"
+#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/parse/attributes.h"
 
 namespace wexel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/lexer.h"
+#include "tokens/lexer.h"
 #include "src/field_code.h"
 #include "tests/cpp/token_compare.h"
 

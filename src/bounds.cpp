@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "src/order.h"
-#include "toolkit/src/generate/stream_builder.h"
-#include "toolkit/src/generate/template_text.h"
+#include "toolkit/src/stream/stream_builder.h"
+#include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 

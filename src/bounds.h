@@ -5,14 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
-#include "host/vec.h"
+#include "base/optional.h"
+#include "base/string.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/generate/located_template.h"
+#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/parse/body.h"
 #include "toolkit/src/parse/generics.h"
 

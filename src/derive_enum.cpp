@@ -1,14 +1,14 @@
 #include "src/derive_enum.h"
 
 #include <cstdint>
-#include "host/string.h"
-#include "host/vec.h"
+#include "base/string.h"
+#include "base/vec.h"
 
-#include "host/abort.h"
+#include "base/abort.h"
 #include "src/field_code.h"
 #include "src/order.h"
 #include "src/trait_impl.h"
-#include "toolkit/src/generate/template_text.h"
+#include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 

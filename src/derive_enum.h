@@ -7,15 +7,15 @@
 #pragma once
 
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/generator.h"
-#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/parse/body.h"
 
 namespace wexel {

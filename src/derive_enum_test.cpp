@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/lexer.h"
-#include "host/render.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 #include "src/lib.h"
 #include "tests/cpp/token_compare.h"
 

@@ -1,11 +1,11 @@
 #include "src/derive_struct.h"
 
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 
 #include "src/trait_impl.h"
 #include "toolkit/src/parse/utils.h"
-#include "toolkit/src/generate/template_text.h"
+#include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 

@@ -1,9 +1,9 @@
 // The impl blocks generated for a struct: Encode, Decode and BorrowDecode.
 #pragma once
 
-#include "host/optional.h"
+#include "base/optional.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
 #include "src/attribute.h"
 #include "toolkit/src/error/error.h"

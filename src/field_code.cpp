@@ -1,9 +1,9 @@
 #include "src/field_code.h"
 
-#include "host/string.h"
+#include "base/string.h"
 #include <utility>
 
-#include "toolkit/src/generate/template_text.h"
+#include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 

@@ -3,13 +3,13 @@
 // another type. Shared by the struct and the enum derivations.
 #pragma once
 
-#include "host/optional.h"
-#include "host/vec.h"
+#include "base/optional.h"
+#include "base/vec.h"
 
 #include "src/attribute.h"
 #include "src/bounds.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/parse/body.h"
 
 namespace wexel {

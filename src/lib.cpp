@@ -1,21 +1,18 @@
 // The derive pipeline: parse the definition, read the container settings,
 // run the struct or enum derivation, export, finish. Any error replaces the
-// whole output with its compile_error! tokens. Also the C entry point that
-// runs the derives.
+// whole output with its compile_error! tokens.
 #include "src/lib.h"
 
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/abi.h"
-#include "host/abi_records.h"
-#include "host/abort.h"
-#include "host/lexer.h"
+#include "tokens/lexer.h"
 #include "src/attribute.h"
 #include "src/derive_enum.h"
 #include "src/derive_struct.h"
+#include "toolkit/src/generate/parsed_parts.h"
 #include "toolkit/src/parse/parse.h"
 
 namespace wexel {
@@ -88,7 +85,7 @@ const char* derive_trait_name(DeriveKind kind) {
 
 Result<TokenStream> run_derive(DeriveKind derive, TokenStream input) {
   WEXEL_TRY_ASSIGN(Parse parse, Parse::new_(std::move(input)));
-  ParsedParts parts = std::move(parse).into_generator();
+  ParsedParts parts = into_generator(std::move(parse));
   // The first `wexel` attribute decides; without one, the defaults apply.
   WEXEL_TRY_ASSIGN(ContainerAttributes settings, container_settings(parts.attributes));
   WEXEL_TRY(check_repetition(derive, parts, settings));
@@ -119,21 +116,4 @@ TokenStream derive_encode(TokenStream input) { return derive(std::move(input), D
 TokenStream derive_decode(TokenStream input) { return derive(std::move(input), DeriveKind::Decode); }
 TokenStream derive_borrow_decode(TokenStream input) { return derive(std::move(input), DeriveKind::BorrowDecode); }
 
-namespace {
-
-TokenStream derive_of_kind(uint32_t kind, TokenStream input) {
-  switch (kind) {
-    case WEXEL_DERIVE_ENCODE: return derive_encode(std::move(input));
-    case WEXEL_DERIVE_DECODE: return derive_decode(std::move(input));
-    case WEXEL_DERIVE_BORROW_DECODE: return derive_borrow_decode(std::move(input));
-    default: internal_abort("unknown derive kind " + to_decimal(kind));
-  }
-}
-
-}  // namespace
 }  // namespace wexel
-
-// The C entry point of the derives (declared in host/abi.h).
-extern "C" int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
-  return wexel::run_derive_entry(wexel::derive_of_kind, kind, input, output);
-}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 
 namespace wexel {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/lexer.h"
-#include "host/render.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 #include "tests/cpp/token_compare.h"
 
 namespace wexel {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "toolkit/src/generate/function_ref.h"
+#include "base/function_ref.h"
 
 namespace wexel {
 

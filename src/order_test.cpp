@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include "host/vec.h"
+#include "base/vec.h"
 
 namespace wexel {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include "host/string.h"
+#include "base/string.h"
 #include <utility>
 
 #include "src/attribute.h"
@@ -11,12 +11,12 @@
 #include "src/field_code.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/fn_builder.h"
-#include "toolkit/src/generate/function_ref.h"
+#include "base/function_ref.h"
 #include "toolkit/src/generate/generator.h"
 #include "toolkit/src/generate/impl_for.h"
-#include "toolkit/src/generate/located_template.h"
-#include "toolkit/src/generate/stream_builder.h"
-#include "toolkit/src/generate/template_text.h"
+#include "toolkit/src/stream/located_template.h"
+#include "toolkit/src/stream/stream_builder.h"
+#include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 

@@ -91,12 +91,12 @@ for profile in debug release; do
 done
 got=""
 for profile in debug release; do
-  for source in host/lexer.cpp src/attribute.cpp src/lib.cpp; do
+  for source in tokens/lexer.cpp src/attribute.cpp src/lib.cpp; do
     got="$got $profile:$source:$(unit_of "$profile" "$source" | tr ' ' :)"
   done
 done
-expected=" debug:host/lexer.cpp:unit0.cpp:-Og debug:src/attribute.cpp:unit0.cpp:-Og debug:src/lib.cpp:unit1.cpp:-Og"
-expected="$expected release:host/lexer.cpp:unit0.cpp:-O2 release:src/attribute.cpp:unit1.cpp:-O1 release:src/lib.cpp:unit1.cpp:-O1"
+expected=" debug:tokens/lexer.cpp:unit0.cpp:-Og debug:src/attribute.cpp:unit0.cpp:-Og debug:src/lib.cpp:unit1.cpp:-Og"
+expected="$expected release:tokens/lexer.cpp:unit0.cpp:-O2 release:src/attribute.cpp:unit1.cpp:-O1 release:src/lib.cpp:unit1.cpp:-O1"
 if [ "$got" != "$expected" ]; then
   failed "units and levels at -j2: got$got"; echo "expected$expected"
 else
@@ -119,7 +119,10 @@ fi
 # A checkout at a path of awkward characters, built twice.
 checkout="$work/a #\$\"b c"
 mkdir -p "$checkout/tests"
-cp -r Cargo.toml core-sources.txt host src toolkit "$checkout/"
+# The crate's manifest and Rust sources, and every room that holds core sources.
+rooms=$(grep -Ev '^[[:space:]]*(#|$)' core-sources.txt | cut -d/ -f1 | sort -u)
+# shellcheck disable=SC2086
+cp -r Cargo.toml core-sources.txt macro $rooms "$checkout/"
 cp -r tests/bridge "$checkout/tests/"
 rm -rf "$checkout"/tests/bridge/*/target
 (

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Checks that the core's layers point downward, by reading the includes:
-# host/ (token model, lexer, renderer, C ABI) includes only host/;
-# toolkit/ (parser, generator, errors) only host/ and toolkit/; the derives
-# in src/ sit on top. Tests beside a layer may also build their inputs
-# with the toolkit and use the test support in tests/cpp/, but no file
-# under host/ or toolkit/ includes src/.
-# Prints every include that breaks this and fails if there is one.
+# Checks that the core's rooms depend only downward, by reading the
+# includes. From the bottom up:
+#   base/                   text, vectors, optional, expected, aborts
+#   platform/               the system calls (files, child processes); base only
+#   tokens/                 token model, lexer, renderer, unicode tables
+#   toolkit/src/error/      the error type
+#   toolkit/src/stream/     building token streams, located templates
+#   toolkit/src/parse/      the input parser
+#   toolkit/src/generate/   the output generator and the export
+#   src/                    the derives
+#   abi/                    the C ABI, with its entry points, on top
+# A room includes only itself and the rooms below it (platform/ is a
+# sibling of tokens/: only the toolkit and what is above may use it). Tests
+# beside a room (*_test.*, test_support.h) may also use the test support in
+# tests/cpp/. Prints every include that breaks this and fails if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=0
-check() {  # LAYER-DIR ALLOWED-PREFIX-REGEX
+check() {  # ROOM ALLOWED-PREFIX-REGEX
   local dir=$1 allowed=$2 file line target
+  [ -d "$dir" ] || return 0
   while IFS= read -r file; do
     local allowed_here=$allowed
-    case "$file" in *_test.cpp | */test_support.h) allowed_here="host/|toolkit/|tests/cpp/" ;; esac
+    case "$file" in *_test.cpp | *_test.c | */test_support.h) allowed_here="$allowed|tests/cpp/" ;; esac
     while IFS= read -r line; do
       target=$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$line")
       if ! grep -Eq "^($allowed_here)" <<<"$target"; then
@@ -24,12 +33,39 @@ check() {  # LAYER-DIR ALLOWED-PREFIX-REGEX
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
   done < <(find "$dir" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inc' \) | sort)
 }
-check host 'host/'
-check toolkit 'host/|toolkit/'
+base='base/'
+platform="$base|platform/"
+tokens="$base|tokens/"
+error="$tokens|toolkit/src/error/"
+stream="$error|toolkit/src/stream/"
+parse="$stream|toolkit/src/parse/"
+generate="$parse|platform/|toolkit/src/generate/"
+derives="$generate|src/"
+check base "$base"
+check platform "$platform"
+check tokens "$tokens"
+check toolkit/src/error "$error"
+check toolkit/src/stream "$stream"
+check toolkit/src/parse "$parse"
+check toolkit/src/generate "$generate"
+check src "$derives"
+check abi "$derives|abi/"
+# Every room of the core is one of the above.
+for dir in */ toolkit/src/*/; do
+  case "$dir" in
+    base/ | platform/ | tokens/ | toolkit/ | src/ | abi/ | toolkit/src/error/ | toolkit/src/stream/ | toolkit/src/parse/ | toolkit/src/generate/) ;;
+    *)
+      if grep -qE "^${dir}" <(grep -Ev '^[[:space:]]*(#|$)' core-sources.txt); then
+        echo "tests/check_layers.sh: ${dir} holds core sources but is not a known room" >&2
+        status=1
+      fi
+      ;;
+  esac
+done
 
 if [ "$status" -ne 0 ]; then
-  echo "tests/check_layers.sh: host/ and toolkit/ must not include from the layers above them" >&2
+  echo "tests/check_layers.sh: a room includes from a room above it" >&2
 else
-  echo "layers: host/ and toolkit/ include nothing of the layers above them"
+  echo "layers: every room of the core includes only itself and the rooms below it"
 fi
 exit "$status"

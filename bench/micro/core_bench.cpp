@@ -12,11 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/abi.h"
-#include "host/abi_records.h"
-#include "host/lexer.h"
-#include "host/render.h"
-#include "host/token.h"
+#include "abi/abi.h"
+#include "abi/abi_records.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
+#include "tokens/token.h"
 #include "src/lib.h"
 
 namespace wexel {

@@ -2,8 +2,8 @@
 // runs they describe the same trees as record by record, in fewer records.
 #include <gtest/gtest.h>
 
-#include "host/abi_records.h"
-#include "host/lexer.h"
+#include "abi/abi_records.h"
+#include "tokens/lexer.h"
 #include "src/lib.h"
 #include "tests/cpp/records.h"
 

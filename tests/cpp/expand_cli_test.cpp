@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/lexer.h"
-#include "host/walk.h"
+#include "tokens/lexer.h"
+#include "tokens/walk.h"
 #include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
 

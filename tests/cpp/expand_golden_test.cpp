@@ -21,9 +21,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include "host/optional.h"
+#include "base/optional.h"
 #include <string>
-#include "host/vec.h"
+#include "base/vec.h"
 
 #include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/abi.h"
-#include "host/abi_records.h"
-#include "host/lexer.h"
+#include "abi/abi.h"
+#include "abi/abi_records.h"
+#include "tokens/lexer.h"
 #include "tests/cpp/replaced_new.h"
 
 namespace {

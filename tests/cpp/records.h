@@ -4,11 +4,11 @@
 
 #include <string>
 #include <string_view>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/abi.h"
-#include "host/abi_records.h"
-#include "host/lexer.h"
+#include "abi/abi.h"
+#include "abi/abi_records.h"
+#include "tokens/lexer.h"
 
 namespace wexel::testing_support {
 

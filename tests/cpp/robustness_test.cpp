@@ -9,14 +9,14 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/abi.h"
-#include "host/abi_records.h"
-#include "host/lexer.h"
-#include "host/render.h"
-#include "host/token.h"
-#include "host/walk.h"
+#include "abi/abi.h"
+#include "abi/abi_records.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
+#include "tokens/token.h"
+#include "tokens/walk.h"
 #include "src/lib.h"
 #include "tests/cpp/replaced_new.h"
 #include "tests/cpp/token_compare.h"
@@ -50,7 +50,7 @@ size_t bytes_allocated_by(Body&& body) {
 }
 using testing_support::starts_with_impl;
 
-// The depth the compiler bridge takes (host/abi.cpp refuses deeper input).
+// The depth the compiler bridge takes (abi/abi.cpp refuses deeper input).
 constexpr uint32_t kBridgeDepth = 10000;
 
 // Sanitized builds run many times slower: they take the huge inputs at a

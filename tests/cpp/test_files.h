@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include "host/optional.h"
+#include "base/optional.h"
 #include <string>
 #include <system_error>
 

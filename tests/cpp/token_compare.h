@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/lexer.h"
-#include "host/render.h"
-#include "host/token.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
+#include "tokens/token.h"
 #include "tests/cpp/tree_diff.h"
 
 namespace wexel::testing_support {

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/render.h"
-#include "host/token.h"
-#include "host/walk.h"
+#include "tokens/render.h"
+#include "tokens/token.h"
+#include "tokens/walk.h"
 
 namespace wexel::testing_support {
 

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/lexer.h"
-#include "host/render.h"
-#include "host/token.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
+#include "tokens/token.h"
 #include "src/lib.h"
 #include "tools/wexel-expand/commands.h"
 #include "tools/wexel-expand/items.h"

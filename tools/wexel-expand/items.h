@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/lexer.h"
-#include "host/token.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
 #include "src/lib.h"
 
 namespace wexel::cli {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/lexer.h"
-#include "host/token.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
 #include "tools/wexel-expand/items.h"
 
 namespace wexel::cli {

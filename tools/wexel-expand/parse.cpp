@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "host/abort.h"
-#include "host/lexer.h"
+#include "base/abort.h"
+#include "tokens/lexer.h"
 #include "toolkit/src/parse/parse.h"
 #include "tools/wexel-expand/commands.h"
 #include "tools/wexel-expand/items.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/events.h"
-#include "host/lexer.h"
-#include "host/token.h"
-#include "host/unicode.h"
+#include "tokens/events.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
+#include "tokens/unicode.h"
 #include "tools/wexel-expand/commands.h"
 
 namespace wexel::cli {

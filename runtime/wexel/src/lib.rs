@@ -591,16 +591,16 @@ pub fn decode_from_std_read_with_config<T: Decode<Context>, Context, R: std::io:
 // the runtime, which the derive crate cannot depend on.
 #[cfg(all(doctest, feature = "derive", feature = "serde"))]
 mod derive_docs {
-    #[doc = include_str!("../../../host/rust/doc/crate.md")]
+    #[doc = include_str!("../../../macro/doc/crate.md")]
     pub struct Crate;
-    #[doc = include_str!("../../../host/rust/doc/encode.md")]
+    #[doc = include_str!("../../../macro/doc/encode.md")]
     pub struct Encode;
-    #[doc = include_str!("../../../host/rust/doc/decode.md")]
+    #[doc = include_str!("../../../macro/doc/decode.md")]
     pub struct Decode;
-    #[doc = include_str!("../../../host/rust/doc/borrow_decode.md")]
+    #[doc = include_str!("../../../macro/doc/borrow_decode.md")]
     pub struct BorrowDecode;
-    #[doc = include_str!("../../../host/rust/doc/attributes.md")]
+    #[doc = include_str!("../../../macro/doc/attributes.md")]
     pub struct Attributes;
-    #[doc = include_str!("../../../host/rust/doc/routing_keys.md")]
+    #[doc = include_str!("../../../macro/doc/routing_keys.md")]
     pub struct RoutingKeys;
 }

@@ -1,6 +1,6 @@
 #include "toolkit/src/error/error.h"
 
-#include "host/render.h"
+#include "tokens/render.h"
 
 namespace wexel {
 

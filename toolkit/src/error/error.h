@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
 
-#include "host/expected.h"
-#include "host/lexer.h"
-#include "host/token.h"
+#include "base/expected.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
 
 namespace wexel {
 

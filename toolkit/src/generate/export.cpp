@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/render.h"
-#include "host/unicode.h"
+#include "tokens/render.h"
+#include "tokens/unicode.h"
 #include "toolkit/src/generate/generator.h"
 
 namespace wexel {

@@ -2,8 +2,8 @@
 // directory (Generator::export_to_file), and the file-system steps it uses.
 #pragma once
 
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 
 namespace wexel {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/render.h"
+#include "tokens/render.h"
 #include "tests/cpp/test_files.h"
 #include "toolkit/src/generate/generator.h"
 

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/generate/impl_for.h"
-#include "toolkit/src/generate/located_template.h"
-#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/stream/located_template.h"
+#include "toolkit/src/stream/stream_builder.h"
 
 namespace wexel {
 

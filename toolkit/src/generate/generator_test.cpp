@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/abort.h"
+#include "base/abort.h"
 #include "tests/cpp/token_compare.h"
 #include "toolkit/src/generate/fn_builder.h"
 #include "toolkit/src/generate/impl_for.h"

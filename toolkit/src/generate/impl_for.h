@@ -3,17 +3,17 @@
 // `release()`, or at the end of its scope, on failure paths too.
 #pragma once
 
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/generate/function_ref.h"
+#include "base/function_ref.h"
 #include "toolkit/src/generate/generator.h"
-#include "toolkit/src/generate/located_template.h"
-#include "toolkit/src/generate/stream_builder.h"
+#include "toolkit/src/stream/located_template.h"
+#include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/parse/generics.h"
 
 namespace wexel {

@@ -1,9 +1,9 @@
 #include "toolkit/src/parse/attributes.h"
 
-#include "host/string.h"
+#include "base/string.h"
 #include <utility>
 
-#include "host/render.h"
+#include "tokens/render.h"
 
 namespace wexel {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/parse/utils.h"
 

@@ -1,11 +1,11 @@
 #include "toolkit/src/parse/body.h"
 
 #include <cstdint>
-#include "host/string.h"
+#include "base/string.h"
 
-#include "host/abort.h"
-#include "host/keywords.h"
-#include "host/render.h"
+#include "base/abort.h"
+#include "tokens/keywords.h"
+#include "tokens/render.h"
 
 namespace wexel {
 

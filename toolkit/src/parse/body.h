@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/parse/attributes.h"
 #include "toolkit/src/parse/utils.h"

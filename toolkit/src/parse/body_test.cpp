@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/abort.h"
-#include "host/render.h"
+#include "base/abort.h"
+#include "tokens/render.h"
 #include "toolkit/src/parse/test_support.h"
 
 namespace wexel {

@@ -1,8 +1,8 @@
 #include "toolkit/src/parse/generics.h"
 
-#include "host/abort.h"
-#include "host/render.h"
-#include "toolkit/src/generate/stream_builder.h"
+#include "base/abort.h"
+#include "tokens/render.h"
+#include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/parse/attributes.h"
 
 namespace wexel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/render.h"
+#include "tokens/render.h"
 #include "toolkit/src/parse/test_support.h"
 
 namespace wexel {

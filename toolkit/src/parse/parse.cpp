@@ -26,9 +26,9 @@ Result<Parse> Parse::new_(TokenStream input) {
                Body::of_struct(std::move(body)));
 }
 
-ParsedParts Parse::into_generator() && {
-  return ParsedParts{Generator(std::move(name_), std::move(generics_), std::move(generic_constraints_)),
-                     std::move(attributes_), std::move(body_)};
+ParsedDefinition Parse::into_parts() && {
+  return ParsedDefinition{std::move(attributes_), std::move(name_), std::move(generics_),
+                          std::move(generic_constraints_), std::move(body_)};
 }
 
 }  // namespace wexel

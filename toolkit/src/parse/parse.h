@@ -2,12 +2,11 @@
 // input model and split into what a derivation works with.
 #pragma once
 
-#include "host/optional.h"
-#include "host/vec.h"
+#include "base/optional.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/generate/generator.h"
 #include "toolkit/src/parse/attributes.h"
 #include "toolkit/src/parse/body.h"
 #include "toolkit/src/parse/generics.h"
@@ -37,11 +36,14 @@ class Body {
   EnumBody enum_;
 };
 
-// What Parse::into_generator hands out.
-struct ParsedParts {
-  Generator generator;
+// What a parsed definition is made of, handed out by Parse::into_parts: all
+// but the visibility.
+struct ParsedDefinition {
   // The type's own attributes, in source order.
   Vec<Attribute> attributes;
+  Ident name;
+  Optional<Generics> generics;
+  Optional<GenericConstraints> generic_constraints;
   Body body;
 };
 
@@ -68,9 +70,8 @@ class Parse {
   const Optional<GenericConstraints>& generic_constraints() const { return generic_constraints_; }
   const Body& body() const { return body_; }
 
-  // A generator knowing the name, generics and where-clause, the container
-  // attributes and the body. The visibility is dropped.
-  ParsedParts into_generator() &&;
+  // The definition's parts, moved out; the visibility is dropped.
+  ParsedDefinition into_parts() &&;
 
  private:
   Parse(Vec<Attribute> attributes, Visibility visibility, Ident name, Optional<Generics> generics,

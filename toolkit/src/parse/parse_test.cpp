@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/render.h"
+#include "tokens/render.h"
 #include "tests/cpp/test_files.h"
 #include "toolkit/src/parse/test_support.h"
 
@@ -133,30 +133,6 @@ TEST(ParseNew, FirstFailureEndsTheParse) {
     EXPECT_EQ(got.error().to_string(), c.message);
     EXPECT_EQ(src.where(got.error().span()), c.where);
   }
-}
-
-TEST(ParseIntoGenerator, HandsOverNameGenericsWhereAttributesAndBody) {
-  Located src("/// one\n#[two] pub struct Pair<'a, T: Clone> where T: Copy { a: &'a T, b: T }");
-  Parse p = parse_ok(src.tokens);
-  ParsedParts parts = std::move(p).into_generator();
-  EXPECT_EQ(parts.generator.target_name().to_string(), "Pair");
-  EXPECT_EQ(src.where(parts.generator.target_name().span()), "2:19");
-  ASSERT_TRUE(parts.generator.generics().has_value());
-  EXPECT_TRUE(tokens_match(parts.generator.generics()->type_generics(), "<'a, T>"));
-  ASSERT_TRUE(parts.generator.generic_constraints().has_value());
-  EXPECT_TRUE(trees_match(parts.generator.generic_constraints()->constraints(), "T: Copy"));
-  ASSERT_EQ(parts.attributes.size(), 2u);
-  EXPECT_TRUE(tokens_match(parts.attributes[0].tokens.stream(), "doc = \" one\""));
-  EXPECT_TRUE(tokens_match(parts.attributes[1].tokens.stream(), "two"));
-  EXPECT_TRUE(parts.body.is_struct());
-  EXPECT_EQ(parts.body.as_struct().fields->len(), 2u);
-  EXPECT_TRUE(parts.generator.finish().has_value());
-
-  ParsedParts e = parse_ok(lex_ok("enum E { A }")).into_generator();
-  EXPECT_TRUE(e.body.is_enum());
-  EXPECT_FALSE(e.generator.generics().has_value());
-  EXPECT_FALSE(e.generator.generic_constraints().has_value());
-  EXPECT_TRUE(e.generator.finish().has_value());
 }
 
 // Definitions written by `macro_rules!` macros, in the token shapes the

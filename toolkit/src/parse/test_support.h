@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include "host/optional.h"
+#include "base/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/lexer.h"
-#include "host/token.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
 #include "tests/cpp/token_compare.h"
 
 namespace wexel::parse_test {

@@ -1,8 +1,8 @@
 #include "toolkit/src/parse/utils.h"
 
-#include "host/string.h"
+#include "base/string.h"
 
-#include "host/abort.h"
+#include "base/abort.h"
 
 namespace wexel {
 

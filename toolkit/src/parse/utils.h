@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include "host/optional.h"
-#include "host/string.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include <utility>
-#include "host/vec.h"
+#include "base/vec.h"
 
-#include "host/token.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 
 namespace wexel {

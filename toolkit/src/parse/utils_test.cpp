@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/abort.h"
+#include "base/abort.h"
 #include "toolkit/src/parse/test_support.h"
 
 namespace wexel {

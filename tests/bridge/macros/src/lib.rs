@@ -3,10 +3,11 @@
 //! unchanged, so what they show holds for the derives.
 extern crate proc_macro;
 
-#[path = "../../../../host/rust/bridge/abi.rs"]
+#[path = "../../../../macro/bridge/abi.rs"]
 mod abi;
-#[path = "../../../../host/rust/bridge/bridge.rs"]
+#[path = "../../../../macro/bridge/bridge.rs"]
 mod bridge;
+mod testing;
 
 use std::ffi::c_char;
 use std::panic::{self, AssertUnwindSafe};
@@ -157,9 +158,9 @@ pub fn abort_in_core(input: TokenStream) -> TokenStream {
     let mut trees = input.into_iter();
     let failure = match trees.next() {
         Some(TokenTree::Ident(kind)) => match kind.to_string().as_str() {
-            "internal" => abi::TEST_INTERNAL_ABORT,
-            "bad_alloc" => abi::TEST_BAD_ALLOC,
-            "foreign" => abi::TEST_FOREIGN,
+            "internal" => testing::TEST_INTERNAL_ABORT,
+            "bad_alloc" => testing::TEST_BAD_ALLOC,
+            "foreign" => testing::TEST_FOREIGN,
             _ => return compile_error("expected internal, bad_alloc or foreign", kind.span()),
         },
         _ => return compile_error("expected internal, bad_alloc or foreign", Span::call_site()),
@@ -174,7 +175,7 @@ pub fn abort_in_core(input: TokenStream) -> TokenStream {
     };
     bridge::call(TokenStream::new(), |_, output| {
         // SAFETY: `message` and `output` outlive the call.
-        unsafe { abi::wexel_test_abort(failure, message.as_ptr() as *const c_char, message.len(), output) };
+        unsafe { testing::wexel_test_abort(failure, message.as_ptr() as *const c_char, message.len(), output) };
     })
 }
 
@@ -253,14 +254,14 @@ fn roundtrip_fresh(input: TokenStream) -> TokenStream {
     let flat = bridge::flatten(input);
     let mut output = bridge::Output::new();
     // SAFETY: `flat` and `output` outlive the call.
-    unsafe { abi::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
+    unsafe { testing::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
     output.to_stream(&flat, false).unwrap_or_else(|message| panic!("{message}"))
 }
 
 fn roundtrip(input: TokenStream) -> TokenStream {
     bridge::call(input, |input, output| {
         // SAFETY: both point at live values for the length of the call.
-        unsafe { abi::wexel_test_roundtrip(input, output) };
+        unsafe { testing::wexel_test_roundtrip(input, output) };
     })
 }
 
@@ -271,7 +272,7 @@ fn checked_roundtrip(input: TokenStream) -> TokenStream {
     let flat = bridge::flatten(input.clone());
     let mut output = bridge::Output::new();
     // SAFETY: `flat` and `output` outlive the call.
-    unsafe { abi::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
+    unsafe { testing::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
     let mut result = TokenStream::new();
     for reuse_input in [false, true] {
         let rebuilt = match output.to_stream(&flat, reuse_input) {
@@ -372,13 +373,13 @@ struct CoreLexError {
 fn lex_with_core(text: &str) -> Result<(Vec<WexelToken>, String), CoreLexError> {
     let mut output = bridge::Output::new();
     // SAFETY: `text` and `output` outlive the call.
-    unsafe { abi::wexel_test_lex(text.as_ptr() as *const c_char, text.len(), &mut output.raw) };
+    unsafe { testing::wexel_test_lex(text.as_ptr() as *const c_char, text.len(), &mut output.raw) };
     match output.status() {
         abi::STATUS_OK => {
             let buffer = output.text().map_err(|m| CoreLexError { message: m, line: 0, column: 0 })?.to_string();
             Ok((output.tokens().to_vec(), buffer))
         }
-        abi::STATUS_LEX_ERROR => Err(CoreLexError { message: output.message(), line: output.raw.line, column: output.raw.column }),
+        testing::STATUS_LEX_ERROR => Err(CoreLexError { message: output.message(), line: output.raw.line, column: output.raw.column }),
         _ => Err(CoreLexError { message: format!("the core aborted: {}", output.message()), line: 0, column: 0 }),
     }
 }

@@ -1,0 +1,43 @@
+// The conversions behind the C ABI (abi/abi.h) between token records and
+// the core's token model, for the ABI itself, the test entry points, tests
+// and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include "base/string.h"
+#include "base/vec.h"
+#include "base/function_ref.h"
+
+#include "abi/abi.h"
+#include "tokens/token.h"
+
+namespace wexel {
+
+// Token records and the text buffer they point into.
+struct TokenRecords {
+  Vec<WexelToken> tokens;
+  String text;
+};
+
+// Pre-order records to trees, spans kept as indices. Malformed records
+// (out-of-bounds texts, overrunning groups, unknown kinds, text records,
+// nesting deeper than 10000 levels) abort with internal_abort.
+TokenStream records_to_stream(const WexelInput* input);
+
+// Trees to pre-order records, appended to `out`. With `text_runs`, each run
+// of consecutive call-site trees whose source text lexes back into exactly
+// those trees may become one WEXEL_TOKEN_TEXT record holding that text.
+void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs);
+
+// What an entry's output points into; owned through WexelOutput::storage.
+struct EntryStorage : TokenRecords {
+  String message;
+};
+
+// The body of an entry point: runs `body(storage, output)`, which fills the
+// storage (and the output's position fields) and returns the status, and
+// publishes the storage in `output`. Everything thrown becomes an abort in
+// `output`; the status is returned.
+int32_t guarded_entry(WexelOutput* output, FunctionRef<int32_t(EntryStorage&, WexelOutput&)> body) noexcept;
+
+}  // namespace wexel

@@ -1,0 +1,9 @@
+#include "base/abort.h"
+
+#include <utility>
+
+namespace wexel {
+
+void internal_abort(String message) { throw InternalAbort{std::move(message)}; }
+
+}  // namespace wexel

@@ -1,0 +1,550 @@
+//! Builds the C++ core into a static archive and links it, together with the
+//! C++ runtime library, into the proc-macro crate.
+//!
+//! Every cold build of a crate that uses the derives pays for this script
+//! twice: rustc compiles it, then it compiles the core. So it is short plain
+//! code, and the core is compiled as the few unity translation units that
+//! core-sources.txt lists (the standard headers are parsed once per unit, not
+//! once per source). A debug build, as cargo builds proc macros by default,
+//! compiles every unit at -Og: the derive's time per call goes mostly to the
+//! compiler's side of the bridge, and -O1 took half as long again to compile
+//! for a gain within noise. A release build optimises the `hot` unit (the
+//! lexer and the token model, which run on every token) more than the `cold`
+//! one, and moves the `settings` group from the one to the other so that
+//! the two still finish together. With more jobs than units, units are
+//! split. The user's CXXFLAGS come
+//! after the level, so that they can override it.
+//!
+//! The script's own compile comes first, with nothing beside it, and rustc
+//! spends it mostly on the generic std code that the script instantiates
+//! (unoptimised, every instance is one more function for LLVM). So the script
+//! uses few std types, plain loops and `match` instead of closures and
+//! iterator adapters, its own small `trim` and word split instead of the
+//! pattern machinery, and appends text instead of `format!`; its cargo lines
+//! are printed all at once.
+//!
+//! The proc macro runs in the compiler, so the core is built for the host:
+//! each tool is read as the `cc` crate reads it for the host, from
+//! `CXX_<host>` (hyphens or underscores), `HOST_CXX`, then `CXX` (else
+//! `c++`); likewise CXXFLAGS and AR (else `ar`). Nothing else is needed. A
+//! compiler that is missing, broken or older than C++20 fails the build with
+//! one line saying so, found by a tiny C++20 file compiled once a unit of
+//! the core has failed.
+
+use std::env;
+use std::fs;
+use std::path::Path;
+use std::process::{Child, Command, Output, Stdio};
+
+const SOURCE_LIST: &str = "core-sources.txt";
+/// In a test crate that shares this script: more sources (relative to the
+/// root) for its core, the test entry points the shipped core leaves out.
+const TEST_LIST: &str = "test-sources.txt";
+/// More units parse the headers more often; past this, more cores gain little.
+const MAX_UNITS: usize = 4;
+/// Compiles only with a C++20 compiler and library.
+const PROBE: &str = "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_concepts)\n#error C++20\n#endif\n\
+#include <concepts>\ntemplate <std::integral T> constexpr auto probe(T a, T b) { return a <=> b; }\n";
+const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX (g++ 10, clang 10 or later)";
+
+struct Unit {
+    level: &'static str,
+    sources: Vec<String>,
+}
+
+/// The compiler and the arguments every run of it starts with.
+struct Compiler {
+    cxx: String,
+    args: Vec<String>,
+    // Where the user's CXXFLAGS start in `args`: a unit's level goes before.
+    user_from: usize,
+}
+
+fn main() {
+    let manifest_dir = env::var_os("CARGO_MANIFEST_DIR").unwrap();
+    let out_dir = Path::new(&env::var_os("OUT_DIR").unwrap()).to_path_buf();
+    let mut root = Path::new(&manifest_dir);
+    // The nearest directory holding the list: crates below the repository
+    // root share this script.
+    while !root.join(SOURCE_LIST).is_file() {
+        root = match root.parent() {
+            Some(parent) => parent,
+            None => fail(&cat(&["no ", SOURCE_LIST, " above ", &Path::new(&manifest_dir).to_string_lossy()])),
+        };
+    }
+    // Printed only once the build worked: a failed build script reruns
+    // anyway, and cargo shows all of its output on failure.
+    let mut rerun = String::new();
+    let host = var("HOST");
+    for tool in &["CXX", "CXXFLAGS", "AR"] {
+        for name in &host_names(tool, &host) {
+            emit(&mut rerun, "cargo:rerun-if-env-changed=", name);
+        }
+    }
+    if var("CARGO_CFG_TARGET_ENV") == "msvc" {
+        fail("the wexel derive core needs a GNU-like C++20 compiler and MSVC is not supported: build with a -gnu host toolchain and g++ or clang++");
+    }
+    let os = var("CARGO_CFG_TARGET_OS");
+    let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");
+    let release = var("PROFILE") == "release";
+
+    // $CXX may carry arguments of its own; every flag of ours follows them.
+    let mut compiler = Compiler {
+        cxx: String::new(),
+        args: Vec::new(),
+        user_from: 0,
+    };
+    let mut cxx_words = host_env("CXX", &host);
+    if cxx_words.is_empty() {
+        cxx_words.push_str("c++");
+    }
+    push_words(&mut compiler.args, &cxx_words);
+    compiler.cxx = compiler.args.remove(0);
+    for flag in &["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"] {
+        compiler.args.push(flag.to_string());
+    }
+    if os != "windows" {
+        compiler.args.push("-fPIC".to_string());
+    }
+    if !apple && os != "windows" {
+        compiler.args.push("-fno-plt".to_string());
+    }
+    compiler.args.push(cat(&["-I", &root.to_string_lossy()]));
+    // The user's flags come last so that they can override ours.
+    compiler.user_from = compiler.args.len();
+    push_words(&mut compiler.args, &host_env("CXXFLAGS", &host));
+    let mut libcxx = apple || os == "freebsd" || os == "openbsd";
+    for arg in &compiler.args {
+        if arg == "-stdlib=libc++" {
+            libcxx = true;
+        }
+    }
+    let runtime: &[&str] = if libcxx { &["c++", "c++abi"] } else { &["stdc++"] };
+    // Asked first: the answers come while the core compiles.
+    let mut queries: Vec<Child> = Vec::new();
+    for name in runtime {
+        queries.push(compiler.spawn("", &[&cat(&["-print-file-name=lib", name, ".a"])]));
+    }
+
+    let list = root.join(SOURCE_LIST);
+    let list_name = list.to_string_lossy();
+    emit(&mut rerun, "cargo:rerun-if-changed=", &list_name);
+    let text = match fs::read_to_string(&list) {
+        Ok(text) => text,
+        Err(e) => fail_io(&cat(&["cannot read ", &list_name, ": "]), &e),
+    };
+    // A unit is added at its `# unit` line and dropped again if no source
+    // follows it. The `settings` group is not a unit of its own: it joins
+    // the unit before it in a debug build and the one after it in a release
+    // build (waiting in `deferred` until then).
+    let mut units: Vec<Unit> = Vec::new();
+    let mut deferred: Vec<String> = Vec::new();
+    let mut deferring = false;
+    let mut dirs: Vec<String> = Vec::new();
+    let mut start = 0;
+    while start < text.len() {
+        let end = line_end(&text, start);
+        let line = trim(&text[start..end]);
+        start = end + 1;
+        if let Some(name) = line.strip_prefix("# unit ") {
+            let name = trim(name);
+            deferring = name == "settings" && release;
+            if name == "settings" && !units.is_empty() {
+                continue;
+            }
+            let level = match (name == "hot", release) {
+                (_, false) => "-Og",
+                (true, true) => "-O2",
+                (false, true) => "-O1",
+            };
+            match units.last_mut() {
+                Some(unit) if unit.sources.is_empty() => unit.level = level,
+                _ => units.push(Unit {
+                    level,
+                    sources: Vec::new(),
+                }),
+            }
+            if !deferring {
+                let unit = units.last_mut().unwrap();
+                unit.sources.append(&mut deferred);
+            }
+        } else if !line.is_empty() && !line.starts_with("#") {
+            let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
+            let mut seen = false;
+            for known in &dirs {
+                seen |= *known == dir;
+            }
+            if !seen {
+                // Cargo scans a directory recursively: this covers the headers too.
+                emit(&mut rerun, "cargo:rerun-if-changed=", &dir);
+                dirs.push(dir);
+            }
+            match units.last_mut() {
+                Some(_) if deferring => deferred.push(line.to_string()),
+                Some(unit) => unit.sources.push(line.to_string()),
+                None => fail("a source before the first `# unit` line"),
+            }
+        }
+    }
+    if let Some(unit) = units.last() {
+        if unit.sources.is_empty() {
+            units.pop();
+        }
+    }
+    // A test crate's own sources join the last unit.
+    let tests = Path::new(&manifest_dir).join(TEST_LIST);
+    if let Ok(text) = fs::read_to_string(&tests) {
+        emit(&mut rerun, "cargo:rerun-if-changed=", &tests.to_string_lossy());
+        let mut start = 0;
+        while start < text.len() {
+            let end = line_end(&text, start);
+            let line = trim(&text[start..end]);
+            start = end + 1;
+            if !line.is_empty() && !line.starts_with("#") {
+                emit(&mut rerun, "cargo:rerun-if-changed=", &root.join(line).to_string_lossy());
+                match units.last_mut() {
+                    Some(unit) => unit.sources.push(line.to_string()),
+                    None => fail("a test source without a unit of the core"),
+                }
+            }
+        }
+    }
+    // `settings` last in a release build: a unit at the level of `cold`.
+    if !deferred.is_empty() {
+        units.push(Unit {
+            level: "-O1",
+            sources: deferred,
+        });
+    }
+
+    let jobs = parse_count(&var("NUM_JOBS"));
+    // More jobs than units: the unit of the most sources is halved, until
+    // every job has one. The units always run at once, but for one job.
+    while units.len() < jobs.min(MAX_UNITS) {
+        let mut big = 0;
+        for u in 1..units.len() {
+            if units[u].sources.len() > units[big].sources.len() {
+                big = u;
+            }
+        }
+        if units[big].sources.len() < 2 {
+            break;
+        }
+        let half = units[big].sources.len() / 2;
+        let rest = units[big].sources.split_off(half);
+        units.push(Unit {
+            level: units[big].level,
+            sources: rest,
+        });
+    }
+
+    let mut objects: Vec<String> = Vec::new();
+    let mut running: Vec<Child> = Vec::new();
+    for i in 0..units.len() {
+        let unit = &units[i];
+        let name = cat(&["unit", &i.to_string()]);
+        let source = out_dir.join(&cat(&[&name, ".cpp"]));
+        let source_name = source.to_string_lossy();
+        let mut text = String::from("// Generated by the build script: one unity translation unit.\n");
+        // Paths relative to the root, found through -I: the checkout's own
+        // path may hold any character.
+        for member in &unit.sources {
+            text.push_str("#include \"");
+            text.push_str(member);
+            text.push_str("\"\n");
+        }
+        if let Err(e) = fs::write(&source, text.as_bytes()) {
+            fail_io(&cat(&["cannot write ", &source_name, ": "]), &e);
+        }
+        let object = out_dir.join(&cat(&[&name, ".o"])).to_string_lossy().into_owned();
+        if running.len() >= jobs.max(1) {
+            compiler.finish_unit(running.remove(0), &out_dir);
+        }
+        running.push(compiler.spawn(unit.level, &["-c", &source_name, "-o", &object]));
+        objects.push(object);
+    }
+    while !running.is_empty() {
+        compiler.finish_unit(running.remove(0), &out_dir);
+    }
+
+    let archive = out_dir.join("libwexel_core.a");
+    let _ = fs::remove_file(&archive);
+    let mut ar = host_env("AR", &host);
+    if ar.is_empty() {
+        ar.push_str("ar");
+    }
+    let mut archiver = Command::new(&ar);
+    archiver.arg("crs").arg(&archive.to_string_lossy() as &str);
+    for object in &objects {
+        archiver.arg(object.as_str());
+    }
+    match archiver.stderr(Stdio::piped()).spawn() {
+        Ok(child) => finish(child, "the archive of the core failed"),
+        Err(e) => {
+            eprintln!("error: cannot run {ar:?}: {e}");
+            std::process::exit(1);
+        }
+    }
+    let mut out = String::new();
+    emit(&mut out, "cargo:rustc-link-search=native=", &out_dir.to_string_lossy());
+    emit(&mut out, "cargo:rustc-link-lib=static=", "wexel_core");
+
+    // The C++ runtime: statically when the compiler can point at its static
+    // archive (Apple ships libc++ only as a shared library), else dynamically.
+    for i in 0..runtime.len() {
+        let name = runtime[i];
+        let mut answer = String::new();
+        if let Ok(output) = queries.remove(0).wait_with_output() {
+            if output.status.success() {
+                answer.push_str(trim(&String::from_utf8_lossy(&output.stdout)));
+            }
+        }
+        let path = Path::new(&answer);
+        // An unknown file is echoed back without a directory.
+        if !apple && path.is_absolute() && path.is_file() {
+            let path = match path.canonicalize() {
+                Ok(canonical) => canonical,
+                Err(_) => path.to_path_buf(),
+            };
+            emit(&mut out, "cargo:rustc-link-search=native=", &path.parent().unwrap().to_string_lossy());
+            emit(&mut out, "cargo:rustc-link-lib=static=", name);
+        } else if i == 0 {
+            // libc++abi may be folded into libc++; only libc++ is required.
+            if !apple {
+                out.push_str("cargo:warning=no static lib");
+                out.push_str(name);
+                out.push_str(".a found; linking the shared C++ runtime instead\n");
+            }
+            emit(&mut out, "cargo:rustc-link-lib=dylib=", name);
+        }
+    }
+    if os == "linux" {
+        // A symbol missing from the core must fail the link here, not the
+        // compiler's loading of the proc macro later.
+        out.push_str("cargo:rustc-link-arg=-Wl,-z,defs\n");
+    }
+    out.push_str(&rerun);
+    print!("{out}");
+}
+
+impl Compiler {
+    /// Starts the compiler on `extra`, after the common arguments, with the
+    /// optimisation `level` (if any) before the user's CXXFLAGS.
+    fn spawn(&self, level: &str, extra: &[&str]) -> Child {
+        let mut command = Command::new(&self.cxx);
+        for arg in &self.args[..self.user_from] {
+            command.arg(arg.as_str());
+        }
+        if !level.is_empty() {
+            command.arg(level);
+        }
+        for arg in &self.args[self.user_from..] {
+            command.arg(arg.as_str());
+        }
+        for arg in extra {
+            command.arg(*arg);
+        }
+        match command.stdout(Stdio::piped()).stderr(Stdio::piped()).spawn() {
+            Ok(child) => child,
+            Err(e) => {
+                eprintln!("error: {NEEDS_CXX20} (cannot run {:?}: {e})", self.cxx);
+                std::process::exit(1);
+            }
+        }
+    }
+
+    /// Waits for a unit. A failed unit is first checked against the probe:
+    /// a compiler that cannot do C++20 gets one line instead of every unit's
+    /// errors. The probe runs only then, so that it never competes with the
+    /// units.
+    fn finish_unit(&self, child: Child, out_dir: &Path) {
+        let out = match child.wait_with_output() {
+            Ok(out) => out,
+            Err(e) => fail_io("", &e),
+        };
+        if !out.status.success() {
+            let probe_source = out_dir.join("probe.cpp");
+            let probed = fs::write(&probe_source, PROBE.as_bytes()).is_ok()
+                && match self.spawn("", &["-fsyntax-only", &probe_source.to_string_lossy()]).wait_with_output() {
+                    Ok(probe) => probe.status.success(),
+                    Err(_) => false,
+                };
+            if !probed {
+                fail(NEEDS_CXX20);
+            }
+            show(&out);
+            fail("a unit of the core failed to compile");
+        }
+    }
+}
+
+/// The value of a variable; empty when it is unset or not text.
+fn var(name: &str) -> String {
+    match env::var(name) {
+        Ok(value) => value,
+        Err(_) => String::new(),
+    }
+}
+
+/// The variables naming a tool for the host, in the order they count.
+fn host_names(name: &str, host: &str) -> [String; 4] {
+    let mut underscored = String::new();
+    let mut start = 0;
+    let bytes = host.as_bytes();
+    for i in 0..bytes.len() {
+        if bytes[i] == b'-' {
+            underscored.push_str(&host[start..i]);
+            underscored.push_str("_");
+            start = i + 1;
+        }
+    }
+    underscored.push_str(&host[start..host.len()]);
+    [
+        cat(&[name, "_", host]),
+        cat(&[name, "_", &underscored]),
+        cat(&["HOST_", name]),
+        name.to_string(),
+    ]
+}
+
+/// The first of those set and not blank; empty if none is.
+fn host_env(name: &str, host: &str) -> String {
+    for variable in &host_names(name, host) {
+        let value = var(variable);
+        if !trim(&value).is_empty() {
+            return value;
+        }
+    }
+    String::new()
+}
+
+/// A job count as `str::parse` reads it; 1 if it is not one.
+fn parse_count(text: &str) -> usize {
+    let digits = text.strip_prefix("+").unwrap_or(text);
+    let mut count: usize = 0;
+    for &digit in digits.as_bytes() {
+        if !digit.is_ascii_digit() {
+            return 1;
+        }
+        count = match count.checked_mul(10) {
+            Some(tens) => match tens.checked_add(usize::from(digit - b'0')) {
+                Some(count) => count,
+                None => return 1,
+            },
+            None => return 1,
+        };
+    }
+    if digits.is_empty() {
+        1
+    } else {
+        count
+    }
+}
+
+/// `text` without its leading and trailing whitespace, as `str::trim`
+/// takes it.
+fn trim(text: &str) -> &str {
+    let (mut start, mut end) = (text.len(), 0);
+    for (i, c) in text.char_indices() {
+        if !c.is_whitespace() {
+            if start > i {
+                start = i;
+            }
+            end = i + c.len_utf8();
+        }
+    }
+    if start < end {
+        &text[start..end]
+    } else {
+        ""
+    }
+}
+
+/// Appends the words of `text`, as `str::split_whitespace` splits them.
+fn push_words(words: &mut Vec<String>, text: &str) {
+    let mut start = usize::MAX;
+    for (i, c) in text.char_indices() {
+        if !c.is_whitespace() {
+            if start == usize::MAX {
+                start = i;
+            }
+        } else if start != usize::MAX {
+            words.push(text[start..i].to_string());
+            start = usize::MAX;
+        }
+    }
+    if start != usize::MAX {
+        words.push(text[start..text.len()].to_string());
+    }
+}
+
+/// Where the line starting at `start` ends: at its newline or the end.
+fn line_end(text: &str, start: usize) -> usize {
+    let bytes = text.as_bytes();
+    let mut end = start;
+    while end < bytes.len() && bytes[end] != b'\n' {
+        end += 1;
+    }
+    end
+}
+
+fn cat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Appends one cargo line.
+fn emit(out: &mut String, key: &str, value: &str) {
+    out.push_str(key);
+    out.push_str(value);
+    out.push_str("\n");
+}
+
+/// Waits for a tool; on failure, shows its output and fails the build.
+fn finish(child: Child, what: &str) {
+    let out = match child.wait_with_output() {
+        Ok(out) => out,
+        Err(e) => fail_io(&cat(&[what, ": "]), &e),
+    };
+    if !out.status.success() {
+        show(&out);
+        fail(what);
+    }
+}
+
+/// A tool's output, as warnings that cargo shows: its lines as `str::lines`
+/// splits them, standard error first.
+fn show(out: &Output) {
+    let mut warnings = String::new();
+    warn_lines(&mut warnings, &String::from_utf8_lossy(&out.stderr));
+    warn_lines(&mut warnings, &String::from_utf8_lossy(&out.stdout));
+    print!("{warnings}");
+}
+
+fn warn_lines(warnings: &mut String, text: &str) {
+    let mut start = 0;
+    while start < text.len() {
+        let end = line_end(text, start);
+        let mut shown = &text[start..end];
+        if end < text.len() && shown.ends_with("\r") {
+            shown = &shown[0..shown.len() - 1];
+        }
+        emit(warnings, "cargo:warning=", shown);
+        start = end + 1;
+    }
+}
+
+/// Cargo shows a failed script's standard error: the message is its one line.
+fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    std::process::exit(1);
+}
+
+/// Fails with a message that ends in a system error.
+fn fail_io(before: &str, e: &std::io::Error) -> ! {
+    eprintln!("error: {before}{e}");
+    std::process::exit(1);
+}

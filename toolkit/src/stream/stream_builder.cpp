@@ -1,0 +1,76 @@
+#include "toolkit/src/stream/stream_builder.h"
+
+#include "tokens/lexer.h"
+
+namespace wexel {
+
+Result<Unit> StreamBuilder::push_parsed(Str text) {
+  auto lexed = lex_append(text, stream_);
+  if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), String(text)}));
+  return Unit{};
+}
+
+Result<Unit> StreamBuilder::group(Delimiter delimiter, FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
+  StreamBuilder inner;
+  WEXEL_TRY(fill(inner));
+  stream_.push(Group(delimiter, std::move(inner.stream_)));
+  return Unit{};
+}
+
+StreamBuilder& StreamBuilder::ident(Ident ident) {
+  stream_.push(std::move(ident));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::ident_str(Str name) {
+  stream_.push(Ident(name, Span::call_site()));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::punct(char ch) {
+  stream_.push(Punct(ch, Spacing::Alone));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::puncts(Str chars) {
+  for (char c : chars) stream_.push(Punct(c, Spacing::Joint));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lit_str(Str text) {
+  stream_.push(Literal::string(text));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lit_usize(size_t value) {
+  stream_.push(Literal::usize_unsuffixed(value));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::lifetime_str(Str name) {
+  stream_.push(Punct('\'', Spacing::Joint));
+  stream_.push(Ident(name, Span::call_site()));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::append(StreamBuilder other) {
+  stream_.extend(std::move(other.stream_));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::extend(TokenStream trees) {
+  stream_.extend(std::move(trees));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::extend(const Vec<TokenTree>& trees) {
+  for (const TokenTree& t : trees) stream_.push(t);
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::push(TokenTree tree) {
+  stream_.push(std::move(tree));
+  return *this;
+}
+
+}  // namespace wexel

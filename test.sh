@@ -44,6 +44,9 @@ run tests/build_script.sh
 step "bridge tests (cargo)"
 run cargo test --offline --workspace
 
+step "clippy: the derive crate, its bridge and the bridge's test crates, warnings denied"
+run cargo clippy --offline --workspace --all-targets -- -D warnings
+
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
 

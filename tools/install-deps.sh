@@ -23,9 +23,10 @@ runtime_packages=("${demo_packages[@]}" librust-trybuild-dev)
 # The C++ builds and tests (CMake presets, GoogleTest), the fuzz targets
 # (clang with its sanitizer and libFuzzer runtimes), memcheck of the
 # command-line tool, the compile-fail cases (trybuild), the micro-benchmarks
-# (Google Benchmark) and the compile-time benchmarks' script.
+# (Google Benchmark), the compile-time benchmarks' script and the format
+# check (clang-format 14).
 test_packages=("${runtime_packages[@]}" cmake make g++ clang libclang-rt-14-dev valgrind
-               libgtest-dev libbenchmark-dev python3)
+               libgtest-dev libbenchmark-dev python3 clang-format-14)
 
 me="${WEXEL_DEPS_CALLER:-tools/install-deps.sh}"
 dry_run=0

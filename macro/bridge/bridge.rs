@@ -346,6 +346,12 @@ pub struct Output {
     pub raw: WexelOutput,
 }
 
+impl Default for Output {
+    fn default() -> Output {
+        Output::new()
+    }
+}
+
 impl Output {
     pub fn new() -> Output {
         Output {

@@ -4,16 +4,17 @@
 For each size N it generates six crates of the same N types (see gen.py):
 deriving wexel's Encode + Decode, serde's Serialize + Deserialize, a no-op
 derive pair, a replay derive pair (returning, per type, the very text
-wexel's derives generate, from `wexel-expand expand`, lexed by the compiler),
+wexel's derives generate, from `wexel-expand expand`, lexed by the compiler,
+after writing it to the export file the derives write, found the same way),
 hand-written impls of the wexel traits, and the bare types. It then prints:
 
   (a) macro expansion per type: the compiler's `expand_crate` pass
       (-Z time-passes) of each crate, less that of a crate of the bare
       types, divided by N; wexel against the replay floor (what any derive
-      producing this output costs), the no-op floor and serde; and wexel
-      once more with its export of generated code turned off (the crate's
-      compiler runs without CARGO_MANIFEST_DIR), which shows what the
-      export, done on every derive call, adds to that;
+      producing this output and its export costs), the no-op floor and
+      serde; and wexel once more with its export of generated code turned
+      off (the crate's compiler runs without CARGO_MANIFEST_DIR), which
+      shows what the export, done on every derive call, adds to that;
   (b) `cargo check` of the wexel crate against the hand-written one;
   (c) the growth with the width of one type: a struct of W fields and an
       enum of W variants (W = 100, 300), per field, wexel against replay;

@@ -110,14 +110,22 @@ pub trait Decoder {
     ///
     /// The provided method grows the vector as the bytes arrive, never more
     /// than [`MAX_RESERVE`] bytes or the bytes read so far ahead of them, so
-    /// that a length prefix that the input does not back reserves little; a
-    /// decoder that knows its input holds the bytes can copy them at once.
+    /// that a length prefix that the input does not back reserves little,
+    /// and claims the buffers it outgrows on the way (the caller claims the
+    /// `len` bytes); a decoder that knows its input holds the bytes can copy
+    /// them at once.
     fn read_vec(&mut self, len: usize) -> Result<Vec<u8>, DecodeError> {
         let mut bytes = Vec::new();
         while bytes.len() < len {
             let filled = bytes.len();
             let chunk = (len - filled).min(filled.max(MAX_RESERVE));
-            bytes.resize(filled + chunk, 0);
+            // The caller claimed the `len` bytes; the smaller buffers on the
+            // way are claimed while they live.
+            let room = filled + chunk;
+            self.claim_memory(if room < len { room } else { 0 })?;
+            bytes.reserve_exact(chunk);
+            self.release_memory(filled);
+            bytes.resize(room, 0);
             self.read(&mut bytes[filled..]).map_err(|error| match error {
                 DecodeError::UnexpectedEnd { additional } => {
                     DecodeError::UnexpectedEnd { additional: additional.saturating_add(len - filled - chunk) }
@@ -139,12 +147,20 @@ pub trait Decoder {
     /// Ends a level started by [`enter_nested`](Self::enter_nested).
     fn exit_nested(&mut self) {}
 
-    /// Called before decoding makes the value hold `bytes` more bytes of
-    /// memory. Fails with [`DecodeError::MemoryLimitExceeded`] when the total
-    /// would pass the decoder's limit. The provided method allows any amount.
+    /// Called before decoding allocates `bytes` more bytes of memory. Fails
+    /// with [`DecodeError::MemoryLimitExceeded`] when the total would pass
+    /// the decoder's limit. The provided method allows any amount.
     fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
         let _ = bytes;
         Ok(())
+    }
+
+    /// Called after decoding freed `bytes` of memory it had claimed for a
+    /// buffer of its own, such as one that a growing collection outgrew.
+    /// What the decoded value holds is never given back. The provided method
+    /// does nothing.
+    fn release_memory(&mut self, bytes: usize) {
+        let _ = bytes;
     }
 }
 
@@ -185,6 +201,10 @@ impl<D: Decoder + ?Sized> Decoder for &mut D {
 
     fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
         (**self).claim_memory(bytes)
+    }
+
+    fn release_memory(&mut self, bytes: usize) {
+        (**self).release_memory(bytes)
     }
 }
 
@@ -259,7 +279,7 @@ impl<'de, Context, C: ConfigType> SliceDecoder<'de, Context, C> {
     /// ```
     pub fn with_config(input: &'de [u8], context: Context, limits: Limits, config: C) -> Self {
         let _ = config;
-        let budget = Budget::new(limits.max_depth(), limits.max_memory_for_slice(input.len()));
+        let budget = Budget::new(&limits, limits.max_memory_for_slice(input.len()));
         Self { input, position: 0, context, budget, config: PhantomData }
     }
 
@@ -326,10 +346,12 @@ impl<'de, Context, C: ConfigType> BorrowDecoder<'de> for SliceDecoder<'de, Conte
     }
 }
 
-/// The most zero-sized elements one length prefix may announce. Such elements
-/// take no input and no memory, so the input cannot bound their number; this
-/// limit bounds the time spent on them instead. Each also counts one byte
-/// against the memory limit, which bounds their total over many prefixes.
+/// The most elements that take no input one length prefix may announce:
+/// zero-sized ones, and past the bytes left, elements that might take none
+/// (a `Box<()>`, an `Rc<()>`, a struct whose fields are all skipped). The
+/// input cannot bound their number; this limit bounds the time spent on
+/// them, and the memory limit what they hold (each zero-sized element counts
+/// one byte against it).
 pub const MAX_ZERO_SIZED_LEN: usize = 1 << 20;
 
 /// The most bytes reserved ahead of the elements that fill them: a
@@ -344,8 +366,8 @@ pub const MAX_RESERVE: usize = 1 << 20;
 pub(crate) enum Elements {
     /// Bytes: each takes one byte of input and one of memory.
     Occupying,
-    /// Elements of the given nonzero size in memory; each takes at least one
-    /// byte of input.
+    /// Elements of the given nonzero size in memory, which take input in
+    /// all but a few types.
     Sized(usize),
     /// Zero-sized elements, which take no input; each counts one byte of memory.
     ZeroSized,
@@ -381,25 +403,46 @@ pub(crate) fn read_array<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -
     Ok(bytes)
 }
 
+/// A length prefix read by [`decode_sequence_len`].
+#[derive(Clone, Copy, Debug)]
+pub(crate) struct Len {
+    /// The number of elements.
+    pub(crate) len: usize,
+    /// Whether the memory of all `len` elements is claimed. It is not for
+    /// elements past the bytes left, which must take no input if the value
+    /// is valid: their memory is claimed as they arrive.
+    pub(crate) claimed: bool,
+}
+
+/// Reads a length prefix as [`decode_sequence_len`] does, for elements whose
+/// memory is claimed with it or element by element: bytes, zero-sized
+/// elements and those of unknown type.
+pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<usize, DecodeError> {
+    decode_sequence_len(decoder, elements).map(|len| len.len)
+}
+
 /// Reads a length prefix (a `usize` in the decoder's configuration: a
 /// variable-length integer, or a fixed `u64`), checks it against the bytes
 /// left, so that no caller allocates or loops for more elements than the
 /// input can hold, and claims the memory the elements will hold.
 ///
-/// Every element that occupies memory takes at least one byte of input, so a
-/// length past the bytes left means the input ended early: that is
-/// [`DecodeError::UnexpectedEnd`], with the bytes missing at least (exactly,
-/// for bytes). Zero-sized elements take no input; their count is bounded by
-/// [`MAX_ZERO_SIZED_LEN`] instead.
-pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<usize, DecodeError> {
+/// Bytes take one byte of input each, so a length past the bytes left means
+/// the input ended early: that is [`DecodeError::UnexpectedEnd`], with the
+/// bytes missing. Elements of other types take input too, all but zero-sized
+/// ones and a few others (a `Box<()>`); past the bytes left, up to
+/// [`MAX_ZERO_SIZED_LEN`] of them are let through unclaimed (see [`Len`]),
+/// so that they decode as long as they take no input, and more is an early
+/// end as well, counting one byte per element missing. Zero-sized elements
+/// are bounded by [`MAX_ZERO_SIZED_LEN`] alone.
+pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<Len, DecodeError> {
     let len = u64::read(decoder, "length")?;
     let remaining = decoder.remaining();
     let fits_input = len <= remaining as u64;
     let fits_zero_sized = len <= MAX_ZERO_SIZED_LEN as u64;
     let allowed = match elements {
-        Elements::Occupying | Elements::Sized(_) => fits_input,
+        Elements::Occupying => fits_input,
         Elements::ZeroSized => fits_zero_sized,
-        Elements::Unknown => fits_input || fits_zero_sized,
+        Elements::Sized(_) | Elements::Unknown => fits_input || fits_zero_sized,
     };
     if !allowed {
         return Err(if elements == Elements::ZeroSized {
@@ -410,8 +453,11 @@ pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Element
     }
     // Either bound is at most usize::MAX, so the conversion is exact.
     let len = len as usize;
-    decoder.claim_memory(elements.memory(len))?;
-    Ok(len)
+    let claimed = fits_input || !matches!(elements, Elements::Sized(_));
+    if claimed {
+        decoder.claim_memory(elements.memory(len))?;
+    }
+    Ok(Len { len, claimed })
 }
 
 /// Reads an enum's variant index: a `u32` in the decoder's configuration.
@@ -430,6 +476,51 @@ pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> u
     }
 }
 
+/// Makes room for one more element in `elements`, which is to hold
+/// `len.len` of them: when it is full, grows it by doubling (from what the
+/// input allows to reserve, see [`capacity_for`]), never past `len.len`.
+/// When `len.claimed`, the claim of the `len.len` elements covers the new
+/// buffer and the old one is claimed while both exist; otherwise each new
+/// buffer is claimed before it is allocated and the old one released after.
+pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(elements: &mut Vec<T>, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+    let (filled, capacity) = (elements.len(), elements.capacity());
+    if filled < capacity {
+        return Ok(());
+    }
+    // Zero-sized elements never fill a vector, so the size is not zero.
+    let size = core::mem::size_of::<T>();
+    let room = capacity.saturating_mul(2).max(capacity_for::<T, _>(len.len, decoder)).min(len.len).max(filled + 1);
+    let old = capacity.saturating_mul(size);
+    decoder.claim_memory(if len.claimed { old } else { room.saturating_mul(size) })?;
+    elements.reserve_exact(room - filled);
+    decoder.release_memory(old);
+    Ok(())
+}
+
+/// Decodes `len.len` elements with `element` into a vector that grows by
+/// [`reserve_one`]. Past the bytes left (`len.claimed` false) an element
+/// that finds the input ended reports one byte missing for each element
+/// after it too, as a length past the bytes left does.
+pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    len: Len,
+    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+) -> Result<Vec<T>, DecodeError> {
+    let mut elements = Vec::new();
+    for index in 0..len.len {
+        reserve_one(&mut elements, len, decoder)?;
+        match element(decoder) {
+            Ok(value) => elements.push(value),
+            Err(DecodeError::UnexpectedEnd { additional }) if !len.claimed => {
+                let after = len.len - index - 1;
+                return Err(DecodeError::UnexpectedEnd { additional: additional.saturating_add(after) });
+            }
+            Err(error) => return Err(error),
+        }
+    }
+    Ok(elements)
+}
+
 /// Runs `decode` one level deeper: what every collection and pointer impl
 /// wraps its contents in, so that the depth limit bounds any recursive type.
 /// Inlined, as it sits in every level of a recursion and a debug build would
@@ -445,15 +536,20 @@ pub(crate) fn nested<D: Decoder + ?Sized, T>(
     result
 }
 
-/// Decodes the value a pointer (`Box`, `Rc`, `Arc`) allocates: one level
-/// deeper, with its size claimed first.
+/// The two reference counts an `Rc` or `Arc` allocates beside its value.
+pub(crate) const REFERENCE_COUNTS: usize = 2 * core::mem::size_of::<usize>();
+
+/// Decodes the value a pointer allocates: one level deeper, with its size
+/// and `header` bytes besides (the reference counts of an `Rc` or `Arc`)
+/// claimed first.
 #[inline(always)]
 pub(crate) fn decode_pointee<D: Decoder + ?Sized, T>(
     decoder: &mut D,
+    header: usize,
     decode: impl FnOnce(&mut D) -> Result<T, DecodeError>,
 ) -> Result<T, DecodeError> {
     decoder.enter_nested()?;
-    let result = match decoder.claim_memory(core::mem::size_of::<T>()) {
+    let result = match decoder.claim_memory(core::mem::size_of::<T>().saturating_add(header)) {
         Ok(()) => decode(decoder),
         Err(error) => Err(error),
     };
@@ -461,18 +557,19 @@ pub(crate) fn decode_pointee<D: Decoder + ?Sized, T>(
     result
 }
 
-/// A value decoded as what a pointer allocates (see [`decode_pointee`]), for
-/// the impls of pointers that are built from their decoded value.
+/// A value decoded as what a shared pointer (`Rc`, `Arc`) allocates, with
+/// its reference counts (see [`decode_pointee`]), for the impls of pointers
+/// that are built from their decoded value.
 pub(crate) struct Pointee<T>(pub(crate) T);
 
 impl<Context, T: Decode<Context>> Decode<Context> for Pointee<T> {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_pointee(decoder, T::decode).map(Pointee)
+        decode_pointee(decoder, REFERENCE_COUNTS, T::decode).map(Pointee)
     }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Pointee<T> {
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_pointee(decoder, T::borrow_decode).map(Pointee)
+        decode_pointee(decoder, REFERENCE_COUNTS, T::borrow_decode).map(Pointee)
     }
 }

@@ -144,7 +144,11 @@ impl fmt::Display for AllowedEnumVariants {
 ///
 /// Decoding never panics on bad input; each fault has its variant. Input that
 /// ends early is always [`UnexpectedEnd`](Self::UnexpectedEnd), wherever it
-/// ends: inside a number, a length prefix, a string or a sequence.
+/// ends: inside a number, a length prefix, a string or a sequence. The
+/// messages name types without their module path (`Level`, `NonZero<u8>`,
+/// `BTreeMap`); the fields of [`EmptyEnum`](Self::EmptyEnum) and
+/// [`Conversion`](Self::Conversion) hold the full path that
+/// `core::any::type_name` gives, the others the bare name.
 ///
 /// ```
 /// use wexel::error::DecodeError;
@@ -195,6 +199,12 @@ pub enum DecodeError {
         /// The most zero-sized elements a prefix may announce.
         max: usize,
     },
+    /// Collections and pointers nested so deep that decoding would use more
+    /// stack than the decoder's stack limit (see [`Limits`](crate::Limits)).
+    StackLimitExceeded {
+        /// The stack limit, in bytes.
+        limit: usize,
+    },
     /// Collections and pointers nested deeper than the decoder's depth limit
     /// (see [`Limits`](crate::Limits)).
     DepthLimitExceeded {
@@ -232,7 +242,8 @@ pub enum DecodeError {
     },
     /// The enum `type_name` has no variants, so no input can hold one.
     EmptyEnum {
-        /// The enum's type.
+        /// The enum's type, as `core::any::type_name` gives it (the derives
+        /// do); shown without its module path.
         type_name: &'static str,
     },
     /// Reading from a `std::io::Read` failed (other than by ending, which is
@@ -250,7 +261,8 @@ pub enum DecodeError {
     /// A derived type with `#[wexel(try_from = "Type")]` decoded a `Type`
     /// that its `TryFrom` impl refused; see [`DecodeError::conversion`].
     Conversion {
-        /// The type that was to be built.
+        /// The type that was to be built, as `core::any::type_name` gives
+        /// it; shown without its module path.
         type_name: &'static str,
         /// The `TryFrom` error, as text.
         message: String,
@@ -294,6 +306,9 @@ impl fmt::Display for DecodeError {
             Self::ZeroSizedLengthExceedsLimit { len, max } => {
                 write!(f, "length {len} of zero-sized elements exceeds the limit {max}")
             }
+            Self::StackLimitExceeded { limit } => {
+                write!(f, "collections and pointers nest so deep that decoding would use more than {limit} bytes of stack")
+            }
             Self::DepthLimitExceeded { limit } => {
                 write!(f, "collections and pointers nest deeper than the limit of {limit} levels")
             }
@@ -307,11 +322,15 @@ impl fmt::Display for DecodeError {
             Self::UnexpectedVariant { found, type_name, allowed } => {
                 write!(f, "unexpected variant index {found} for {type_name}, allowed: {allowed}")
             }
-            Self::EmptyEnum { type_name } => write!(f, "{type_name} has no variants and cannot be decoded"),
+            Self::EmptyEnum { type_name } => {
+                write!(f, "{} has no variants and cannot be decoded", short_type_name(type_name))
+            }
             #[cfg(feature = "std")]
             Self::Io { message, .. } => write!(f, "reading failed: {message}"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
-            Self::Conversion { type_name, message } => write!(f, "the decoded value is not a valid {type_name}: {message}"),
+            Self::Conversion { type_name, message } => {
+                write!(f, "the decoded value is not a valid {}: {message}", short_type_name(type_name))
+            }
             Self::Custom(message) => f.write_str(message),
             Self::UnexpectedZero { type_name } => write!(f, "unexpected zero for {type_name}"),
             Self::InvalidNanos(nanos) => write!(f, "{nanos} nanoseconds is not below one second"),
@@ -346,5 +365,16 @@ impl DecodeError {
     /// ```
     pub fn conversion<T: ?Sized, E: fmt::Display>(error: E) -> Self {
         Self::Conversion { type_name: core::any::type_name::<T>(), message: error.to_string() }
+    }
+}
+
+/// A type's name without its module path: `Level` for `my_crate::Level`,
+/// `Wrapper<my_crate::Inner>` for a generic one (its arguments keep theirs).
+/// Error messages name types this way, as derived enums name themselves.
+pub(crate) fn short_type_name(name: &'static str) -> &'static str {
+    let head = name.find('<').unwrap_or(name.len());
+    match name[..head].rfind("::") {
+        Some(colons) => &name[colons + 2..],
+        None => name,
     }
 }

@@ -6,7 +6,8 @@ use core::marker::PhantomData;
 use alloc::{boxed::Box, string::String, vec::Vec};
 
 use crate::de::{
-    capacity_for, decode_len, decode_pointee, nested, read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements,
+    capacity_for, decode_elements, decode_len, decode_pointee, decode_sequence_len, nested, read_array, BorrowDecode,
+    BorrowDecoder, Decode, Decoder, Elements,
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
@@ -198,13 +199,13 @@ impl<T: Encode + ?Sized> Encode for Box<T> {
 
 impl<Context, T: Decode<Context>> Decode<Context> for Box<T> {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_pointee(decoder, T::decode).map(Box::new)
+        decode_pointee(decoder, 0, T::decode).map(Box::new)
     }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Box<T> {
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_pointee(decoder, T::borrow_decode).map(Box::new)
+        decode_pointee(decoder, 0, T::borrow_decode).map(Box::new)
     }
 }
 
@@ -269,15 +270,11 @@ impl<T: Encode> Encode for Vec<T> {
 /// Reads a length-prefixed sequence, decoding each element with `element`.
 fn decode_vec<T, D: Decoder>(
     decoder: &mut D,
-    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+    element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
     nested(decoder, |decoder| {
-        let len = decode_len(decoder, Elements::of::<T>())?;
-        let mut elements = Vec::with_capacity(capacity_for::<T, _>(len, decoder));
-        for _ in 0..len {
-            elements.push(element(decoder)?);
-        }
-        Ok(elements)
+        let len = decode_sequence_len(decoder, Elements::of::<T>())?;
+        decode_elements(decoder, len, element)
     })
 }
 
@@ -307,15 +304,29 @@ fn decode_array<T, D: Decoder, const N: usize>(
     mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<[T; N], DecodeError> {
     // Reserving by the bytes left keeps a large array type from allocating
-    // ahead of a short input.
-    let mut elements = Vec::with_capacity(capacity_for::<T, _>(N, decoder));
+    // ahead of a short input. The vector is claimed while it lives; the
+    // array made from it is part of whatever holds it.
+    let capacity = capacity_for::<T, _>(N, decoder);
+    let buffer = capacity.saturating_mul(core::mem::size_of::<T>());
+    decoder.claim_memory(buffer)?;
+    let mut elements = Vec::with_capacity(capacity);
+    let mut held = buffer;
     for _ in 0..N {
+        if elements.len() == elements.capacity() {
+            let room = elements.capacity().saturating_mul(2).clamp(1, N);
+            decoder.claim_memory(room.saturating_mul(core::mem::size_of::<T>()))?;
+            elements.reserve_exact(room - elements.len());
+            decoder.release_memory(held);
+            held = room.saturating_mul(core::mem::size_of::<T>());
+        }
         elements.push(element(decoder)?);
     }
-    match elements.try_into() {
-        Ok(array) => Ok(array),
+    let array = match elements.try_into() {
+        Ok(array) => array,
         Err(_) => unreachable!("exactly N elements were pushed"),
-    }
+    };
+    decoder.release_memory(held);
+    Ok(array)
 }
 
 impl<Context, T: Decode<Context>, const N: usize> Decode<Context> for [T; N] {

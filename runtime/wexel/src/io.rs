@@ -4,6 +4,28 @@
 //! an unbuffered file or socket is best wrapped in a `std::io::BufReader` or
 //! `std::io::BufWriter`. The slice functions of the crate root are faster
 //! where the bytes are in memory anyway.
+//!
+//! A stream of values, one after the other, is read with
+//! [`ReaderDecoder::values`] (or [`ReaderDecoder::next_value`]), which tells
+//! a stream that ends between two values from one cut inside a value:
+//!
+//! ```
+//! use wexel::error::DecodeError;
+//! use wexel::io::ReaderDecoder;
+//!
+//! let mut log = Vec::new();
+//! for entry in ["start", "stop"] {
+//!     wexel::encode_into_std_write(&(entry, 7u8), &mut log).unwrap();
+//! }
+//! let entries: Result<Vec<(String, u8)>, _> = ReaderDecoder::new(&log[..], ()).values().collect();
+//! assert_eq!(entries.unwrap(), [(String::from("start"), 7), (String::from("stop"), 7)]);
+//!
+//! // Cut inside the second value: the iterator gives the error, then ends.
+//! let mut values = ReaderDecoder::new(&log[..log.len() - 1], ()).values::<(String, u8)>();
+//! assert!(values.next().unwrap().is_ok());
+//! assert_eq!(values.next().unwrap(), Err(DecodeError::UnexpectedEnd { additional: 1 }));
+//! assert!(values.next().is_none());
+//! ```
 
 use core::marker::PhantomData;
 
@@ -11,7 +33,7 @@ use alloc::string::ToString;
 use std::io::{ErrorKind, Read, Write};
 
 use crate::config::{Config, ConfigType, DefaultConfig};
-use crate::de::Decoder;
+use crate::de::{Decode, Decoder};
 use crate::enc::Encoder;
 use crate::error::{DecodeError, EncodeError};
 use crate::limits::{budget_accounting, Budget, Limits};
@@ -21,7 +43,10 @@ use crate::limits::{budget_accounting, Budget, Limits};
 ///
 /// A reader does not tell how many bytes it still holds, so length prefixes
 /// are checked against the memory limit alone, and what is reserved grows
-/// with the bytes that actually arrive.
+/// with the bytes that actually arrive. [`decode_value`](Self::decode_value),
+/// [`next_value`](Self::next_value) and [`values`](Self::values) give each
+/// value the whole memory limit; decoding many values through
+/// [`Decode::decode`] on one decoder counts them all against one limit.
 ///
 /// ```
 /// use wexel::io::ReaderDecoder;
@@ -37,6 +62,8 @@ pub struct ReaderDecoder<R, Context, C = DefaultConfig> {
     reader: R,
     context: Context,
     bytes_read: usize,
+    /// A byte read ahead by `next_value` to see whether a value follows.
+    peeked: Option<u8>,
     budget: Budget,
     config: PhantomData<C>,
 }
@@ -71,8 +98,101 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
     /// configuration `C`.
     pub fn with_config(reader: R, context: Context, limits: Limits, config: C) -> Self {
         let _ = config;
-        let budget = Budget::new(limits.max_depth(), limits.max_memory_for_reader());
-        Self { reader, context, bytes_read: 0, budget, config: PhantomData }
+        let budget = Budget::new(&limits, limits.max_memory_for_reader());
+        Self { reader, context, bytes_read: 0, peeked: None, budget, config: PhantomData }
+    }
+
+    /// Decodes the next value, with the limits counted for it alone.
+    ///
+    /// ```
+    /// use wexel::io::ReaderDecoder;
+    /// use wexel::Limits;
+    ///
+    /// // Each value may take the whole limit.
+    /// let bytes = [wexel::encode_to_vec("abc").unwrap(), wexel::encode_to_vec("def").unwrap()].concat();
+    /// let mut decoder = ReaderDecoder::with_limits(&bytes[..], (), Limits::new().with_max_memory(3));
+    /// assert_eq!(decoder.decode_value::<String>().unwrap(), "abc");
+    /// assert_eq!(decoder.decode_value::<String>().unwrap(), "def");
+    /// ```
+    pub fn decode_value<T: Decode<Context>>(&mut self) -> Result<T, DecodeError> {
+        self.budget.restart();
+        T::decode(self)
+    }
+
+    /// Decodes the next value, or gives `None` when the reader ends before
+    /// its first byte: the end of a stream of values. A reader that ends
+    /// after some of the value's bytes is [`DecodeError::UnexpectedEnd`]. The
+    /// limits are counted for the value alone.
+    ///
+    /// A type whose encoding can be empty (such as `()`) cannot be read this
+    /// way: such values have no byte whose absence would end the stream.
+    ///
+    /// ```
+    /// use wexel::error::DecodeError;
+    /// use wexel::io::ReaderDecoder;
+    ///
+    /// let bytes = wexel::encode_to_vec(&(1u16, 2u16)).unwrap();
+    /// let mut decoder = ReaderDecoder::new(&bytes[..], ());
+    /// assert_eq!(decoder.next_value::<u16>(), Ok(Some(1)));
+    /// assert_eq!(decoder.next_value::<u16>(), Ok(Some(2)));
+    /// assert_eq!(decoder.next_value::<u16>(), Ok(None));
+    ///
+    /// let mut cut = ReaderDecoder::new(&bytes[..3], ());
+    /// assert_eq!(cut.next_value::<u16>(), Ok(Some(1)));
+    /// assert_eq!(cut.next_value::<u16>(), Err(DecodeError::UnexpectedEnd { additional: 1 }));
+    /// ```
+    pub fn next_value<T: Decode<Context>>(&mut self) -> Result<Option<T>, DecodeError> {
+        if self.peeked.is_none() {
+            let mut byte = [0u8];
+            match self.fill(&mut byte) {
+                Ok(0) => return Ok(None),
+                Ok(_) => self.peeked = Some(byte[0]),
+                Err(error) => return Err(error),
+            }
+            // The byte counts once it is read for the value.
+            self.bytes_read -= 1;
+        }
+        self.decode_value().map(Some)
+    }
+
+    /// The values of the stream, one after the other, until the reader ends
+    /// between two of them (see [`next_value`](Self::next_value)); after an
+    /// error, the iterator ends.
+    ///
+    /// ```
+    /// let mut bytes = Vec::new();
+    /// for word in ["one", "two", "three"] {
+    ///     wexel::encode_into_std_write(word, &mut bytes).unwrap();
+    /// }
+    /// let words: Vec<String> = wexel::io::ReaderDecoder::new(&bytes[..], ()).values().map(Result::unwrap).collect();
+    /// assert_eq!(words, ["one", "two", "three"]);
+    /// ```
+    pub fn values<T: Decode<Context>>(self) -> Values<R, Context, T, C> {
+        Values { decoder: Some(self), values: PhantomData }
+    }
+
+    /// Fills `buf` from the peeked byte and the reader; returns the bytes
+    /// filled, fewer than asked only when the reader ended.
+    fn fill(&mut self, buf: &mut [u8]) -> Result<usize, DecodeError> {
+        let mut filled = 0;
+        if let (Some(byte), Some(first)) = (self.peeked, buf.first_mut()) {
+            *first = byte;
+            self.peeked = None;
+            filled = 1;
+        }
+        while filled < buf.len() {
+            match self.reader.read(&mut buf[filled..]) {
+                Ok(0) => break,
+                Ok(n) => filled += n,
+                Err(error) if error.kind() == ErrorKind::Interrupted => {}
+                Err(error) => {
+                    self.bytes_read += filled;
+                    return Err(DecodeError::Io { kind: error.kind(), message: error.to_string() });
+                }
+            }
+        }
+        self.bytes_read += filled;
+        Ok(filled)
     }
 
     /// The number of bytes read so far.
@@ -107,22 +227,10 @@ impl<R: Read, Context, C: ConfigType> Decoder for ReaderDecoder<R, Context, C> {
     }
 
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
-        let mut filled = 0;
-        while filled < buf.len() {
-            match self.reader.read(&mut buf[filled..]) {
-                Ok(0) => {
-                    self.bytes_read += filled;
-                    return Err(DecodeError::UnexpectedEnd { additional: buf.len() - filled });
-                }
-                Ok(n) => filled += n,
-                Err(error) if error.kind() == ErrorKind::Interrupted => {}
-                Err(error) => {
-                    self.bytes_read += filled;
-                    return Err(DecodeError::Io { kind: error.kind(), message: error.to_string() });
-                }
-            }
+        let filled = self.fill(buf)?;
+        if filled < buf.len() {
+            return Err(DecodeError::UnexpectedEnd { additional: buf.len() - filled });
         }
-        self.bytes_read += filled;
         Ok(())
     }
 
@@ -131,6 +239,33 @@ impl<R: Read, Context, C: ConfigType> Decoder for ReaderDecoder<R, Context, C> {
     }
 
     budget_accounting!();
+}
+
+/// The values of a stream: the iterator of [`ReaderDecoder::values`].
+#[derive(Debug)]
+pub struct Values<R, Context, T, C = DefaultConfig> {
+    /// The decoder, until the stream ends or fails.
+    decoder: Option<ReaderDecoder<R, Context, C>>,
+    values: PhantomData<fn() -> T>,
+}
+
+impl<R, Context, T, C> Values<R, Context, T, C> {
+    /// The decoder, unless the stream has ended or failed.
+    pub fn decoder(&self) -> Option<&ReaderDecoder<R, Context, C>> {
+        self.decoder.as_ref()
+    }
+}
+
+impl<R: Read, Context, T: Decode<Context>, C: ConfigType> Iterator for Values<R, Context, T, C> {
+    type Item = Result<T, DecodeError>;
+
+    fn next(&mut self) -> Option<Self::Item> {
+        let result = self.decoder.as_mut()?.next_value().transpose();
+        if !matches!(result, Some(Ok(_))) {
+            self.decoder = None;
+        }
+        result
+    }
 }
 
 /// An encoder that writes to a `std::io::Write`, in the configuration `C`,

@@ -256,14 +256,16 @@ fn memory_limit_refuses_valid_inputs_that_would_take_far_more_memory() {
     assert_memory_limit::<HashMap<u32, Option<Block>>>("HashMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
     assert_memory_limit::<BTreeMap<u32, Option<Block>>>("BTreeMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
 
-    // A limit set by the caller is the one enforced.
+    // A limit set by the caller is the one enforced. The hundred strings
+    // hold 2700 bytes; the vector of them grows from what the input allows
+    // to reserve, and the buffers it outgrows count while they live.
     let input = wexel::encode_to_vec(&vec![String::from("abc"); 100]).unwrap();
     let limits = Limits::new().with_max_memory(1000);
     assert!(matches!(
         wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), limits),
         Err(DecodeError::MemoryLimitExceeded { limit: 1000, .. })
     ));
-    assert!(wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), Limits::new().with_max_memory(3000)).is_ok());
+    assert!(wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), Limits::new().with_max_memory(5000)).is_ok());
 }
 
 /// A linked list: every level passes through one `Box`.

@@ -280,7 +280,7 @@ fn conversions_take_the_bytes_of_their_type() {
     assert_eq!(wexel::borrow_decode_from_slice::<NonEmpty<u8>>(&len(0)).unwrap_err(), expected);
     assert_eq!(
         expected.to_string(),
-        format!("the decoded value is not a valid {}: the list is empty", core::any::type_name::<NonEmpty<u8>>())
+        "the decoded value is not a valid NonEmpty<u8>: the list is empty"
     );
 
     let bytes = wexel::encode_to_vec("hi").unwrap();

@@ -17,7 +17,7 @@ use core::hash::{BuildHasher, Hash};
 #[cfg(feature = "std")]
 use std::collections::{HashMap, HashSet};
 
-use crate::de::{capacity_for, decode_len, nested, Decoder, Elements};
+use crate::de::{capacity_for, decode_sequence_len, nested, Decoder, Elements, Len};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
@@ -59,35 +59,45 @@ collection_encode! {
 
 /// A collection that decoding fills one element at a time.
 trait Collect<T> {
-    /// The memory each element takes besides its own size, such as a list
-    /// node's links; counted against the decoder's memory limit.
-    const OVERHEAD: usize = 0;
+    /// Makes room for one more element of the `len.len` to come, claiming
+    /// what that allocates; `len.claimed` tells whether the elements' own
+    /// size is claimed already.
+    fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError>;
 
     /// Adds the next element in encoded order.
     fn push(&mut self, element: T) -> Result<(), DecodeError>;
 }
 
 /// Reads a collection: a length prefix, then that many elements read with
-/// `element` and pushed to the collection `new` makes for a capacity (already
-/// bounded by the input).
+/// `element` and pushed to the collection `new` makes, which grows as they
+/// arrive.
 fn decode_collection<C: Collect<T>, T, D: Decoder>(
     decoder: &mut D,
-    new: impl FnOnce(usize) -> C,
+    new: impl FnOnce() -> C,
     mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<C, DecodeError> {
     nested(decoder, |decoder| {
-        let len = decode_len(decoder, Elements::of::<T>())?;
-        decoder.claim_memory(len.saturating_mul(C::OVERHEAD))?;
-        let mut collection = new(capacity_for::<T, _>(len, decoder));
-        for _ in 0..len {
-            collection.push(element(decoder)?)?;
+        let len = decode_sequence_len(decoder, Elements::of::<T>())?;
+        let mut collection = new();
+        for index in 0..len.len {
+            collection.reserve_one(len, decoder)?;
+            match element(decoder) {
+                Ok(value) => collection.push(value)?,
+                // As for a vector: past the bytes left, the elements after
+                // count one byte each.
+                Err(DecodeError::UnexpectedEnd { additional }) if !len.claimed => {
+                    let after = len.len - index - 1;
+                    return Err(DecodeError::UnexpectedEnd { additional: additional.saturating_add(after) });
+                }
+                Err(error) => return Err(error),
+            }
         }
         Ok(collection)
     })
 }
 
 /// `Decode` and `BorrowDecode` of collections filled in place:
-/// `[generics] Type, Element, |capacity| new;`.
+/// `[generics] Type, Element, || new;`.
 macro_rules! collection_decode {
     ($([$($generics:tt)*] $ty:ty, $element:ty, $new:expr;)*) => {$(
         impl<Context, $($generics)*> crate::de::Decode<Context> for $ty
@@ -113,20 +123,22 @@ macro_rules! collection_decode {
 }
 
 collection_decode! {
-    [T] LinkedList<T>, T, |_capacity| LinkedList::new();
+    [T] LinkedList<T>, T, LinkedList::new;
 }
 
 #[cfg(feature = "std")]
 collection_decode! {
-    [T: Eq + Hash, S: BuildHasher + Default] HashSet<T, S>, T,
-        |capacity| HashSet::with_capacity_and_hasher(capacity, S::default());
-    [K: Eq + Hash, V, S: BuildHasher + Default] HashMap<K, V, S>, (K, V),
-        |capacity| HashMap::with_capacity_and_hasher(capacity, S::default());
+    [T: Eq + Hash, S: BuildHasher + Default] HashSet<T, S>, T, || HashSet::with_hasher(S::default());
+    [K: Eq + Hash, V, S: BuildHasher + Default] HashMap<K, V, S>, (K, V), || HashMap::with_hasher(S::default());
 }
 
 impl<T> Collect<T> for LinkedList<T> {
-    // Each element is a node of its own, with two links.
-    const OVERHEAD: usize = 2 * core::mem::size_of::<usize>();
+    fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+        // Each element is a node of its own, with two links.
+        let links = 2 * core::mem::size_of::<usize>();
+        let own = if len.claimed { 0 } else { core::mem::size_of::<T>() };
+        decoder.claim_memory(links + own)
+    }
 
     fn push(&mut self, element: T) -> Result<(), DecodeError> {
         self.push_back(element);
@@ -134,8 +146,54 @@ impl<T> Collect<T> for LinkedList<T> {
     }
 }
 
+/// The bytes a hash table of std's kind allocates to hold `capacity`
+/// entries of `entry` bytes: a power of two of buckets, an eighth of them
+/// kept free, each with a control byte, and a group of control bytes more.
+#[cfg(feature = "std")]
+fn table_bytes(capacity: usize, entry: usize) -> usize {
+    let buckets = match capacity {
+        0 => return 0,
+        1..=3 => 4,
+        4..=7 => 8,
+        _ => (capacity.saturating_mul(8) / 7).checked_next_power_of_two().unwrap_or(usize::MAX),
+    };
+    buckets.saturating_mul(entry + 1).saturating_add(16)
+}
+
+/// Makes room for one more entry in a hash table that holds `filled` of
+/// the `len.len` to come and has room for `capacity`: when full, doubles it
+/// (from what the input allows to reserve), never past `len.len`, claiming
+/// the new table and releasing the old once `grow` has moved the entries.
+/// The table holds the entries, so the claim of their size made with the
+/// length prefix (which refused a length too large before anything was
+/// allocated) is given back when the first table is claimed.
+#[cfg(feature = "std")]
+fn reserve_entry<E, D: Decoder + ?Sized>(
+    (filled, capacity): (usize, usize),
+    len: Len,
+    decoder: &mut D,
+    grow: impl FnOnce(usize),
+) -> Result<(), DecodeError> {
+    if filled < capacity {
+        return Ok(());
+    }
+    let entry = core::mem::size_of::<E>();
+    let room = capacity.saturating_mul(2).max(capacity_for::<E, _>(len.len, decoder)).min(len.len).max(filled + 1);
+    decoder.claim_memory(table_bytes(room, entry))?;
+    grow(room - filled);
+    if capacity == 0 && len.claimed {
+        decoder.release_memory(len.len.saturating_mul(entry));
+    }
+    decoder.release_memory(table_bytes(capacity, entry));
+    Ok(())
+}
+
 #[cfg(feature = "std")]
 impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
+    fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+        reserve_entry::<T, D>((self.len(), self.capacity()), len, decoder, |more| self.reserve(more))
+    }
+
     fn push(&mut self, element: T) -> Result<(), DecodeError> {
         if self.insert(element) {
             Ok(())
@@ -147,6 +205,10 @@ impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
 
 #[cfg(feature = "std")]
 impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
+    fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+        reserve_entry::<(K, V), D>((self.len(), self.capacity()), len, decoder, |more| self.reserve(more))
+    }
+
     fn push(&mut self, (key, value): (K, V)) -> Result<(), DecodeError> {
         match self.entry(key) {
             std::collections::hash_map::Entry::Occupied(_) => Err(DecodeError::DuplicateKey { type_name: "HashMap" }),
@@ -161,20 +223,73 @@ impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
 // The other collections are made from a `Vec` of their elements. For a
 // `VecDeque` and a `BinaryHeap` that takes no copy. A heap orders the
 // elements as it needs; the bytes of an encoded heap are already in that
-// order and come back unchanged. The ordered collections check that their
-// keys ascend and are built in one pass, much faster than inserting the
-// elements one by one.
+// order and come back unchanged.
 decode_via! {
     [T] VecDeque<T> => Vec<T>, |elements| Ok(VecDeque::from(elements));
     [T: Ord] BinaryHeap<T> => Vec<T>, |elements| Ok(BinaryHeap::from(elements));
-    [T: Ord] BTreeSet<T> => Vec<T>, |elements| {
-        check_ascending(&elements, |element| element, "BTreeSet")?;
-        Ok(elements.into_iter().collect())
-    };
-    [K: Ord, V] BTreeMap<K, V> => Vec<(K, V)>, |entries| {
-        check_ascending(&entries, |(key, _)| key, "BTreeMap")?;
-        Ok(entries.into_iter().collect())
-    };
+}
+
+/// The bytes the nodes of a B-tree of `len` entries of `entry` bytes take,
+/// at most, when it is built from sorted entries: nodes of eleven entries
+/// with their header, an edge per entry for the inner nodes, and a node per
+/// level not full.
+fn tree_bytes(len: usize, entry: usize) -> usize {
+    let node = 11 * entry + 16 + 12 * core::mem::size_of::<usize>();
+    let per_entry = entry + entry / 8 + 2 * core::mem::size_of::<usize>();
+    len.saturating_mul(per_entry).saturating_add(8 * node)
+}
+
+/// `Decode` and `BorrowDecode` of the ordered collections: their entries
+/// are read into a `Vec`, checked to ascend and built into the tree in one
+/// pass, much faster than inserting them one by one. The tree is claimed
+/// before it is built and the vector released after.
+/// `[generics] Type, Element, |entries| key, "name";`.
+macro_rules! ordered_decode {
+    ($([$($generics:tt)*] $ty:ty, $element:ty, |$entry:ident| $key:expr, $name:literal;)*) => {$(
+        impl<Context, $($generics)*> crate::de::Decode<Context> for $ty
+        where
+            $element: crate::de::Decode<Context>,
+        {
+            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                let entries = <Vec<$element> as crate::de::Decode<Context>>::decode(decoder)?;
+                build_ordered(decoder, entries, |$entry| $key, $name)
+            }
+        }
+
+        impl<'de, Context, $($generics)*> crate::de::BorrowDecode<'de, Context> for $ty
+        where
+            $element: crate::de::BorrowDecode<'de, Context>,
+        {
+            fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
+                decoder: &mut D,
+            ) -> Result<Self, DecodeError> {
+                let entries = <Vec<$element> as crate::de::BorrowDecode<'de, Context>>::borrow_decode(decoder)?;
+                build_ordered(decoder, entries, |$entry| $key, $name)
+            }
+        }
+    )*};
+}
+
+ordered_decode! {
+    [T: Ord] BTreeSet<T>, T, |element| element, "BTreeSet";
+    [K: Ord, V] BTreeMap<K, V>, (K, V), |entry| &entry.0, "BTreeMap";
+}
+
+/// Checks that `entries` ascend by `key` and builds the collection of type
+/// `type_name` from them.
+fn build_ordered<E, K: Ord, C: FromIterator<E>, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    entries: Vec<E>,
+    key: impl Fn(&E) -> &K,
+    type_name: &'static str,
+) -> Result<C, DecodeError> {
+    check_ascending(&entries, key, type_name)?;
+    let entry = core::mem::size_of::<E>();
+    decoder.claim_memory(tree_bytes(entries.len(), entry))?;
+    let held = entries.capacity().saturating_mul(entry);
+    let collection = entries.into_iter().collect();
+    decoder.release_memory(held);
+    Ok(collection)
 }
 
 /// Checks that the keys of `elements` strictly ascend, in a collection of

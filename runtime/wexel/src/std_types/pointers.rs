@@ -8,7 +8,7 @@ use alloc::string::String;
 use alloc::sync::Arc;
 use alloc::vec::Vec;
 
-use crate::de::{BorrowDecode, BorrowDecoder, Decode, Decoder, Pointee};
+use crate::de::{BorrowDecode, BorrowDecoder, Decode, Decoder, Pointee, REFERENCE_COUNTS};
 use crate::enc::Encode;
 use crate::error::DecodeError;
 
@@ -24,8 +24,6 @@ encode_via! {
 
 decode_via! {
     [T] Rc<T> => Pointee<T>, |Pointee(value)| Ok(Rc::new(value));
-    [] Rc<str> => String, |text| Ok(Rc::from(text));
-    [T] Rc<[T]> => Vec<T>, |elements| Ok(Rc::from(elements));
     [] Box<str> => String, |text| Ok(text.into_boxed_str());
     [T] Box<[T]> => Vec<T>, |elements| Ok(elements.into_boxed_slice());
 }
@@ -33,8 +31,54 @@ decode_via! {
 #[cfg(target_has_atomic = "ptr")]
 decode_via! {
     [T] Arc<T> => Pointee<T>, |Pointee(value)| Ok(Arc::new(value));
-    [] Arc<str> => String, |text| Ok(Arc::from(text));
-    [T] Arc<[T]> => Vec<T>, |elements| Ok(Arc::from(elements));
+}
+
+/// `Decode` and `BorrowDecode` of shared slices, read as the vector or string
+/// they are made from: `[generics] Type => Inner, |value| build, element size;`.
+/// The shared copy is claimed, with its reference counts, before it is made,
+/// and the vector or string released once it is freed.
+macro_rules! shared_slice_decode {
+    ($([$($generics:tt)*] $ty:ty => $inner:ty, |$value:ident| $build:expr, $size:expr;)*) => {$(
+        impl<Context, $($generics)*> Decode<Context> for $ty
+        where
+            $inner: Decode<Context>,
+        {
+            fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                let $value = <$inner as Decode<Context>>::decode(decoder)?;
+                share(decoder, $value.len().saturating_mul($size), || $build)
+            }
+        }
+
+        impl<'de, Context, $($generics)*> BorrowDecode<'de, Context> for $ty
+        where
+            $inner: BorrowDecode<'de, Context>,
+        {
+            fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+                let $value = <$inner as BorrowDecode<'de, Context>>::borrow_decode(decoder)?;
+                share(decoder, $value.len().saturating_mul($size), || $build)
+            }
+        }
+    )*};
+}
+
+/// Makes a shared copy of `bytes` bytes with `build`, claiming it with its
+/// reference counts first and releasing the bytes of what it was copied from.
+fn share<D: Decoder + ?Sized, T>(decoder: &mut D, bytes: usize, build: impl FnOnce() -> T) -> Result<T, DecodeError> {
+    decoder.claim_memory(bytes.saturating_add(REFERENCE_COUNTS))?;
+    let shared = build();
+    decoder.release_memory(bytes);
+    Ok(shared)
+}
+
+shared_slice_decode! {
+    [] Rc<str> => String, |text| Rc::from(text), 1;
+    [T] Rc<[T]> => Vec<T>, |elements| Rc::from(elements), core::mem::size_of::<T>();
+}
+
+#[cfg(target_has_atomic = "ptr")]
+shared_slice_decode! {
+    [] Arc<str> => String, |text| Arc::from(text), 1;
+    [T] Arc<[T]> => Vec<T>, |elements| Arc::from(elements), core::mem::size_of::<T>();
 }
 
 /// `Decode` of a `Cow` gives an owned value.

@@ -3,7 +3,7 @@
 # workspace (the wexel crate's own tests and doc examples, the contract
 # crate's round trips, the end-to-end crates), the compile-fail crate, a
 # workspace of its own, and the runtime's documentation with and without its
-# default features. Offline: crates come from Debian's packaged registry,
+# default features; the hostile-input tests also in a release build. Offline: crates come from Debian's packaged registry,
 # which tools/install-deps.sh installs.
 # Extra arguments run `cargo test` alone, with them: arguments naming the
 # compile-fail crate (`-p wexel-compile-fail-tests`) in that crate, others in
@@ -33,6 +33,9 @@ fi
 cargo build --offline --quiet -p wexel-no-std-tests
 cargo build --offline --quiet -p wexel --no-default-features --features serde
 cargo test --offline --workspace
+# The hostile-input tests again in a release build: its frames and inlining
+# differ from a debug build's, and the stack limit must hold in both.
+cargo test --offline --release -p wexel --test allocation
 cargo test --offline "${compile_fail[@]}"
 # The runtime's documentation builds without warnings (broken links, items
 # missing docs) with its default features and without them.

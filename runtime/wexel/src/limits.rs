@@ -270,6 +270,7 @@ impl Budget {
     }
 
     /// Starts the counts again for the next value.
+    #[cfg_attr(not(feature = "std"), allow(dead_code))]
     pub(crate) fn restart(&mut self) {
         self.depth = 0;
         self.memory = 0;

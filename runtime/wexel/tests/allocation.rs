@@ -3,7 +3,9 @@
 //! time while decoding stays proportional to the input's length. Hostile
 //! inputs meet the limits: each gives its error while the memory held stays
 //! within a small multiple of the input or of the limit, and deep nesting
-//! stops before a 2 MiB stack overflows.
+//! stops before a 2 MiB stack overflows, whatever the size of the frames of
+//! the recursive type. `runtime/test.sh` runs these tests in a release build
+//! too, whose frames and inlining differ.
 
 use std::alloc::{GlobalAlloc, Layout, System};
 use std::cell::Cell;
@@ -48,7 +50,10 @@ unsafe impl GlobalAlloc for Tracking {
     }
 
     unsafe fn realloc(&self, ptr: *mut u8, layout: Layout, new_size: usize) -> *mut u8 {
-        account(new_size as isize - layout.size() as isize);
+        // A reallocation may copy: the old and the new block both exist for
+        // a moment.
+        account(new_size as isize);
+        account(-(layout.size() as isize));
         System.realloc(ptr, layout, new_size)
     }
 }
@@ -139,14 +144,14 @@ fn memory_held_while_decoding_stays_proportional_to_the_input() {
 }
 
 /// A large element that takes as many bytes of input as of memory.
-#[derive(wexel::Encode, wexel::Decode, Debug)]
+#[derive(wexel::Encode, wexel::Decode, Debug, Clone)]
 struct Block {
     #[allow(dead_code)]
     data: [u8; 4096],
 }
 
 /// The same size in serde's terms (serde's arrays stop at 32 elements).
-#[derive(Serialize, Deserialize, Debug)]
+#[derive(Serialize, Deserialize, Debug, Clone)]
 struct SerdeBlock {
     #[allow(dead_code)]
     data: [[u64; 32]; 16],
@@ -431,4 +436,220 @@ mod serde_bytes_like {
             deserializer.deserialize_byte_buf(BufVisitor)
         }
     }
+}
+
+/// A wide struct recursing through a box: each level decodes 39 fields, which
+/// a debug build gives frames of about 11 KiB.
+#[derive(wexel::Encode, wexel::Decode, Serialize, Deserialize, Debug, Default)]
+#[allow(dead_code)]
+struct Wide {
+    a0: u64, a1: u64, a2: u64, a3: u64, a4: u64, a5: u64, a6: u64, a7: u64, a8: u64, a9: u64,
+    b0: String, b1: String, b2: String, b3: String, b4: String, b5: String, b6: String, b7: String, b8: String, b9: String,
+    c0: Option<u32>, c1: Option<u32>, c2: Option<u32>, c3: Option<u32>, c4: Option<u32>,
+    c5: Option<u32>, c6: Option<u32>, c7: Option<u32>, c8: Option<u32>, c9: Option<u32>,
+    d0: (u8, u16), d1: (u8, u16), d2: (u8, u16), d3: (u8, u16), d4: (u8, u16), d5: (u8, u16), d6: (u8, u16),
+    d7: (u8, u16), d8: (u8, u16),
+    next: Option<Box<Wide>>,
+}
+
+/// A recursive enum whose sibling variants are fat.
+#[derive(wexel::Encode, wexel::Decode, Serialize, Deserialize, Debug)]
+#[allow(dead_code)]
+enum Fat {
+    Next(Option<Box<Fat>>),
+    A([u64; 8], String, Option<Vec<u8>>, (u64, u64, u64)),
+    B { x: [u32; 16], y: String, z: Vec<String> },
+    C(String, String, String, String, String, String),
+    D(Option<String>, Option<String>, Option<String>, Option<String>),
+    E([u16; 24], u128, u128),
+    F((String, u64), (String, u64), (String, u64), (String, u64)),
+    G { a: Vec<u64>, b: Vec<u64>, c: Vec<u64>, d: [u8; 32] },
+    H(i128, i128, i128, i128, i128, i128),
+    I { name: String, parts: [Option<u64>; 8] },
+}
+
+/// `levels` levels of a type whose last byte, with no next level, is the
+/// `None` tag of its `Option<Box<..>>`: each level is `leaf` with that tag
+/// turned into `Some`'s. Built from the runtime's own encoding of the leaf.
+fn recursion(leaf: &[u8], levels: usize) -> Vec<u8> {
+    let (tag, head) = leaf.split_last().unwrap();
+    assert_eq!(*tag, 0, "the leaf ends with a None tag");
+    let mut input = [head, &[1]].concat().repeat(levels);
+    input.extend_from_slice(leaf);
+    input
+}
+
+/// Runs `work` on a thread with a stack of `bytes`.
+fn on_stack<R: Send + 'static>(bytes: usize, work: impl FnOnce() -> R + Send + 'static) -> R {
+    std::thread::Builder::new().stack_size(bytes).spawn(work).unwrap().join().expect("the decoding thread failed")
+}
+
+#[test]
+fn the_stack_limit_stops_any_recursive_type_before_a_2_mib_stack_overflows() {
+    fn stops(what: &str, result: Result<(), DecodeError>) {
+        let error = result.expect_err(what);
+        assert!(
+            matches!(error, DecodeError::StackLimitExceeded { .. } | DecodeError::DepthLimitExceeded { .. }),
+            "{what}: {error:?}"
+        );
+    }
+    fn decode<T: Decode<()>>(input: &[u8], limits: Limits) -> Result<(), DecodeError> {
+        wexel::decode_from_slice_with_limits::<T, _>(input, (), limits).map(|_| ())
+    }
+    fn read<T: Decode<()>>(input: &[u8], limits: Limits) -> Result<(), DecodeError> {
+        wexel::decode_from_std_read_with_limits::<T, _, _>(&mut &input[..], (), limits).map(|_| ())
+    }
+    on_stack(2 * MIB, || {
+        let wide = recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 100_000);
+        let fat = recursion(&wexel::encode_to_vec(&Fat::Next(None)).unwrap(), 100_000);
+        let defaults = Limits::new();
+        // Without a depth limit, the stack limit alone stops them.
+        let stack_only = Limits::new().with_max_depth(usize::MAX);
+        let stack_error = DecodeError::StackLimitExceeded { limit: Limits::DEFAULT_MAX_STACK };
+        for limits in [defaults, stack_only] {
+            stops("Wide", decode::<Wide>(&wide, limits));
+            stops("Fat", decode::<Fat>(&fat, limits));
+            stops("Wide from a reader", read::<Wide>(&wide, limits));
+            stops("Fat from a reader", read::<Fat>(&fat, limits));
+            stops("serde Wide", decode::<Compat<Wide>>(&wide, limits));
+            stops("serde Fat", decode::<Compat<Fat>>(&fat, limits));
+            stops("Node", decode::<Node>(&chain(100_000), limits));
+        }
+        assert_eq!(decode::<Wide>(&wide, stack_only), Err(stack_error.clone()));
+        assert_eq!(decode::<Compat<Fat>>(&fat, stack_only), Err(stack_error.clone()));
+        assert_eq!(read::<Tree>(&tree(100_000), stack_only), Err(stack_error));
+
+        // Valid values of a moderate depth still decode.
+        let (value, read) = wexel::decode_from_slice::<Wide>(&recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40)).unwrap();
+        let mut levels = 0;
+        let mut level = &value;
+        while let Some(next) = &level.next {
+            levels += 1;
+            level = next;
+        }
+        assert_eq!((levels, read), (40, recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40).len()));
+        assert!(wexel::decode_from_slice::<Fat>(&recursion(&wexel::encode_to_vec(&Fat::Next(None)).unwrap(), 40)).is_ok());
+    });
+
+    // On a smaller stack, a smaller limit: half of the stack.
+    on_stack(256 << 10, || {
+        let wide = recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 10_000);
+        let limits = Limits::new().with_max_stack(128 << 10).with_max_depth(usize::MAX);
+        assert_eq!(decode::<Wide>(&wide, limits), Err(DecodeError::StackLimitExceeded { limit: 128 << 10 }));
+        assert_eq!(read::<Node>(&chain(100_000), limits), Err(DecodeError::StackLimitExceeded { limit: 128 << 10 }));
+    });
+}
+
+/// Decodes `input` as `T` with `decode`, expecting `MemoryLimitExceeded` with
+/// `limit` or success as `ok` says, and checks that the memory held meanwhile
+/// stayed within the limit (and a sixteenth for the test's own allocations).
+fn assert_within<T>(what: &str, limit: usize, ok: bool, decode: impl FnOnce() -> Result<T, DecodeError>) {
+    let (result, peak) = peak_of(|| decode().map(|_| ()));
+    match result {
+        Ok(()) => assert!(ok, "{what} decoded"),
+        Err(DecodeError::MemoryLimitExceeded { limit: reported, .. }) if !ok => assert_eq!(reported, limit, "{what}"),
+        Err(other) => panic!("{what}: {other:?}"),
+    }
+    assert!(peak <= limit + limit / 16, "{what} held {peak} bytes, limit {limit}");
+}
+
+/// Elements that take no input: their fields are all skipped.
+#[derive(wexel::Encode, wexel::Decode, Debug, PartialEq, Clone, Default)]
+struct Skipped {
+    #[wexel(skip)]
+    count: u64,
+}
+
+#[test]
+fn every_allocation_counts_against_the_memory_limit() {
+    // 520 bytes: 64 sequences of a million shared pointers to (), which take
+    // no input but a reference count each.
+    let mut pointers = 64u64.to_le_bytes().to_vec();
+    for _ in 0..64 {
+        pointers.extend_from_slice(&(wexel::de::MAX_ZERO_SIZED_LEN as u64).to_le_bytes());
+    }
+    assert_eq!(pointers.len(), 520);
+    let reader = Limits::DEFAULT_READER_MAX_MEMORY;
+    let slice = Limits::new().max_memory_for_slice(pointers.len());
+    assert_within("Vec<Vec<Rc<()>>> from a reader", reader, false, || {
+        wexel::decode_from_std_read::<Vec<Vec<Rc<()>>>, _>(&mut &pointers[..])
+    });
+    assert_within("Vec<Vec<Arc<()>>> from a reader", reader, false, || {
+        wexel::decode_from_std_read::<Vec<Vec<Arc<()>>>, _>(&mut &pointers[..])
+    });
+    assert_within("Vec<Vec<Rc<()>>> from a slice", slice, false, || wexel::decode_from_slice::<Vec<Vec<Rc<()>>>>(&pointers));
+    assert_within("Vec<VecDeque<Arc<()>>> from a slice", slice, false, || {
+        wexel::decode_from_slice::<Vec<VecDeque<Arc<()>>>>(&pointers)
+    });
+    assert_within("Vec<Vec<Box<()>>> from a slice", slice, false, || wexel::decode_from_slice::<Vec<Vec<Box<()>>>>(&pointers));
+    assert_within("Vec<LinkedList<Skipped>> from a slice", slice, false, || {
+        wexel::decode_from_slice::<Vec<LinkedList<Skipped>>>(&pointers)
+    });
+
+    // A sequence of large elements, all in the input, grows by doubling: the
+    // buffer it outgrows counts until its elements have moved.
+    let blocks = wexel::encode_to_vec(&vec![Block { data: [7; 4096] }; 1500]).unwrap();
+    let serde_blocks = wexel::encode_to_vec(&Compat(vec![SerdeBlock { data: [[7; 32]; 16] }; 1500])).unwrap();
+    let limits = |bytes| Limits::new().with_max_memory(bytes);
+    for (bytes, ok) in [(8 * MIB, false), (12 * MIB, true)] {
+        assert_within("Vec<Block> from a reader", bytes, ok, || {
+            wexel::decode_from_std_read_with_limits::<Vec<Block>, _, _>(&mut &blocks[..], (), limits(bytes))
+        });
+        assert_within("Vec<Block> from a slice", bytes, ok, || {
+            wexel::decode_from_slice_with_limits::<Vec<Block>, _>(&blocks, (), limits(bytes))
+        });
+    }
+    // The serde path does not see the visitor's vector, so it counts each
+    // element three times: enough for a vector that grows by doubling.
+    for (bytes, ok) in [(8 * MIB, false), (18 * MIB, true)] {
+        assert_within("serde Vec<Block>", bytes, ok, || {
+            wexel::decode_from_std_read_with_limits::<Compat<Vec<SerdeBlock>>, _, _>(&mut &serde_blocks[..], (), limits(bytes))
+        });
+    }
+
+    // Hashed and ordered maps count their tables and nodes as they grow.
+    let entries: BTreeMap<u64, [u64; 7]> = (0..100_000).map(|key| (key, [key; 7])).collect();
+    let map_bytes = wexel::encode_to_vec(&entries).unwrap();
+    for (bytes, ok) in [(8 * MIB, false), (32 * MIB, true)] {
+        assert_within("HashMap<u64, [u64; 7]>", bytes, ok, || {
+            wexel::decode_from_std_read_with_limits::<HashMap<u64, [u64; 7]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+        });
+        assert_within("BTreeMap<u64, [u64; 7]>", bytes, ok, || {
+            wexel::decode_from_std_read_with_limits::<BTreeMap<u64, [u64; 7]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+        });
+        assert_within("Rc<[(u64, [u64; 7])]>", bytes, ok, || {
+            wexel::decode_from_std_read_with_limits::<Rc<[(u64, [u64; 7])]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+        });
+    }
+}
+
+#[test]
+fn elements_that_take_no_input_decode_from_slices_and_readers() {
+    fn both<T: Decode<()> + wexel::Encode + std::fmt::Debug>(what: &str, bytes: &[u8]) {
+        let (from_slice, read) = wexel::decode_from_slice::<T>(bytes).unwrap_or_else(|error| panic!("{what}: {error:?}"));
+        assert_eq!(read, bytes.len(), "{what}");
+        assert_eq!(wexel::encode_to_vec(&from_slice).unwrap(), bytes, "{what}");
+        let from_reader = wexel::decode_from_std_read::<T, _>(&mut &bytes[..]).unwrap_or_else(|error| panic!("{what}: {error:?}"));
+        assert_eq!(wexel::encode_to_vec(&from_reader).unwrap(), bytes, "{what}");
+    }
+    both::<Vec<Box<()>>>("Vec<Box<()>>", &wexel::encode_to_vec(&vec![Box::new(()); 3]).unwrap());
+    both::<Vec<Rc<()>>>("Vec<Rc<()>>", &wexel::encode_to_vec(&vec![Rc::new(()); 3]).unwrap());
+    both::<VecDeque<Arc<()>>>("VecDeque<Arc<()>>", &wexel::encode_to_vec(&VecDeque::from(vec![Arc::new(()); 3])).unwrap());
+    both::<Vec<Skipped>>("Vec<Skipped>", &wexel::encode_to_vec(&vec![Skipped::default(); 3]).unwrap());
+    both::<LinkedList<Box<[(); 4]>>>("LinkedList<Box<[(); 4]>>", &wexel::encode_to_vec(&LinkedList::from([Box::new([(); 4])])).unwrap());
+    both::<Vec<(Skipped, u8)>>("Vec<(Skipped, u8)>", &wexel::encode_to_vec(&vec![(Skipped::default(), 1u8); 3]).unwrap());
+
+    // As many as zero-sized elements may be; one more is an early end.
+    let most = wexel::encode_to_vec(&vec![Box::new(()); wexel::de::MAX_ZERO_SIZED_LEN]).unwrap();
+    let (decoded, _) = wexel::decode_from_slice::<Vec<Box<()>>>(&most).unwrap();
+    assert_eq!(decoded.len(), wexel::de::MAX_ZERO_SIZED_LEN);
+    let more = ((wexel::de::MAX_ZERO_SIZED_LEN + 1) as u64).to_le_bytes();
+    assert_eq!(
+        wexel::decode_from_slice::<Vec<Box<()>>>(&more).unwrap_err(),
+        DecodeError::UnexpectedEnd { additional: wexel::de::MAX_ZERO_SIZED_LEN + 1 }
+    );
+    // Elements that do take input still find the end: past the bytes left,
+    // each element after the one cut counts one byte missing.
+    let cut = [&10u64.to_le_bytes()[..], &[1, 0, 0, 0, 2, 0]].concat();
+    assert_eq!(wexel::decode_from_slice::<Vec<u32>>(&cut).unwrap_err(), DecodeError::UnexpectedEnd { additional: 2 + 8 });
 }

@@ -8,10 +8,12 @@
 //! enum, newtype and present option counts one level of depth, since serde's
 //! own `Box` impl is out of reach and a recursive type passes through one of
 //! them. Memory is counted from the types the visitors build: each element of
-//! a sequence or map counts its size (at least one byte), each option and
-//! enum value its size, and each owned string its bytes. Inline values can be
-//! counted twice (an `Option` element of a sequence), so the count is an
-//! upper bound of what the visitors hold, within a small factor.
+//! a sequence or map counts three times its size (a zero-sized one byte),
+//! which covers a collection that grows by doubling while it moves to its
+//! new buffer, each option and enum value its size, and each owned string its
+//! bytes. Inline values can be counted twice (an `Option` element of a
+//! sequence), so the count is an upper bound of what the visitors hold,
+//! within a small factor.
 
 use core::marker::PhantomData;
 use core::mem::size_of;
@@ -116,6 +118,19 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
     }
 }
 
+/// The memory counted for an element of `size` bytes of a sequence or map:
+/// the visitor's collection is out of sight, and one that grows by doubling
+/// holds up to three times its elements' size while it moves them to its
+/// new buffer. A zero-sized element counts one byte, so that their number
+/// is bounded too.
+fn element_memory(size: usize) -> usize {
+    if size == 0 {
+        1
+    } else {
+        size.saturating_mul(3)
+    }
+}
+
 /// The elements of a sequence, tuple, struct or map being visited: the next
 /// `left` values of the input.
 pub(crate) struct Parts<'b, 'a, D, S> {
@@ -137,13 +152,13 @@ impl<'b, 'a, D: Decoder, S> Parts<'b, 'a, D, S> {
     }
 
     /// Takes the next part, claiming the memory of a collection's element of
-    /// `size` bytes (at least one, for zero-sized ones); false when none is left.
+    /// `size` bytes (see [`element_memory`]); false when none is left.
     fn next_part(&mut self, size: usize) -> Result<bool, DecodeError> {
         if self.left == 0 {
             return Ok(false);
         }
         if self.counted {
-            self.deserializer.decoder.claim_memory(size.max(1))?;
+            self.deserializer.decoder.claim_memory(element_memory(size))?;
         }
         self.left -= 1;
         Ok(true)
@@ -185,7 +200,7 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, D>> de::MapAccess<'de> for Parts<'
     }
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, DecodeError> {
-        self.deserializer.decoder.claim_memory(size_of::<V::Value>())?;
+        self.deserializer.decoder.claim_memory(element_memory(size_of::<V::Value>()))?;
         seed.deserialize(&mut *self.deserializer)
     }
 

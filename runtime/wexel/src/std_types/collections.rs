@@ -17,7 +17,9 @@ use core::hash::{BuildHasher, Hash};
 #[cfg(feature = "std")]
 use std::collections::{HashMap, HashSet};
 
-use crate::de::{capacity_for, decode_sequence_len, nested, Decoder, Elements, Len};
+#[cfg(feature = "std")]
+use crate::de::capacity_for;
+use crate::de::{decode_sequence_len, nested, Decoder, Elements, Len};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 

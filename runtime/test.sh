@@ -3,8 +3,9 @@
 # workspace (the wexel crate's own tests and doc examples, the contract
 # crate's round trips, the end-to-end crates), the compile-fail crate, a
 # workspace of its own, and the runtime's documentation with and without its
-# default features; the hostile-input tests also in a release build. Offline: crates come from Debian's packaged registry,
-# which tools/install-deps.sh installs.
+# default features; the hostile-input tests also in a release build.
+# Offline: crates come from Debian's packaged registry, which
+# tools/install-deps.sh installs.
 # Extra arguments run `cargo test` alone, with them: arguments naming the
 # compile-fail crate (`-p wexel-compile-fail-tests`) in that crate, others in
 # the runtime workspace.

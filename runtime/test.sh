@@ -36,7 +36,7 @@ cargo build --offline --quiet -p wexel --no-default-features --features serde
 cargo test --offline --workspace
 # The hostile-input tests again in a release build: its frames and inlining
 # differ from a debug build's, and the stack limit must hold in both.
-cargo test --offline --release -p wexel --test allocation
+cargo test --offline --release -p wexel --features serde --test allocation
 cargo test --offline "${compile_fail[@]}"
 # The runtime's documentation builds without warnings (broken links, items
 # missing docs) with its default features and without them.

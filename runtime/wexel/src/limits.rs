@@ -37,9 +37,9 @@ use crate::error::DecodeError;
 ///   [`DecodeError::MemoryLimitExceeded`].
 ///
 /// The counts start again with every value that a decoder's entry points
-/// decode (`decode_from_slice` and its siblings, and
-/// [`io::ReaderDecoder::decode_value`](crate::io::ReaderDecoder::decode_value)
-/// and the iterator of the values of a reader); a decoder used through
+/// decode (`decode_from_slice` and its siblings, and, with the `std`
+/// feature, `io::ReaderDecoder::decode_value` and the iterator of the values
+/// of a reader); a decoder used through
 /// [`Decode::decode`](crate::Decode::decode) for many values keeps counting
 /// memory over all of them.
 ///

@@ -60,6 +60,15 @@ pub enum EncodeError {
     TimeBeforeEpoch,
     /// A `RefCell` that was mutably borrowed while it was being encoded.
     RefCellBorrowed,
+    /// A `Mutex` or `RwLock` poisoned by a thread that panicked while it held
+    /// the lock: the value inside may be half-changed.
+    LockPoisoned,
+    /// A path or OS string of type `type_name` that is not UTF-8; the format
+    /// writes them as UTF-8 text, which reads back on every platform.
+    NotUtf8 {
+        /// The type's name, such as `Path`.
+        type_name: &'static str,
+    },
 }
 
 impl fmt::Display for EncodeError {
@@ -78,6 +87,8 @@ impl fmt::Display for EncodeError {
             Self::Custom(message) => f.write_str(message),
             Self::TimeBeforeEpoch => f.write_str("a SystemTime before the Unix epoch cannot be encoded"),
             Self::RefCellBorrowed => f.write_str("a RefCell was mutably borrowed while being encoded"),
+            Self::LockPoisoned => f.write_str("a Mutex or RwLock was poisoned by a panic while it was held"),
+            Self::NotUtf8 { type_name } => write!(f, "a {type_name} that is not UTF-8 cannot be encoded"),
         }
     }
 }
@@ -290,6 +301,12 @@ pub enum DecodeError {
         /// The collection's name, such as `BTreeMap`.
         type_name: &'static str,
     },
+    /// A C string (`CString`) whose bytes hold a NUL, at `position`; the
+    /// format writes its bytes without the terminating one.
+    InteriorNul {
+        /// The index of the first NUL byte.
+        position: usize,
+    },
 }
 
 impl fmt::Display for DecodeError {
@@ -337,6 +354,7 @@ impl fmt::Display for DecodeError {
             Self::TimeOutOfRange => f.write_str("the time is out of the range of SystemTime"),
             Self::DuplicateKey { type_name } => write!(f, "duplicate key in {type_name}"),
             Self::UnorderedKeys { type_name } => write!(f, "keys of {type_name} not in ascending order"),
+            Self::InteriorNul { position } => write!(f, "a NUL byte at {position} inside a C string"),
         }
     }
 }

@@ -107,12 +107,33 @@ macro_rules! enum_impls {
 mod collections;
 mod net;
 mod pointers;
+mod strings;
+mod sync;
 mod values;
 
 pub use pointers::BorrowDecodeCow;
 
-use crate::de::Decoder;
+use alloc::vec::Vec;
+
+use crate::de::{decode_len, Decoder, Elements};
 use crate::error::{AllowedEnumVariants, DecodeError};
+
+/// A byte string read as one: its length, then its bytes copied at once
+/// (the bytes of a `[u8]` or `Vec<u8>`).
+pub(crate) struct Bytes(pub(crate) Vec<u8>);
+
+impl<Context> crate::de::Decode<Context> for Bytes {
+    fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        let len = decode_len(decoder, Elements::Occupying)?;
+        decoder.read_vec(len).map(Bytes)
+    }
+}
+
+impl<'de, Context> crate::de::BorrowDecode<'de, Context> for Bytes {
+    fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+        <Self as crate::de::Decode<Context>>::decode(decoder)
+    }
+}
 
 /// The variant indexes of the enums here, which all count from 0 without
 /// gaps: entry `n - 1` for an enum of `n` variants.

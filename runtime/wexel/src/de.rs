@@ -167,6 +167,32 @@ pub trait Decoder {
     }
 }
 
+/// Decodes a `T` with its `Decode` impl, from any decoder: the field
+/// function for a field of a derived type that owns its data but has no
+/// `BorrowDecode` impl for every input lifetime, such as a
+/// `Cow<'static, str>`. The `Decode` derive also writes the type's
+/// `BorrowDecode` impl, which reads each field with `BorrowDecode`; this
+/// reads the field with `Decode` there too.
+///
+/// ```
+/// use std::borrow::Cow;
+///
+/// #[derive(wexel::Encode, wexel::Decode, Debug, PartialEq)]
+/// struct Setting {
+///     #[wexel(decode_with = "wexel::de::decode_owned")]
+///     name: Cow<'static, str>,
+///     value: u32,
+/// }
+///
+/// let setting = Setting { name: Cow::Borrowed("width"), value: 80 };
+/// let bytes = wexel::encode_to_vec(&setting).unwrap();
+/// assert_eq!(wexel::decode_from_slice::<Setting>(&bytes).unwrap().0, setting);
+/// assert_eq!(wexel::borrow_decode_from_slice::<Setting>(&bytes).unwrap().0, setting);
+/// ```
+pub fn decode_owned<T: Decode<D::Context>, D: Decoder>(decoder: &mut D) -> Result<T, DecodeError> {
+    T::decode(decoder)
+}
+
 /// A decoder whose input lives for `'de`, so that decoded values can borrow from it.
 pub trait BorrowDecoder<'de>: Decoder {
     /// Takes the next `len` bytes of the input. When fewer bytes are left,

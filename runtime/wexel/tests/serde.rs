@@ -272,3 +272,132 @@ fn bad_input_gives_the_runtime_errors() {
         assert_eq!(found, expected);
     }
 }
+
+/// Checks that `value` has the same bytes natively and through `Compat`, and
+/// that each path reads the other's bytes back as `value`.
+fn twins<T>(what: &str, value: T)
+where
+    T: wexel::Encode + wexel::Decode<()> + Serialize + DeserializeOwned + PartialEq + Debug,
+{
+    let native = wexel::encode_to_vec(&value).unwrap();
+    assert_eq!(wexel::encode_to_vec(&Compat(&value)).unwrap(), native, "{what}: the serde bytes");
+    let (Compat(through_serde), read) = wexel::decode_from_slice::<Compat<T>>(&native).unwrap();
+    assert_eq!((&through_serde, read), (&value, native.len()), "{what}: the native bytes through serde");
+}
+
+#[test]
+fn native_types_and_their_serde_twins_have_the_same_bytes() {
+    use std::cell::{Cell, RefCell};
+    use std::cmp::Reverse;
+    use std::collections::{BTreeSet, HashSet, LinkedList, VecDeque};
+    use std::ffi::CString;
+    use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4};
+    use std::num::{NonZero, Wrapping};
+    use std::path::PathBuf;
+    use std::time::{Duration, UNIX_EPOCH};
+
+    twins("Duration", Duration::new(7, 999_999_999));
+    twins("SystemTime", UNIX_EPOCH + Duration::new(1_700_000_000, 5));
+    twins("IpAddr", IpAddr::from([10, 0, 0, 1]));
+    twins("IpAddr V6", IpAddr::from(Ipv6Addr::LOCALHOST));
+    twins("Ipv4Addr", Ipv4Addr::new(1, 2, 3, 4));
+    twins("SocketAddrV4", SocketAddrV4::new(Ipv4Addr::LOCALHOST, 8080));
+    twins("SocketAddr V4", SocketAddr::from(([127, 0, 0, 1], 80)));
+    twins("Option", Some(Some(3u8)));
+    twins("Result", Err::<u8, String>("no".into()));
+    twins("Range", 3u16..9);
+    twins("RangeInclusive", 3u16..=9);
+    twins("NonZero", NonZero::new(5u32).unwrap());
+    twins("Wrapping", Wrapping(-3i64));
+    twins("Reverse", Reverse('r'));
+    twins("Cell", Cell::new(4u8));
+    twins("RefCell", RefCell::new(vec![1u8]));
+    twins("Box", Box::new(9u16));
+    twins("VecDeque", VecDeque::from([1u8, 2]));
+    twins("LinkedList", LinkedList::from([1u8, 2]));
+    twins("BTreeSet", BTreeSet::from([1u32, 7]));
+    twins("HashSet", HashSet::from([5u64]));
+    twins("BTreeMap", BTreeMap::from([(1u8, String::from("a")), (2, String::from("b"))]));
+    twins("HashMap", HashMap::from([(1u8, vec![2u8])]));
+    twins("tuple", (1u8, 'x', String::from("s"), [1u16, 2, 3], ()));
+    twins("PathBuf", PathBuf::from("a/b.txt"));
+    twins("CString", CString::new("c text").unwrap());
+    twins("char and floats", ('é', 1.5f32, -0.25f64));
+    twins("usize and isize", (usize::MAX, isize::MIN));
+}
+
+#[test]
+fn the_serde_twins_that_differ_are_listed_and_pinned() {
+    use std::ffi::OsString;
+    use std::net::{Ipv6Addr, SocketAddrV6};
+    use std::ops::Bound;
+
+    // serde numbers Bound's variants Unbounded, Included, Excluded; the
+    // native impl in declaration order, Included, Excluded, Unbounded.
+    let bound = Bound::Excluded(4u8);
+    assert_eq!(wexel::encode_to_vec(&bound).unwrap(), wexel::encode_to_vec(&(1u32, 4u8)).unwrap());
+    assert_eq!(wexel::encode_to_vec(&Compat(&bound)).unwrap(), wexel::encode_to_vec(&(2u32, 4u8)).unwrap());
+    let native = wexel::encode_to_vec(&bound).unwrap();
+    assert_eq!(wexel::decode_from_slice::<Compat<Bound<u8>>>(&native).unwrap().0 .0, Bound::Included(4));
+
+    // serde writes a SocketAddrV6 without its flow information and scope id.
+    let socket = SocketAddrV6::new(Ipv6Addr::LOCALHOST, 443, 7, 9);
+    let serde_bytes = wexel::encode_to_vec(&Compat(&socket)).unwrap();
+    assert_eq!(serde_bytes, wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16)).unwrap());
+    assert_eq!(wexel::encode_to_vec(&socket).unwrap(), wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16, 7u32, 9u32)).unwrap());
+
+    // serde writes an OsString as an enum of the platform's units; the
+    // native impl as UTF-8 text.
+    let text = OsString::from("os");
+    assert_eq!(wexel::encode_to_vec(&text).unwrap(), wexel::encode_to_vec("os").unwrap());
+    assert_ne!(wexel::encode_to_vec(&Compat(&text)).unwrap(), wexel::encode_to_vec("os").unwrap());
+
+    // serde hands an ordered map's keys to the map, which sorts them: keys
+    // out of order, which the native impl refuses, decode through serde into
+    // the sorted map.
+    let unordered = wexel::encode_to_vec(&vec![(2u8, 'b'), (1u8, 'a')]).unwrap();
+    assert_eq!(
+        wexel::decode_from_slice::<BTreeMap<u8, char>>(&unordered).unwrap_err(),
+        DecodeError::UnorderedKeys { type_name: "BTreeMap" }
+    );
+    let (Compat(sorted), _) = wexel::decode_from_slice::<Compat<BTreeMap<u8, char>>>(&unordered).unwrap();
+    assert_eq!(sorted, BTreeMap::from([(1, 'a'), (2, 'b')]));
+}
+
+#[test]
+fn the_serde_path_refuses_what_the_native_impls_refuse() {
+    use std::collections::{BTreeSet, HashSet};
+    use std::time::{Duration, SystemTime};
+
+    fn both<T: wexel::Decode<()> + DeserializeOwned + Debug>(bytes: &[u8]) -> (DecodeError, DecodeError) {
+        let native = wexel::decode_from_slice::<T>(bytes).unwrap_err();
+        let through_serde = wexel::decode_from_slice::<Compat<T>>(bytes).unwrap_err();
+        (native, through_serde)
+    }
+    let twice = wexel::encode_to_vec(&vec![(1u8, 5u8), (1, 6)]).unwrap();
+    let twice_set = wexel::encode_to_vec(&vec![3u16, 3]).unwrap();
+    let nested_twice = wexel::encode_to_vec(&vec![(vec![String::from("k")], 1u8), (vec![String::from("k")], 2)]).unwrap();
+    let nanos = wexel::encode_to_vec(&(1u64, 1_000_000_000u32)).unwrap();
+    let far = wexel::encode_to_vec(&(u64::MAX, 0u32)).unwrap();
+    let duplicate = |type_name| DecodeError::DuplicateKey { type_name };
+    let cases: Vec<(&str, (DecodeError, DecodeError), DecodeError)> = vec![
+        ("BTreeMap", both::<BTreeMap<u8, u8>>(&twice), duplicate("BTreeMap")),
+        ("HashMap", both::<HashMap<u8, u8>>(&twice), duplicate("HashMap")),
+        ("BTreeSet", both::<BTreeSet<u16>>(&twice_set), duplicate("BTreeSet")),
+        ("HashSet", both::<HashSet<u16>>(&twice_set), duplicate("HashSet")),
+        ("HashMap of Vec keys", both::<HashMap<Vec<String>, u8>>(&nested_twice), duplicate("HashMap")),
+        ("Duration", both::<Duration>(&nanos), DecodeError::InvalidNanos(1_000_000_000)),
+        ("SystemTime nanoseconds", both::<SystemTime>(&nanos), DecodeError::InvalidNanos(1_000_000_000)),
+        ("SystemTime out of range", both::<SystemTime>(&far), DecodeError::TimeOutOfRange),
+    ];
+    for (what, (native, through_serde), expected) in cases {
+        assert_eq!(native, expected, "{what} natively");
+        assert_eq!(through_serde, expected, "{what} through serde");
+    }
+    // A Vec keeps an element twice, through serde too.
+    let (Compat(kept), _) = wexel::decode_from_slice::<Compat<Vec<u16>>>(&twice_set).unwrap();
+    assert_eq!(kept, [3, 3]);
+    // Keys that differ in a nested map are different keys.
+    let distinct = wexel::encode_to_vec(&vec![(vec![String::from("k")], 1u8), (vec![String::from("l")], 2)]).unwrap();
+    assert!(wexel::decode_from_slice::<Compat<HashMap<Vec<String>, u8>>>(&distinct).is_ok());
+}

@@ -294,7 +294,7 @@ fn tuples_up_to_sixteen_and_large_arrays() {
 
 #[test]
 fn new_errors_describe_themselves() {
-    let cases: [(&dyn std::fmt::Display, &str); 7] = [
+    let cases: [(&dyn std::fmt::Display, &str); 13] = [
         (&DecodeError::UnexpectedZero { type_name: "NonZero<u8>" }, "unexpected zero for NonZero<u8>"),
         (&DecodeError::InvalidNanos(1_000_000_000), "1000000000 nanoseconds is not below one second"),
         (&DecodeError::TimeOutOfRange, "the time is out of the range of SystemTime"),
@@ -302,8 +302,124 @@ fn new_errors_describe_themselves() {
         (&DecodeError::UnorderedKeys { type_name: "BTreeSet" }, "keys of BTreeSet not in ascending order"),
         (&EncodeError::TimeBeforeEpoch, "a SystemTime before the Unix epoch cannot be encoded"),
         (&EncodeError::RefCellBorrowed, "a RefCell was mutably borrowed while being encoded"),
+        (&EncodeError::LockPoisoned, "a Mutex or RwLock was poisoned by a panic while it was held"),
+        (&EncodeError::NotUtf8 { type_name: "Path" }, "a Path that is not UTF-8 cannot be encoded"),
+        (&DecodeError::InteriorNul { position: 3 }, "a NUL byte at 3 inside a C string"),
+        // Messages name types without their module path, as derived enums
+        // name themselves in UnexpectedVariant.
+        (&DecodeError::EmptyEnum { type_name: "my_crate::states::Never" }, "Never has no variants and cannot be decoded"),
+        (
+            &DecodeError::Conversion { type_name: "my_crate::Wrapper<my_crate::Inner>", message: "empty".into() },
+            "the decoded value is not a valid Wrapper<my_crate::Inner>: empty",
+        ),
+        (
+            &DecodeError::StackLimitExceeded { limit: 1024 },
+            "collections and pointers nest so deep that decoding would use more than 1024 bytes of stack",
+        ),
     ];
     for (error, text) in cases {
         assert_eq!(error.to_string(), text);
     }
+}
+
+#[test]
+fn paths_and_os_strings_are_utf8_text_and_c_strings_their_bytes() {
+    use std::ffi::{CStr, CString, OsStr, OsString};
+    use std::path::{Path, PathBuf};
+
+    let text = |text: &str| wexel::encode_to_vec(text).unwrap();
+    layout(PathBuf::from("dir/file.txt"), &text("dir/file.txt"));
+    layout(OsString::from("name"), &text("name"));
+    layout(CString::new("c text").unwrap(), &text("c text"));
+    assert_eq!(wexel::encode_to_vec(Path::new("p")).unwrap(), text("p"));
+    assert_eq!(wexel::encode_to_vec(OsStr::new("o")).unwrap(), text("o"));
+    assert_eq!(wexel::encode_to_vec(c"c").unwrap(), text("c"));
+    assert_eq!(wexel::encode_to_vec(CStr::from_bytes_with_nul(b"\0").unwrap()).unwrap(), text(""));
+
+    // Borrowed paths and OS strings come from the input.
+    let bytes = text("in/place");
+    let (path, _) = wexel::borrow_decode_from_slice::<&Path>(&bytes).unwrap();
+    assert_eq!(path, Path::new("in/place"));
+    assert!(bytes.as_ptr_range().contains(&path.as_os_str().as_encoded_bytes().as_ptr()));
+    let (os, _) = wexel::borrow_decode_from_slice::<&OsStr>(&bytes).unwrap();
+    assert_eq!(os, "in/place");
+
+    // Bytes that are not UTF-8 are refused, as for a String; a NUL inside a C
+    // string is refused at its position.
+    let not_utf8 = [&len(2)[..], &[b'a', 0xff]].concat();
+    let utf8_error = std::str::from_utf8(&not_utf8[not_utf8.len() - 2..]).unwrap_err();
+    assert_eq!(err::<PathBuf>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
+    assert_eq!(err::<OsString>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
+    assert_eq!(err::<CString>(&[&len(3)[..], b"a\0b"].concat()), DecodeError::InteriorNul { position: 1 });
+    // CString takes any other bytes, UTF-8 or not.
+    layout(CString::new(vec![0xffu8, 1]).unwrap(), &[&len(2)[..], &[0xff, 1]].concat());
+
+    // An OS string that is not UTF-8 cannot be written.
+    #[cfg(unix)]
+    {
+        use std::os::unix::ffi::OsStrExt;
+        let raw = OsStr::from_bytes(&[b'a', 0xff]);
+        assert_eq!(wexel::encode_to_vec(raw).unwrap_err(), EncodeError::NotUtf8 { type_name: "OsStr" });
+        assert_eq!(wexel::encode_to_vec(Path::new(raw)).unwrap_err(), EncodeError::NotUtf8 { type_name: "Path" });
+    }
+}
+
+#[test]
+fn atomics_and_locks_are_their_value() {
+    use std::sync::atomic::{AtomicBool, AtomicI16, AtomicI64, AtomicU32, AtomicU8, AtomicUsize, Ordering};
+    use std::sync::{Mutex, RwLock};
+
+    fn same_as<T: wexel::Encode + Decode<()> + for<'de> BorrowDecode<'de, ()>, V: wexel::Encode>(value: T, plain: V) {
+        let bytes = wexel::encode_to_vec(&plain).unwrap();
+        assert_eq!(wexel::encode_to_vec(&value).unwrap(), bytes);
+        let (decoded, read) = wexel::decode_from_slice::<T>(&bytes).unwrap();
+        assert_eq!((wexel::encode_to_vec(&decoded).unwrap(), read), (bytes.clone(), bytes.len()));
+        let (borrowed, _) = wexel::borrow_decode_from_slice::<T>(&bytes).unwrap();
+        assert_eq!(wexel::encode_to_vec(&borrowed).unwrap(), bytes);
+    }
+    same_as(AtomicBool::new(true), true);
+    same_as(AtomicU8::new(7), 7u8);
+    same_as(AtomicI16::new(-300), -300i16);
+    same_as(AtomicU32::new(70_000), 70_000u32);
+    same_as(AtomicI64::new(i64::MIN), i64::MIN);
+    same_as(AtomicUsize::new(usize::MAX), usize::MAX);
+    same_as(Mutex::new(vec![String::from("m")]), vec![String::from("m")]);
+    same_as(RwLock::new((1u8, 'r')), (1u8, 'r'));
+    let (flag, _) = wexel::decode_from_slice::<AtomicBool>(&[1]).unwrap();
+    assert!(flag.load(Ordering::Relaxed));
+    assert_eq!(err::<AtomicBool>(&[2]), DecodeError::InvalidBool(2));
+    assert_eq!(err::<Mutex<char>>(&0xd800u32.to_le_bytes()), DecodeError::InvalidChar(0xd800));
+
+    // A lock that a panicking thread held is poisoned: not encoded.
+    let lock = std::sync::Arc::new(Mutex::new(1u8));
+    let held = lock.clone();
+    let _ = std::thread::spawn(move || {
+        let _guard = held.lock().unwrap();
+        panic!("poisons the lock");
+    })
+    .join();
+    assert_eq!(wexel::encode_to_vec(&*lock).unwrap_err(), EncodeError::LockPoisoned);
+    let rw = std::sync::Arc::new(RwLock::new(1u8));
+    let held = rw.clone();
+    let _ = std::thread::spawn(move || {
+        let _guard = held.write().unwrap();
+        panic!("poisons the lock");
+    })
+    .join();
+    assert_eq!(wexel::encode_to_vec(&*rw).unwrap_err(), EncodeError::LockPoisoned);
+}
+
+#[test]
+fn an_owned_type_holds_a_static_cow_through_decode_owned() {
+    #[derive(wexel::Encode, wexel::Decode, Debug, PartialEq)]
+    struct Labels {
+        #[wexel(decode_with = "wexel::de::decode_owned")]
+        name: Cow<'static, str>,
+        #[wexel(decode_with = "wexel::de::decode_owned")]
+        raw: Cow<'static, [u8]>,
+    }
+    let value = Labels { name: Cow::Borrowed("static"), raw: Cow::Owned(vec![1, 2]) };
+    let bytes = wexel::encode_to_vec(&value).unwrap();
+    assert_eq!(bytes, wexel::encode_to_vec(&("static", vec![1u8, 2])).unwrap());
+    layout(value, &bytes);
 }

@@ -106,8 +106,11 @@ impl<'a, 'de: 'a, Context, B: BorrowDecodeCow<'de, Context> + ?Sized> BorrowDeco
 /// A borrowed `Cow<'a, B>` lives no longer than the input, so its
 /// `BorrowDecode` needs `'de: 'a`. A field `Cow<'static, str>` therefore has
 /// `Decode` but no `BorrowDecode` for any shorter input lifetime, and the
-/// `Decode` derive, which writes both impls, rejects it; a lifetime parameter
-/// (`Cow<'a, str>`) or `String` serves there.
+/// `Decode` derive, which writes both impls, rejects it ("lifetime may not
+/// live long enough"): give the field
+/// `#[wexel(decode_with = "wexel::de::decode_owned")]` (see
+/// [`decode_owned`](crate::de::decode_owned)), which reads it with `Decode`
+/// in both impls, or use a lifetime parameter (`Cow<'a, str>`) or `String`.
 pub trait BorrowDecodeCow<'de, Context>: ToOwned + 'de {
     /// Reads one `Cow` from `decoder`.
     fn borrow_decode_cow<D: BorrowDecoder<'de, Context = Context>>(

@@ -10,12 +10,15 @@ use std::cmp::Reverse;
 use std::collections::hash_map::DefaultHasher;
 use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
 use std::hash::BuildHasherDefault;
+use std::ffi::{CString, OsStr, OsString};
 use std::net::{IpAddr, Ipv6Addr, SocketAddr};
 use std::num::{NonZero, Saturating, Wrapping};
 use std::ops::{Bound, Range, RangeInclusive};
 use std::panic::{catch_unwind, AssertUnwindSafe};
+use std::path::{Path, PathBuf};
 use std::rc::Rc;
-use std::sync::Arc;
+use std::sync::atomic::{AtomicBool, AtomicU32};
+use std::sync::{Arc, Mutex, RwLock};
 use std::time::{Duration, SystemTime, UNIX_EPOCH};
 
 use serde::{Deserialize, Serialize};
@@ -206,6 +209,9 @@ fn std_seeds() -> Vec<Vec<u8>> {
         wexel::encode_to_vec(&(addresses, SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
         wexel::encode_to_vec(&(NonZero::new(3u32).unwrap(), Wrapping(-1i8), Reverse('r'), 2u8..7, 1u16..=1)).unwrap(),
         wexel::encode_to_vec(&(Cow::Borrowed("cow"), Cow::Borrowed(&b"\x01\x02"[..]), Some(Cow::Owned::<u8>(4)))).unwrap(),
+        wexel::encode_to_vec(&(PathBuf::from("p/q"), OsString::from("os"), CString::new("c").unwrap())).unwrap(),
+        wexel::encode_to_vec(&(AtomicU32::new(5), AtomicBool::new(true), Mutex::new(vec![3u8]), RwLock::new('l'))).unwrap(),
+        wexel::encode_to_vec(&(vec![Box::new(()); 3], vec![Rc::new(()); 2])).unwrap(),
     ]
 }
 
@@ -233,6 +239,85 @@ fn check_std_types(bytes: &[u8]) {
     check!(bytes, (Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>), canonical: true, owned: yes);
     check!(bytes, BTreeMap<&str, &[u8]>, canonical: true, owned: no);
     check!(bytes, Vec<Cow<'_, str>>, canonical: true, owned: yes);
+    check!(bytes, (PathBuf, OsString, CString), canonical: true, owned: yes);
+    check!(bytes, (&Path, &OsStr), canonical: true, owned: no);
+    check!(bytes, (AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>), canonical: true, owned: yes);
+    check!(bytes, (Vec<Box<()>>, Vec<Rc<()>>), canonical: true, owned: yes);
+}
+
+/// Decodes `bytes` as `$ty` natively and through serde (`Compat`), which read
+/// the same bytes: both must succeed with the same value and length, or
+/// both fail.
+macro_rules! check_twin {
+    ($bytes:expr, $($ty:ty),* $(,)?) => {$({
+        let bytes: &[u8] = $bytes;
+        let native = catch_unwind(|| wexel::decode_from_slice::<$ty>(bytes))
+            .unwrap_or_else(|_| panic!("Decode of {} panicked on {:?}", stringify!($ty), bytes));
+        let through_serde = catch_unwind(|| wexel::decode_from_slice::<Compat<$ty>>(bytes))
+            .unwrap_or_else(|_| panic!("Compat<{}> panicked on {:?}", stringify!($ty), bytes));
+        match (&native, &through_serde) {
+            (Ok((a, read_a)), Ok((Compat(b), read_b))) => {
+                assert_eq!(read_a, read_b, "{} on {bytes:?}", stringify!($ty));
+                assert_eq!(wexel::encode_to_vec(a).unwrap(), wexel::encode_to_vec(b).unwrap(), "{} on {bytes:?}", stringify!($ty));
+            }
+            (Err(_), Err(_)) => {}
+            (a, b) => panic!("{} natively {a:?}, through serde {b:?}, on {bytes:?}", stringify!($ty)),
+        }
+    })*};
+}
+
+/// The types whose serde twins have the native bytes and refusals (the
+/// ordered collections are not among them: serde sorts their keys).
+fn check_twins(bytes: &[u8]) {
+    check_twin!(
+        bytes,
+        (u32, String, Option<char>),
+        Vec<u16>,
+        HashMap<u8, u8, Fixed>,
+        HashSet<u16, Fixed>,
+        HashMap<String, Vec<u8>, Fixed>,
+        (Duration, SystemTime),
+        (IpAddr, SocketAddr),
+        Result<u8, String>,
+        Vec<Option<NonZero<u16>>>,
+        (Range<u8>, RangeInclusive<u16>, Wrapping<i16>, Reverse<u8>),
+        [u8; 4],
+        (PathBuf, CString),
+        (AtomicU32, Mutex<Vec<u8>>, RwLock<bool>),
+    );
+}
+
+/// Valid encodings of the types that `check_twins` reads.
+fn twin_seeds() -> Vec<Vec<u8>> {
+    let map: HashMap<u8, u8, Fixed> = [(1, 2), (3, 4), (5, 6)].into_iter().collect();
+    let keyed: HashMap<String, Vec<u8>, Fixed> = [("a".into(), vec![1]), ("bc".into(), vec![])].into_iter().collect();
+    vec![
+        wexel::encode_to_vec(&(7u32, String::from("text"), Some('c'))).unwrap(),
+        wexel::encode_to_vec(&map).unwrap(),
+        wexel::encode_to_vec(&keyed).unwrap(),
+        wexel::encode_to_vec(&HashSet::<u16, Fixed>::from_iter([1, 300, 7])).unwrap(),
+        wexel::encode_to_vec(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
+        wexel::encode_to_vec(&(IpAddr::from([10, 0, 0, 1]), SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
+        wexel::encode_to_vec(&vec![NonZero::new(3u16), None]).unwrap(),
+        wexel::encode_to_vec(&(PathBuf::from("a/b"), CString::new("c").unwrap())).unwrap(),
+        wexel::encode_to_vec(&(AtomicU32::new(9), Mutex::new(vec![1u8, 2]), RwLock::new(true))).unwrap(),
+    ]
+}
+
+#[test]
+fn the_serde_path_reads_and_refuses_what_the_native_impls_do() {
+    let mut rng = Rng(0xcafe);
+    let seeds = twin_seeds();
+    for seed in &seeds {
+        check_twins(seed);
+    }
+    for _ in 0..iterations() {
+        let seed = &seeds[rng.below(seeds.len())];
+        check_twins(&mutate(seed, &mut rng));
+        let len = rng.below(32);
+        let bytes: Vec<u8> = (0..len).map(|_| rng.byte()).collect();
+        check_twins(&bytes);
+    }
 }
 
 /// Inputs per test; WEXEL_FUZZ_ITERATIONS sets more for a longer run.
@@ -308,6 +393,9 @@ fn the_checks_accept_valid_encodings() {
         wexel::decode_from_slice::<(NonZero<u32>, Wrapping<i8>, Reverse<char>, Range<u8>, RangeInclusive<u16>)>(&seeds[8])
             .is_ok(),
         wexel::borrow_decode_from_slice::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9]).is_ok(),
+        wexel::decode_from_slice::<(PathBuf, OsString, CString)>(&seeds[10]).is_ok(),
+        wexel::decode_from_slice::<(AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>)>(&seeds[11]).is_ok(),
+        wexel::decode_from_slice::<(Vec<Box<()>>, Vec<Rc<()>>)>(&seeds[12]).is_ok(),
     ];
-    assert_eq!(decoded, [true; 10], "seeds of the standard types");
+    assert_eq!(decoded, [true; 13], "seeds of the standard types");
 }

@@ -214,3 +214,74 @@ fn input_cut_anywhere_is_unexpected_end() {
     every_cut_ends_early("Compat<Message>", &Compat(messages()), None);
     every_cut_ends_early("Compat<Vec<u16>>", &Compat(vec![1u16, 2, 3]), None);
 }
+
+#[test]
+fn a_stream_of_values_ends_cleanly_between_two_and_fails_inside_one() {
+    use wexel::io::ReaderDecoder;
+
+    let records = vec![messages(), Message::Ping, Message::Text { from: "b".into(), body: "c".into() }];
+    let mut log = Vec::new();
+    for record in &records {
+        wexel::encode_into_std_write(record, &mut log).unwrap();
+    }
+    let read: Result<Vec<Message>, _> = ReaderDecoder::new(&log[..], ()).values().collect();
+    assert_eq!(read.unwrap(), records);
+    let empty: Vec<Result<Message, DecodeError>> = ReaderDecoder::new(&[][..], ()).values().collect();
+    assert!(empty.is_empty());
+
+    // Cut anywhere inside the last record: the records before it, then the
+    // error, then the end. Cut between records: the records before, no error.
+    let last = wexel::encode_to_vec(records.last().unwrap()).unwrap().len();
+    for cut in log.len() - last..=log.len() {
+        let mut values = ReaderDecoder::new(&log[..cut], ()).values::<Message>();
+        assert_eq!(values.next(), Some(Ok(records[0].clone())), "cut at {cut}");
+        assert_eq!(values.next(), Some(Ok(records[1].clone())), "cut at {cut}");
+        if cut == log.len() - last {
+            assert_eq!(values.next(), None, "cut at {cut}");
+        } else if cut < log.len() {
+            assert!(matches!(values.next(), Some(Err(DecodeError::UnexpectedEnd { .. }))), "cut at {cut}");
+            assert_eq!(values.next(), None, "cut at {cut}");
+        } else {
+            assert_eq!(values.next(), Some(Ok(records[2].clone())));
+            assert_eq!(values.next(), None);
+        }
+    }
+
+    // A reader that fails between two values gives its error.
+    let mut failing = Trickle { bytes: &log[..log.len() - last], interrupt: false, error: Some(io::ErrorKind::BrokenPipe) };
+    let mut decoder = ReaderDecoder::new(&mut failing, ());
+    assert_eq!(decoder.next_value::<Message>().unwrap(), Some(records[0].clone()));
+    assert_eq!(decoder.next_value::<Message>().unwrap(), Some(records[1].clone()));
+    assert_eq!(
+        decoder.next_value::<Message>(),
+        Err(DecodeError::Io { kind: io::ErrorKind::BrokenPipe, message: "the line went down".into() })
+    );
+    // The bytes read count each byte once, the one read ahead included.
+    let mut decoder = ReaderDecoder::new(&log[..], ());
+    decoder.next_value::<Message>().unwrap();
+    assert_eq!(decoder.bytes_read(), log.len() - last - wexel::encode_to_vec(&Message::Ping).unwrap().len());
+}
+
+#[test]
+fn a_long_lived_reader_gives_each_value_the_whole_memory_limit() {
+    use wexel::io::ReaderDecoder;
+    use wexel::Limits;
+
+    let value = "x".repeat(1000);
+    let mut stream = Vec::new();
+    for _ in 0..100 {
+        wexel::encode_into_std_write(value.as_str(), &mut stream).unwrap();
+    }
+    let limits = Limits::new().with_max_memory(1500);
+    let mut decoder = ReaderDecoder::with_limits(&stream[..], (), limits);
+    for _ in 0..50 {
+        assert_eq!(decoder.decode_value::<String>().unwrap(), value);
+    }
+    let rest: Result<Vec<String>, _> = decoder.values().collect();
+    assert_eq!(rest.unwrap().len(), 50);
+
+    // Through `Decode` the decoder counts every value against one limit.
+    let mut decoder = ReaderDecoder::with_limits(&stream[..], (), limits);
+    assert!(String::decode(&mut decoder).is_ok());
+    assert_eq!(String::decode(&mut decoder), Err(DecodeError::MemoryLimitExceeded { needed: 2000, limit: 1500 }));
+}

@@ -211,7 +211,7 @@ fn std_seeds() -> Vec<Vec<u8>> {
         wexel::encode_to_vec(&(Cow::Borrowed("cow"), Cow::Borrowed(&b"\x01\x02"[..]), Some(Cow::Owned::<u8>(4)))).unwrap(),
         wexel::encode_to_vec(&(PathBuf::from("p/q"), OsString::from("os"), CString::new("c").unwrap())).unwrap(),
         wexel::encode_to_vec(&(AtomicU32::new(5), AtomicBool::new(true), Mutex::new(vec![3u8]), RwLock::new('l'))).unwrap(),
-        wexel::encode_to_vec(&(vec![Box::new(()); 3], vec![Rc::new(()); 2])).unwrap(),
+        wexel::encode_to_vec(&(vec![Box::new(()); 3], Some(Rc::new(())))).unwrap(),
     ]
 }
 
@@ -242,7 +242,7 @@ fn check_std_types(bytes: &[u8]) {
     check!(bytes, (PathBuf, OsString, CString), canonical: true, owned: yes);
     check!(bytes, (&Path, &OsStr), canonical: true, owned: no);
     check!(bytes, (AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>), canonical: true, owned: yes);
-    check!(bytes, (Vec<Box<()>>, Vec<Rc<()>>), canonical: true, owned: yes);
+    check!(bytes, (Vec<Box<()>>, Option<Rc<()>>), canonical: true, owned: yes);
 }
 
 /// Decodes `bytes` as `$ty` natively and through serde (`Compat`), which read
@@ -395,7 +395,7 @@ fn the_checks_accept_valid_encodings() {
         wexel::borrow_decode_from_slice::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9]).is_ok(),
         wexel::decode_from_slice::<(PathBuf, OsString, CString)>(&seeds[10]).is_ok(),
         wexel::decode_from_slice::<(AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>)>(&seeds[11]).is_ok(),
-        wexel::decode_from_slice::<(Vec<Box<()>>, Vec<Rc<()>>)>(&seeds[12]).is_ok(),
+        wexel::decode_from_slice::<(Vec<Box<()>>, Option<Rc<()>>)>(&seeds[12]).is_ok(),
     ];
     assert_eq!(decoded, [true; 13], "seeds of the standard types");
 }

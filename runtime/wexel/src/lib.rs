@@ -51,8 +51,13 @@
 //! | `Range<T>`, `RangeInclusive<T>` | the start, then the end (an exhausted `RangeInclusive` decodes as not exhausted) |
 //! | `RangeFrom<T>`; `RangeTo<T>`, `RangeToInclusive<T>`; `RangeFull` | the start; the end; nothing |
 //! | `Bound<T>` | as the derived `enum Bound { Included(T), Excluded(T), Unbounded }` |
-//! | derived struct | the fields in declaration order |
-//! | derived enum | the variant's position in the declaration (0, 1, …) as `u32`, then the variant's fields in order; explicit discriminants do not change it |
+//! | `PathBuf`, `Path`, `&Path`, `OsString`, `OsStr`, `&OsStr` | as `str`: the UTF-8 text, on every platform; one that is not UTF-8 fails to encode with [`EncodeError::NotUtf8`], bytes that are not UTF-8 fail to decode with [`DecodeError::InvalidUtf8`] |
+//! | `CString`, `CStr` | as `[u8]`: the byte count, then the bytes without the terminating NUL; a NUL among them is [`DecodeError::InteriorNul`] |
+//! | `AtomicBool`, `AtomicU8` … `AtomicU64`, `AtomicI8` … `AtomicI64`, `AtomicUsize`, `AtomicIsize` | as the value they hold (loaded with `Relaxed` ordering) |
+//! | `Mutex<T>`, `RwLock<T>` | as `T`, read under the lock; a lock poisoned by a panic fails to encode with [`EncodeError::LockPoisoned`] |
+//! | derived struct | the fields in declaration order; a `#[wexel(skip)]` field takes no bytes (it decodes as its default), a field with `with` or `encode_with` the bytes its functions write |
+//! | derived enum | the variant's index as `u32`, then the variant's fields as a struct's; the index is the variant's position in the declaration (0, 1, …), or the `N` of its `#[wexel(index = N)]`; explicit discriminants do not change it |
+//! | derived type with `#[wexel(from = "T")]` or `try_from`, and `into = "T"` | as `T`; a `TryFrom` that fails is [`DecodeError::Conversion`] |
 #![cfg_attr(
     feature = "serde",
     doc = "| [`serde::Compat`], [`serde::BorrowCompat`] | the serde data model, in the bytes of the matching types above (see [`serde`]) |"
@@ -79,25 +84,35 @@
 //! Nor can input exhaust memory or stack. The decoders enforce [`Limits`]:
 //!
 //! - A length prefix is checked against the bytes left before anything is
-//!   reserved: a string, byte string or sequence of elements that occupy
-//!   memory may announce at most as many elements as bytes remain, since
-//!   each takes at least one; more means the input ended early
-//!   ([`DecodeError::UnexpectedEnd`]). Elements of zero-sized types take no
-//!   input, so their count is bounded by [`de::MAX_ZERO_SIZED_LEN`] instead
-//!   ([`DecodeError::ZeroSizedLengthExceedsLimit`]).
+//!   reserved: a string or byte string may announce at most as many bytes as
+//!   remain, a sequence of elements that take input at most as many elements
+//!   as bytes remain, since each takes at least one; more means the input
+//!   ended early ([`DecodeError::UnexpectedEnd`]). Elements that take no
+//!   input (zero-sized ones, and a `Box<()>`, an `Rc<()>` or a struct whose
+//!   fields are all skipped) are bounded by [`de::MAX_ZERO_SIZED_LEN`] per
+//!   prefix instead ([`DecodeError::ZeroSizedLengthExceedsLimit`] for
+//!   zero-sized ones) and by the memory limit, so their valid encodings
+//!   decode from a slice as from a reader.
 //! - Capacity reserved ahead of the elements is bounded in bytes: at most the
 //!   bytes left in the input and at most [`de::MAX_RESERVE`]; a collection
 //!   grows past that only as its elements decode.
-//! - The memory the decoded value holds is counted, before it is allocated,
-//!   against a memory limit ([`DecodeError::MemoryLimitExceeded`]). For a
-//!   slice the default limit is a small multiple of the slice's length plus
-//!   a fixed allowance, so valid input that would decode into far more memory
-//!   than it occupies (say, a long sequence of `None`s of a large type) is
-//!   refused while large files still decode.
-//! - Collections and pointers nest at most [`Limits::DEFAULT_MAX_DEPTH`]
-//!   levels deep by default ([`DecodeError::DepthLimitExceeded`]), so a
-//!   recursive type such as a linked list of `Option<Box<Node>>` cannot
-//!   overflow the stack.
+//! - Every allocation of a decode is counted, before it is made, against a
+//!   memory limit ([`DecodeError::MemoryLimitExceeded`]): the elements of
+//!   collections, boxes, the reference counts of `Rc` and `Arc`, hash tables
+//!   and tree nodes, and the buffers a growing collection outgrows while
+//!   they live, so the memory held at any moment stays within the limit. For
+//!   a slice the default limit is a small multiple of the slice's length
+//!   plus a fixed allowance, so valid input that would decode into far more
+//!   memory than it occupies (say, a long sequence of `None`s of a large
+//!   type) is refused while large files still decode.
+//! - The stack that nested collections and pointers use is measured (the
+//!   address of a local variable where each starts, against that of the
+//!   outermost one) and bounded by [`Limits::DEFAULT_MAX_STACK`] by default
+//!   ([`DecodeError::StackLimitExceeded`]): that holds whatever the size of
+//!   a recursive type's frames, in debug and release builds, on a thread of
+//!   2 MiB; a smaller stack takes a smaller limit. They also nest at most
+//!   [`Limits::DEFAULT_MAX_DEPTH`] levels deep
+//!   ([`DecodeError::DepthLimitExceeded`]).
 //!
 //! [`decode_from_slice_with_limits`] and its siblings take other limits.
 //! Limits are counted by the [`de::Decoder`], so derived impls need nothing
@@ -109,13 +124,18 @@
 //! by default), `encode_into_std_write` and `decode_from_std_read` write to a
 //! `std::io::Write` and read from a `std::io::Read`; a reader gets a fixed
 //! default memory limit, [`Limits::DEFAULT_READER_MAX_MEMORY`], since its
-//! length is not known.
+//! length is not known. A stream of values written one after the other is
+//! read with the iterator of `io::ReaderDecoder::values`, which ends where
+//! the stream ends between two values and gives
+//! [`DecodeError::UnexpectedEnd`] for one cut inside a value; each value
+//! gets the whole memory limit.
 //!
 //! # Features
 //!
 //! - `std` (default): readers and writers (the `io` module,
 //!   `encode_into_std_write`, `decode_from_std_read`) and the impls of
-//!   `HashMap`, `HashSet` and `SystemTime`. Without it the crate is
+//!   `HashMap`, `HashSet`, `SystemTime`, the paths and OS strings, `Mutex`
+//!   and `RwLock`. Without it the crate is
 //!   `#![no_std]`; every other type, the network addresses included, comes
 //!   from `core` and `alloc`.
 //! - `alloc` (implied by `std` and `serde`): the crate always links `alloc`

@@ -114,7 +114,11 @@ impl Limits {
     /// assert_eq!(wexel::Limits::new().max_stack(), wexel::Limits::DEFAULT_MAX_STACK);
     /// ```
     pub const fn new() -> Self {
-        Self { max_depth: Self::DEFAULT_MAX_DEPTH, max_stack: Self::DEFAULT_MAX_STACK, max_memory: None }
+        Self {
+            max_depth: Self::DEFAULT_MAX_DEPTH,
+            max_stack: Self::DEFAULT_MAX_STACK,
+            max_memory: None,
+        }
     }
 
     /// These limits with at most `depth` nested collections and pointers.
@@ -194,7 +198,9 @@ impl Limits {
     pub const fn max_memory_for_slice(&self, input_len: usize) -> usize {
         match self.max_memory {
             Some(bytes) => bytes,
-            None => input_len.saturating_mul(Self::DEFAULT_MEMORY_PER_INPUT_BYTE).saturating_add(Self::DEFAULT_MEMORY_ALLOWANCE),
+            None => input_len
+                .saturating_mul(Self::DEFAULT_MEMORY_PER_INPUT_BYTE)
+                .saturating_add(Self::DEFAULT_MEMORY_ALLOWANCE),
         }
     }
 
@@ -266,7 +272,14 @@ fn stack_position() -> usize {
 
 impl Budget {
     pub(crate) fn new(limits: &Limits, max_memory: usize) -> Self {
-        Self { depth: 0, max_depth: limits.max_depth(), stack_base: 0, max_stack: limits.max_stack(), memory: 0, max_memory }
+        Self {
+            depth: 0,
+            max_depth: limits.max_depth(),
+            stack_base: 0,
+            max_stack: limits.max_stack(),
+            memory: 0,
+            max_memory,
+        }
     }
 
     /// Starts the counts again for the next value.
@@ -300,7 +313,10 @@ impl Budget {
     pub(crate) fn claim(&mut self, bytes: usize) -> Result<(), DecodeError> {
         let needed = self.memory.saturating_add(bytes);
         if needed > self.max_memory {
-            return Err(DecodeError::MemoryLimitExceeded { needed, limit: self.max_memory });
+            return Err(DecodeError::MemoryLimitExceeded {
+                needed,
+                limit: self.max_memory,
+            });
         }
         self.memory = needed;
         Ok(())

@@ -86,15 +86,38 @@ struct Doc {
 fn huge_length_prefixes_are_refused_without_reserving() {
     let input = huge_len_then(&[1, 2, 3]);
     // A length past the input means the input ended early.
-    let expected = DecodeError::UnexpectedEnd { additional: usize::try_from(u64::MAX - 3).unwrap_or(usize::MAX) };
+    let expected = DecodeError::UnexpectedEnd {
+        additional: usize::try_from(u64::MAX - 3).unwrap_or(usize::MAX),
+    };
     let cases: Vec<(&str, (DecodeError, usize))> = vec![
-        ("Vec<u64>", peak_of(|| wexel::decode_from_slice::<Vec<u64>>(&input).unwrap_err())),
-        ("Vec<String>", peak_of(|| wexel::decode_from_slice::<Vec<String>>(&input).unwrap_err())),
-        ("String", peak_of(|| wexel::decode_from_slice::<String>(&input).unwrap_err())),
-        ("Vec<&str>", peak_of(|| wexel::borrow_decode_from_slice::<Vec<&str>>(&input).unwrap_err())),
-        ("serde Vec<u64>", peak_of(|| wexel::decode_from_slice::<Compat<Vec<u64>>>(&input).unwrap_err())),
-        ("serde String", peak_of(|| wexel::decode_from_slice::<Compat<String>>(&input).unwrap_err())),
-        ("serde bytes", peak_of(|| wexel::decode_from_slice::<Compat<serde_bytes_like::Buf>>(&input).unwrap_err())),
+        (
+            "Vec<u64>",
+            peak_of(|| wexel::decode_from_slice::<Vec<u64>>(&input).unwrap_err()),
+        ),
+        (
+            "Vec<String>",
+            peak_of(|| wexel::decode_from_slice::<Vec<String>>(&input).unwrap_err()),
+        ),
+        (
+            "String",
+            peak_of(|| wexel::decode_from_slice::<String>(&input).unwrap_err()),
+        ),
+        (
+            "Vec<&str>",
+            peak_of(|| wexel::borrow_decode_from_slice::<Vec<&str>>(&input).unwrap_err()),
+        ),
+        (
+            "serde Vec<u64>",
+            peak_of(|| wexel::decode_from_slice::<Compat<Vec<u64>>>(&input).unwrap_err()),
+        ),
+        (
+            "serde String",
+            peak_of(|| wexel::decode_from_slice::<Compat<String>>(&input).unwrap_err()),
+        ),
+        (
+            "serde bytes",
+            peak_of(|| wexel::decode_from_slice::<Compat<serde_bytes_like::Buf>>(&input).unwrap_err()),
+        ),
     ];
     for (what, (error, peak)) in cases {
         assert_eq!(error, expected, "{what}");
@@ -123,16 +146,41 @@ fn memory_held_while_decoding_stays_proportional_to_the_input() {
     for input in &inputs {
         let limit = 64 * input.len() + 1024;
         let peaks = [
-            ("Vec<u64>", peak_of(|| wexel::decode_from_slice::<Vec<u64>>(input).is_ok()).1),
-            ("Vec<String>", peak_of(|| wexel::decode_from_slice::<Vec<String>>(input).is_ok()).1),
-            ("Vec<Vec<u32>>", peak_of(|| wexel::decode_from_slice::<Vec<Vec<u32>>>(input).is_ok()).1),
-            ("[String; 64]", peak_of(|| wexel::decode_from_slice::<[String; 64]>(input).is_ok()).1),
-            ("Vec<Option<Vec<u8>>>", peak_of(|| wexel::decode_from_slice::<Vec<Option<Vec<u8>>>>(input).is_ok()).1),
-            ("serde Vec<String>", peak_of(|| wexel::decode_from_slice::<Compat<Vec<String>>>(input).is_ok()).1),
-            ("serde Doc", peak_of(|| wexel::decode_from_slice::<Compat<Doc>>(input).is_ok()).1),
+            (
+                "Vec<u64>",
+                peak_of(|| wexel::decode_from_slice::<Vec<u64>>(input).is_ok()).1,
+            ),
+            (
+                "Vec<String>",
+                peak_of(|| wexel::decode_from_slice::<Vec<String>>(input).is_ok()).1,
+            ),
+            (
+                "Vec<Vec<u32>>",
+                peak_of(|| wexel::decode_from_slice::<Vec<Vec<u32>>>(input).is_ok()).1,
+            ),
+            (
+                "[String; 64]",
+                peak_of(|| wexel::decode_from_slice::<[String; 64]>(input).is_ok()).1,
+            ),
+            (
+                "Vec<Option<Vec<u8>>>",
+                peak_of(|| wexel::decode_from_slice::<Vec<Option<Vec<u8>>>>(input).is_ok()).1,
+            ),
+            (
+                "serde Vec<String>",
+                peak_of(|| wexel::decode_from_slice::<Compat<Vec<String>>>(input).is_ok()).1,
+            ),
+            (
+                "serde Doc",
+                peak_of(|| wexel::decode_from_slice::<Compat<Doc>>(input).is_ok()).1,
+            ),
         ];
         for (what, peak) in peaks {
-            assert!(peak <= limit, "{what} held {peak} bytes for a {}-byte input", input.len());
+            assert!(
+                peak <= limit,
+                "{what} held {peak} bytes for a {}-byte input",
+                input.len()
+            );
         }
     }
 
@@ -173,21 +221,32 @@ fn a_length_prefix_of_large_elements_reserves_by_bytes() {
     let input = prefix_then(8 * MIB - 8, 8 * MIB - 8, 1);
     let default_limit = Limits::new().max_memory_for_slice(input.len());
     let (error, peak) = peak_of(|| wexel::decode_from_slice::<Vec<Block>>(&input).unwrap_err());
-    assert!(matches!(error, DecodeError::MemoryLimitExceeded { limit, .. } if limit == default_limit), "{error:?}");
+    assert!(
+        matches!(error, DecodeError::MemoryLimitExceeded { limit, .. } if limit == default_limit),
+        "{error:?}"
+    );
     assert!(peak < 4096, "held {peak} bytes before refusing");
 
     // With the memory limit lifted, the reservation is still bounded by the
     // bytes left: the Blocks decode until the input ends.
     let input = prefix_then(MIB - 8, MIB - 8, 1);
     let unlimited = Limits::new().with_max_memory(usize::MAX);
-    let (error, peak) = peak_of(|| wexel::decode_from_slice_with_limits::<Vec<Block>, _>(&input, (), unlimited).unwrap_err());
+    let (error, peak) =
+        peak_of(|| wexel::decode_from_slice_with_limits::<Vec<Block>, _>(&input, (), unlimited).unwrap_err());
     assert!(matches!(error, DecodeError::UnexpectedEnd { .. }), "{error:?}");
-    assert!(peak <= 3 * input.len(), "held {peak} bytes for a {}-byte input", input.len());
+    assert!(
+        peak <= 3 * input.len(),
+        "held {peak} bytes for a {}-byte input",
+        input.len()
+    );
 
     // A reader does not know its length; the memory limit refuses the prefix.
     let (error, peak) = peak_of(|| wexel::decode_from_std_read::<Vec<Block>, _>(&mut &input[..]).unwrap_err());
     let reader_limit = Limits::DEFAULT_READER_MAX_MEMORY;
-    assert!(matches!(error, DecodeError::MemoryLimitExceeded { limit, .. } if limit == reader_limit), "{error:?}");
+    assert!(
+        matches!(error, DecodeError::MemoryLimitExceeded { limit, .. } if limit == reader_limit),
+        "{error:?}"
+    );
     assert!(peak < 4096, "held {peak} bytes before refusing");
 }
 
@@ -196,13 +255,32 @@ fn a_reader_grows_a_string_as_its_bytes_arrive() {
     // A length within the reader's memory limit, but only ten bytes follow.
     let input = prefix_then(60 * MIB, 10, b'a');
     let (error, peak) = peak_of(|| wexel::decode_from_std_read::<String, _>(&mut &input[..]).unwrap_err());
-    assert_eq!(error, DecodeError::UnexpectedEnd { additional: 60 * MIB - 10 });
-    assert!(peak <= 2 * wexel::de::MAX_RESERVE, "held {peak} bytes for a {}-byte input", input.len());
+    assert_eq!(
+        error,
+        DecodeError::UnexpectedEnd {
+            additional: 60 * MIB - 10
+        }
+    );
+    assert!(
+        peak <= 2 * wexel::de::MAX_RESERVE,
+        "held {peak} bytes for a {}-byte input",
+        input.len()
+    );
 
     // The same through serde's byte buffers.
-    let (error, peak) = peak_of(|| wexel::decode_from_std_read::<Compat<serde_bytes_like::Buf>, _>(&mut &input[..]).unwrap_err());
-    assert_eq!(error, DecodeError::UnexpectedEnd { additional: 60 * MIB - 10 });
-    assert!(peak <= 2 * wexel::de::MAX_RESERVE, "held {peak} bytes for a {}-byte input", input.len());
+    let (error, peak) =
+        peak_of(|| wexel::decode_from_std_read::<Compat<serde_bytes_like::Buf>, _>(&mut &input[..]).unwrap_err());
+    assert_eq!(
+        error,
+        DecodeError::UnexpectedEnd {
+            additional: 60 * MIB - 10
+        }
+    );
+    assert!(
+        peak <= 2 * wexel::de::MAX_RESERVE,
+        "held {peak} bytes for a {}-byte input",
+        input.len()
+    );
 }
 
 /// Decodes `input` as `T`, expecting the memory limit of a slice of its
@@ -212,7 +290,10 @@ fn assert_memory_limit<T: Decode<()> + std::fmt::Debug>(what: &str, input: &[u8]
     let limit = Limits::new().max_memory_for_slice(input.len());
     let (result, peak) = peak_of(|| wexel::decode_from_slice::<T>(input).map(|_| ()));
     match result {
-        Err(DecodeError::MemoryLimitExceeded { needed, limit: reported }) => {
+        Err(DecodeError::MemoryLimitExceeded {
+            needed,
+            limit: reported,
+        }) => {
             assert_eq!(reported, limit, "{what}");
             assert!(needed > limit, "{what}: {needed} is within {limit}");
         }
@@ -248,18 +329,33 @@ fn memory_limit_refuses_valid_inputs_that_would_take_far_more_memory() {
     for _ in 0..127 {
         serde_nested.extend_from_slice(&(wexel::de::MAX_ZERO_SIZED_LEN as u64).to_le_bytes());
     }
-    assert_memory_limit::<Compat<Vec<Vec<(Box<()>, Box<()>, Box<()>)>>>>("serde Vec<Vec<(Box<()>, ..)>>", &serde_nested);
+    assert_memory_limit::<Compat<Vec<Vec<(Box<()>, Box<()>, Box<()>)>>>>(
+        "serde Vec<Vec<(Box<()>, ..)>>",
+        &serde_nested,
+    );
     assert_memory_limit::<Compat<Vec<Vec<()>>>>("serde Vec<Vec<()>>", &serde_nested);
     // serde's Box allocates unseen, but the Option inside counts its size.
-    assert_memory_limit::<Compat<Vec<Box<Option<SerdeBlock>>>>>("serde Vec<Box<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
+    assert_memory_limit::<Compat<Vec<Box<Option<SerdeBlock>>>>>(
+        "serde Vec<Box<Option<Block>>>",
+        &prefix_then(MIB - 8, MIB - 8, 0),
+    );
 
     // The standard library's collections and pointers count the same way: a
     // list's nodes count their links, a shared pointer what it allocates.
     assert_memory_limit::<LinkedList<LinkedList<()>>>("LinkedList<LinkedList<()>>", &units);
     assert_memory_limit::<Vec<Rc<Option<Block>>>>("Vec<Rc<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
-    assert_memory_limit::<VecDeque<Arc<Option<Block>>>>("VecDeque<Arc<Option<Block>>>", &prefix_then(MIB - 8, MIB - 8, 0));
-    assert_memory_limit::<HashMap<u32, Option<Block>>>("HashMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
-    assert_memory_limit::<BTreeMap<u32, Option<Block>>>("BTreeMap<u32, Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
+    assert_memory_limit::<VecDeque<Arc<Option<Block>>>>(
+        "VecDeque<Arc<Option<Block>>>",
+        &prefix_then(MIB - 8, MIB - 8, 0),
+    );
+    assert_memory_limit::<HashMap<u32, Option<Block>>>(
+        "HashMap<u32, Option<Block>>",
+        &prefix_then(MIB - 8, MIB - 8, 0),
+    );
+    assert_memory_limit::<BTreeMap<u32, Option<Block>>>(
+        "BTreeMap<u32, Option<Block>>",
+        &prefix_then(MIB - 8, MIB - 8, 0),
+    );
 
     // A limit set by the caller is the one enforced. The hundred strings
     // hold 2700 bytes; the vector of them grows from what the input allows
@@ -270,7 +366,9 @@ fn memory_limit_refuses_valid_inputs_that_would_take_far_more_memory() {
         wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), limits),
         Err(DecodeError::MemoryLimitExceeded { limit: 1000, .. })
     ));
-    assert!(wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), Limits::new().with_max_memory(5000)).is_ok());
+    assert!(
+        wexel::decode_from_slice_with_limits::<Vec<String>, _>(&input, (), Limits::new().with_max_memory(5000)).is_ok()
+    );
 }
 
 /// A linked list: every level passes through one `Box`.
@@ -342,7 +440,12 @@ fn tree(levels: usize) -> Vec<u8> {
 
 /// Runs `work` on a thread with a 2 MiB stack, as a debug build's threads have.
 fn on_small_stack<R: Send + 'static>(work: impl FnOnce() -> R + Send + 'static) -> R {
-    std::thread::Builder::new().stack_size(2 * MIB).spawn(work).unwrap().join().expect("the decoding thread failed")
+    std::thread::Builder::new()
+        .stack_size(2 * MIB)
+        .spawn(work)
+        .unwrap()
+        .join()
+        .expect("the decoding thread failed")
 }
 
 #[test]
@@ -358,16 +461,28 @@ fn depth_limit_stops_deep_nesting_before_the_stack_overflows() {
         assert!(peak <= 64 * max * std::mem::size_of::<Node>(), "held {peak} bytes");
         let (error, _) = peak_of(|| wexel::decode_from_std_read::<Node, _>(&mut &deep[..]).unwrap_err());
         assert_eq!(error, depth_error);
-        assert_eq!(wexel::decode_from_slice::<Tree>(&tree(200_000)).unwrap_err(), depth_error);
+        assert_eq!(
+            wexel::decode_from_slice::<Tree>(&tree(200_000)).unwrap_err(),
+            depth_error
+        );
 
         // Right at the limit, decoding still fits the stack.
         assert_eq!(wexel::decode_from_slice::<Node>(&chain(max)).unwrap().1, 2 * max + 2);
-        assert_eq!(wexel::decode_from_slice::<Node>(&chain(max + 1)).unwrap_err(), depth_error);
+        assert_eq!(
+            wexel::decode_from_slice::<Node>(&chain(max + 1)).unwrap_err(),
+            depth_error
+        );
         assert!(wexel::decode_from_slice::<Tree>(&tree(max - 1)).is_ok());
         assert_eq!(wexel::decode_from_slice::<Tree>(&tree(max)).unwrap_err(), depth_error);
         assert!(wexel::decode_from_slice::<Expr>(&negations(max)).is_ok());
-        assert_eq!(wexel::decode_from_slice::<Expr>(&negations(max + 1)).unwrap_err(), depth_error);
-        assert_eq!(wexel::decode_from_slice::<Expr>(&negations(200_000)).unwrap_err(), depth_error);
+        assert_eq!(
+            wexel::decode_from_slice::<Expr>(&negations(max + 1)).unwrap_err(),
+            depth_error
+        );
+        assert_eq!(
+            wexel::decode_from_slice::<Expr>(&negations(200_000)).unwrap_err(),
+            depth_error
+        );
 
         // The standard library's pointers and collections count a level each.
         fn depth_of<T: Decode<()> + std::fmt::Debug>(input: &[u8]) -> Result<(), DecodeError> {
@@ -391,9 +506,15 @@ fn depth_limit_stops_deep_nesting_before_the_stack_overflows() {
         let (error, _) = peak_of(|| wexel::decode_from_slice::<Compat<Node>>(&deep).unwrap_err());
         assert_eq!(error, depth_error);
         assert!(wexel::decode_from_slice::<Compat<Node>>(&chain(max / 2 - 1)).is_ok());
-        assert_eq!(wexel::decode_from_slice::<Compat<Tree>>(&tree(200_000)).unwrap_err(), depth_error);
+        assert_eq!(
+            wexel::decode_from_slice::<Compat<Tree>>(&tree(200_000)).unwrap_err(),
+            depth_error
+        );
         assert!(wexel::decode_from_slice::<Compat<Tree>>(&tree(max / 2 - 1)).is_ok());
-        assert_eq!(wexel::decode_from_slice::<Compat<Expr>>(&negations(200_000)).unwrap_err(), depth_error);
+        assert_eq!(
+            wexel::decode_from_slice::<Compat<Expr>>(&negations(200_000)).unwrap_err(),
+            depth_error
+        );
         assert!(wexel::decode_from_slice::<Compat<Expr>>(&negations(max - 1)).is_ok());
 
         // Depth counts nesting, not siblings: a level ends with its value.
@@ -402,7 +523,8 @@ fn depth_limit_stops_deep_nesting_before_the_stack_overflows() {
         assert!(wexel::decode_from_slice_with_limits::<Vec<Vec<Vec<u8>>>, _>(&wide, (), three).is_ok());
         assert!(wexel::decode_from_slice_with_limits::<Compat<Vec<Vec<Vec<u8>>>>, _>(&wide, (), three).is_ok());
         let boxes = wexel::encode_to_vec(&vec![Box::new(Some(Box::new(1u8))); 1000]).unwrap();
-        let (decoded, _) = wexel::decode_from_slice_with_limits::<Vec<Box<Option<Box<u8>>>>, _>(&boxes, (), three).unwrap();
+        let (decoded, _) =
+            wexel::decode_from_slice_with_limits::<Vec<Box<Option<Box<u8>>>>, _>(&boxes, (), three).unwrap();
         assert_eq!(decoded.len(), 1000);
 
         // A limit set by the caller is the one enforced.
@@ -443,12 +565,45 @@ mod serde_bytes_like {
 #[derive(wexel::Encode, wexel::Decode, Serialize, Deserialize, Debug, Default)]
 #[allow(dead_code)]
 struct Wide {
-    a0: u64, a1: u64, a2: u64, a3: u64, a4: u64, a5: u64, a6: u64, a7: u64, a8: u64, a9: u64,
-    b0: String, b1: String, b2: String, b3: String, b4: String, b5: String, b6: String, b7: String, b8: String, b9: String,
-    c0: Option<u32>, c1: Option<u32>, c2: Option<u32>, c3: Option<u32>, c4: Option<u32>,
-    c5: Option<u32>, c6: Option<u32>, c7: Option<u32>, c8: Option<u32>, c9: Option<u32>,
-    d0: (u8, u16), d1: (u8, u16), d2: (u8, u16), d3: (u8, u16), d4: (u8, u16), d5: (u8, u16), d6: (u8, u16),
-    d7: (u8, u16), d8: (u8, u16),
+    a0: u64,
+    a1: u64,
+    a2: u64,
+    a3: u64,
+    a4: u64,
+    a5: u64,
+    a6: u64,
+    a7: u64,
+    a8: u64,
+    a9: u64,
+    b0: String,
+    b1: String,
+    b2: String,
+    b3: String,
+    b4: String,
+    b5: String,
+    b6: String,
+    b7: String,
+    b8: String,
+    b9: String,
+    c0: Option<u32>,
+    c1: Option<u32>,
+    c2: Option<u32>,
+    c3: Option<u32>,
+    c4: Option<u32>,
+    c5: Option<u32>,
+    c6: Option<u32>,
+    c7: Option<u32>,
+    c8: Option<u32>,
+    c9: Option<u32>,
+    d0: (u8, u16),
+    d1: (u8, u16),
+    d2: (u8, u16),
+    d3: (u8, u16),
+    d4: (u8, u16),
+    d5: (u8, u16),
+    d6: (u8, u16),
+    d7: (u8, u16),
+    d8: (u8, u16),
     next: Option<Box<Wide>>,
 }
 
@@ -458,14 +613,26 @@ struct Wide {
 enum Fat {
     Next(Option<Box<Fat>>),
     A([u64; 8], String, Option<Vec<u8>>, (u64, u64, u64)),
-    B { x: [u32; 16], y: String, z: Vec<String> },
+    B {
+        x: [u32; 16],
+        y: String,
+        z: Vec<String>,
+    },
     C(String, String, String, String, String, String),
     D(Option<String>, Option<String>, Option<String>, Option<String>),
     E([u16; 24], u128, u128),
     F((String, u64), (String, u64), (String, u64), (String, u64)),
-    G { a: Vec<u64>, b: Vec<u64>, c: Vec<u64>, d: [u8; 32] },
+    G {
+        a: Vec<u64>,
+        b: Vec<u64>,
+        c: Vec<u64>,
+        d: [u8; 32],
+    },
     H(i128, i128, i128, i128, i128, i128),
-    I { name: String, parts: [Option<u64>; 8] },
+    I {
+        name: String,
+        parts: [Option<u64>; 8],
+    },
 }
 
 /// `levels` levels of a type whose last byte, with no next level, is the
@@ -481,7 +648,12 @@ fn recursion(leaf: &[u8], levels: usize) -> Vec<u8> {
 
 /// Runs `work` on a thread with a stack of `bytes`.
 fn on_stack<R: Send + 'static>(bytes: usize, work: impl FnOnce() -> R + Send + 'static) -> R {
-    std::thread::Builder::new().stack_size(bytes).spawn(work).unwrap().join().expect("the decoding thread failed")
+    std::thread::Builder::new()
+        .stack_size(bytes)
+        .spawn(work)
+        .unwrap()
+        .join()
+        .expect("the decoding thread failed")
 }
 
 #[test]
@@ -489,7 +661,10 @@ fn the_stack_limit_stops_any_recursive_type_before_a_2_mib_stack_overflows() {
     fn stops(what: &str, result: Result<(), DecodeError>) {
         let error = result.expect_err(what);
         assert!(
-            matches!(error, DecodeError::StackLimitExceeded { .. } | DecodeError::DepthLimitExceeded { .. }),
+            matches!(
+                error,
+                DecodeError::StackLimitExceeded { .. } | DecodeError::DepthLimitExceeded { .. }
+            ),
             "{what}: {error:?}"
         );
     }
@@ -505,7 +680,9 @@ fn the_stack_limit_stops_any_recursive_type_before_a_2_mib_stack_overflows() {
         let defaults = Limits::new();
         // Without a depth limit, the stack limit alone stops them.
         let stack_only = Limits::new().with_max_depth(usize::MAX);
-        let stack_error = DecodeError::StackLimitExceeded { limit: Limits::DEFAULT_MAX_STACK };
+        let stack_error = DecodeError::StackLimitExceeded {
+            limit: Limits::DEFAULT_MAX_STACK,
+        };
         for limits in [defaults, stack_only] {
             stops("Wide", decode::<Wide>(&wide, limits));
             stops("Fat", decode::<Fat>(&fat, limits));
@@ -520,23 +697,38 @@ fn the_stack_limit_stops_any_recursive_type_before_a_2_mib_stack_overflows() {
         assert_eq!(read::<Tree>(&tree(100_000), stack_only), Err(stack_error));
 
         // Valid values of a moderate depth still decode.
-        let (value, read) = wexel::decode_from_slice::<Wide>(&recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40)).unwrap();
+        let (value, read) =
+            wexel::decode_from_slice::<Wide>(&recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40)).unwrap();
         let mut levels = 0;
         let mut level = &value;
         while let Some(next) = &level.next {
             levels += 1;
             level = next;
         }
-        assert_eq!((levels, read), (40, recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40).len()));
-        assert!(wexel::decode_from_slice::<Fat>(&recursion(&wexel::encode_to_vec(&Fat::Next(None)).unwrap(), 40)).is_ok());
+        assert_eq!(
+            (levels, read),
+            (
+                40,
+                recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 40).len()
+            )
+        );
+        assert!(
+            wexel::decode_from_slice::<Fat>(&recursion(&wexel::encode_to_vec(&Fat::Next(None)).unwrap(), 40)).is_ok()
+        );
     });
 
     // On a smaller stack, a smaller limit: half of the stack.
     on_stack(256 << 10, || {
         let wide = recursion(&wexel::encode_to_vec(&Wide::default()).unwrap(), 10_000);
         let limits = Limits::new().with_max_stack(128 << 10).with_max_depth(usize::MAX);
-        assert_eq!(decode::<Wide>(&wide, limits), Err(DecodeError::StackLimitExceeded { limit: 128 << 10 }));
-        assert_eq!(read::<Node>(&chain(100_000), limits), Err(DecodeError::StackLimitExceeded { limit: 128 << 10 }));
+        assert_eq!(
+            decode::<Wide>(&wide, limits),
+            Err(DecodeError::StackLimitExceeded { limit: 128 << 10 })
+        );
+        assert_eq!(
+            read::<Node>(&chain(100_000), limits),
+            Err(DecodeError::StackLimitExceeded { limit: 128 << 10 })
+        );
     });
 }
 
@@ -577,11 +769,15 @@ fn every_allocation_counts_against_the_memory_limit() {
     assert_within("Vec<Vec<Arc<()>>> from a reader", reader, false, || {
         wexel::decode_from_std_read::<Vec<Vec<Arc<()>>>, _>(&mut &pointers[..])
     });
-    assert_within("Vec<Vec<Rc<()>>> from a slice", slice, false, || wexel::decode_from_slice::<Vec<Vec<Rc<()>>>>(&pointers));
+    assert_within("Vec<Vec<Rc<()>>> from a slice", slice, false, || {
+        wexel::decode_from_slice::<Vec<Vec<Rc<()>>>>(&pointers)
+    });
     assert_within("Vec<VecDeque<Arc<()>>> from a slice", slice, false, || {
         wexel::decode_from_slice::<Vec<VecDeque<Arc<()>>>>(&pointers)
     });
-    assert_within("Vec<Vec<Box<()>>> from a slice", slice, false, || wexel::decode_from_slice::<Vec<Vec<Box<()>>>>(&pointers));
+    assert_within("Vec<Vec<Box<()>>> from a slice", slice, false, || {
+        wexel::decode_from_slice::<Vec<Vec<Box<()>>>>(&pointers)
+    });
     assert_within("Vec<LinkedList<Skipped>> from a slice", slice, false, || {
         wexel::decode_from_slice::<Vec<LinkedList<Skipped>>>(&pointers)
     });
@@ -603,7 +799,11 @@ fn every_allocation_counts_against_the_memory_limit() {
     // element three times: enough for a vector that grows by doubling.
     for (bytes, ok) in [(8 * MIB, false), (18 * MIB, true)] {
         assert_within("serde Vec<Block>", bytes, ok, || {
-            wexel::decode_from_std_read_with_limits::<Compat<Vec<SerdeBlock>>, _, _>(&mut &serde_blocks[..], (), limits(bytes))
+            wexel::decode_from_std_read_with_limits::<Compat<Vec<SerdeBlock>>, _, _>(
+                &mut &serde_blocks[..],
+                (),
+                limits(bytes),
+            )
         });
     }
 
@@ -612,13 +812,25 @@ fn every_allocation_counts_against_the_memory_limit() {
     let map_bytes = wexel::encode_to_vec(&entries).unwrap();
     for (bytes, ok) in [(8 * MIB, false), (32 * MIB, true)] {
         assert_within("HashMap<u64, [u64; 7]>", bytes, ok, || {
-            wexel::decode_from_std_read_with_limits::<HashMap<u64, [u64; 7]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+            wexel::decode_from_std_read_with_limits::<HashMap<u64, [u64; 7]>, _, _>(
+                &mut &map_bytes[..],
+                (),
+                limits(bytes),
+            )
         });
         assert_within("BTreeMap<u64, [u64; 7]>", bytes, ok, || {
-            wexel::decode_from_std_read_with_limits::<BTreeMap<u64, [u64; 7]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+            wexel::decode_from_std_read_with_limits::<BTreeMap<u64, [u64; 7]>, _, _>(
+                &mut &map_bytes[..],
+                (),
+                limits(bytes),
+            )
         });
         assert_within("Rc<[(u64, [u64; 7])]>", bytes, ok, || {
-            wexel::decode_from_std_read_with_limits::<Rc<[(u64, [u64; 7])]>, _, _>(&mut &map_bytes[..], (), limits(bytes))
+            wexel::decode_from_std_read_with_limits::<Rc<[(u64, [u64; 7])]>, _, _>(
+                &mut &map_bytes[..],
+                (),
+                limits(bytes),
+            )
         });
     }
 }
@@ -626,18 +838,32 @@ fn every_allocation_counts_against_the_memory_limit() {
 #[test]
 fn elements_that_take_no_input_decode_from_slices_and_readers() {
     fn both<T: Decode<()> + wexel::Encode + std::fmt::Debug>(what: &str, bytes: &[u8]) {
-        let (from_slice, read) = wexel::decode_from_slice::<T>(bytes).unwrap_or_else(|error| panic!("{what}: {error:?}"));
+        let (from_slice, read) =
+            wexel::decode_from_slice::<T>(bytes).unwrap_or_else(|error| panic!("{what}: {error:?}"));
         assert_eq!(read, bytes.len(), "{what}");
         assert_eq!(wexel::encode_to_vec(&from_slice).unwrap(), bytes, "{what}");
-        let from_reader = wexel::decode_from_std_read::<T, _>(&mut &bytes[..]).unwrap_or_else(|error| panic!("{what}: {error:?}"));
+        let from_reader =
+            wexel::decode_from_std_read::<T, _>(&mut &bytes[..]).unwrap_or_else(|error| panic!("{what}: {error:?}"));
         assert_eq!(wexel::encode_to_vec(&from_reader).unwrap(), bytes, "{what}");
     }
     both::<Vec<Box<()>>>("Vec<Box<()>>", &wexel::encode_to_vec(&vec![Box::new(()); 3]).unwrap());
     both::<Vec<Rc<()>>>("Vec<Rc<()>>", &wexel::encode_to_vec(&vec![Rc::new(()); 3]).unwrap());
-    both::<VecDeque<Arc<()>>>("VecDeque<Arc<()>>", &wexel::encode_to_vec(&VecDeque::from(vec![Arc::new(()); 3])).unwrap());
-    both::<Vec<Skipped>>("Vec<Skipped>", &wexel::encode_to_vec(&vec![Skipped::default(); 3]).unwrap());
-    both::<LinkedList<Box<[(); 4]>>>("LinkedList<Box<[(); 4]>>", &wexel::encode_to_vec(&LinkedList::from([Box::new([(); 4])])).unwrap());
-    both::<Vec<(Skipped, u8)>>("Vec<(Skipped, u8)>", &wexel::encode_to_vec(&vec![(Skipped::default(), 1u8); 3]).unwrap());
+    both::<VecDeque<Arc<()>>>(
+        "VecDeque<Arc<()>>",
+        &wexel::encode_to_vec(&VecDeque::from(vec![Arc::new(()); 3])).unwrap(),
+    );
+    both::<Vec<Skipped>>(
+        "Vec<Skipped>",
+        &wexel::encode_to_vec(&vec![Skipped::default(); 3]).unwrap(),
+    );
+    both::<LinkedList<Box<[(); 4]>>>(
+        "LinkedList<Box<[(); 4]>>",
+        &wexel::encode_to_vec(&LinkedList::from([Box::new([(); 4])])).unwrap(),
+    );
+    both::<Vec<(Skipped, u8)>>(
+        "Vec<(Skipped, u8)>",
+        &wexel::encode_to_vec(&vec![(Skipped::default(), 1u8); 3]).unwrap(),
+    );
 
     // As many as zero-sized elements may be; one more is an early end.
     let most = wexel::encode_to_vec(&vec![Box::new(()); wexel::de::MAX_ZERO_SIZED_LEN]).unwrap();
@@ -646,10 +872,15 @@ fn elements_that_take_no_input_decode_from_slices_and_readers() {
     let more = ((wexel::de::MAX_ZERO_SIZED_LEN + 1) as u64).to_le_bytes();
     assert_eq!(
         wexel::decode_from_slice::<Vec<Box<()>>>(&more).unwrap_err(),
-        DecodeError::UnexpectedEnd { additional: wexel::de::MAX_ZERO_SIZED_LEN + 1 }
+        DecodeError::UnexpectedEnd {
+            additional: wexel::de::MAX_ZERO_SIZED_LEN + 1
+        }
     );
     // Elements that do take input still find the end: past the bytes left,
     // each element after the one cut counts one byte missing.
     let cut = [&10u64.to_le_bytes()[..], &[1, 0, 0, 0, 2, 0]].concat();
-    assert_eq!(wexel::decode_from_slice::<Vec<u32>>(&cut).unwrap_err(), DecodeError::UnexpectedEnd { additional: 2 + 8 });
+    assert_eq!(
+        wexel::decode_from_slice::<Vec<u32>>(&cut).unwrap_err(),
+        DecodeError::UnexpectedEnd { additional: 2 + 8 }
+    );
 }

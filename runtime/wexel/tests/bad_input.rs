@@ -9,8 +9,8 @@ use std::cell::{Cell, RefCell};
 use std::cmp::Reverse;
 use std::collections::hash_map::DefaultHasher;
 use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
-use std::hash::BuildHasherDefault;
 use std::ffi::{CString, OsStr, OsString};
+use std::hash::BuildHasherDefault;
 use std::net::{IpAddr, Ipv6Addr, SocketAddr};
 use std::num::{NonZero, Saturating, Wrapping};
 use std::ops::{Bound, Range, RangeInclusive};
@@ -77,11 +77,22 @@ struct Borrowing<'a> {
 /// Valid encodings to mutate, so that decoding gets past the first bytes.
 fn seeds() -> Vec<Vec<u8>> {
     let log = Log {
-        events: vec![Event::Start, Event::Move(-1, 2), Event::Say { who: "ab".into(), what: Some(vec!['x', 'é']) }],
+        events: vec![
+            Event::Start,
+            Event::Move(-1, 2),
+            Event::Say {
+                who: "ab".into(),
+                what: Some(vec!['x', 'é']),
+            },
+        ],
         counts: [("k".to_string(), 3)].into_iter().collect(),
         raw: vec![1, 2],
     };
-    let borrowing = Borrowing { name: "n", parts: vec!["p", "qr"], bytes: &[9] };
+    let borrowing = Borrowing {
+        name: "n",
+        parts: vec!["p", "qr"],
+        bytes: &[9],
+    };
     vec![
         wexel::encode_to_vec(&(7u32, true, 'c', "text")).unwrap(),
         wexel::encode_to_vec(&vec![String::from("a"), String::from("bc")]).unwrap(),
@@ -204,13 +215,36 @@ fn std_seeds() -> Vec<Vec<u8>> {
         wexel::encode_to_vec(&BTreeSet::from([1u16, 5, 9, 0x100])).unwrap(),
         wexel::encode_to_vec(&BinaryHeap::from(vec![4u8, 1, 8, 2, 2])).unwrap(),
         wexel::encode_to_vec(&(Rc::<str>::from("rc"), Arc::<[u16]>::from([1, 2]), Box::<str>::from("b"))).unwrap(),
-        wexel::encode_to_vec(&(Ok::<u8, String>(3), Err::<u8, String>("e".into()), Bound::Excluded(2u16))).unwrap(),
+        wexel::encode_to_vec(&(
+            Ok::<u8, String>(3),
+            Err::<u8, String>("e".into()),
+            Bound::Excluded(2u16),
+        ))
+        .unwrap(),
         wexel::encode_to_vec(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
         wexel::encode_to_vec(&(addresses, SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
-        wexel::encode_to_vec(&(NonZero::new(3u32).unwrap(), Wrapping(-1i8), Reverse('r'), 2u8..7, 1u16..=1)).unwrap(),
-        wexel::encode_to_vec(&(Cow::Borrowed("cow"), Cow::Borrowed(&b"\x01\x02"[..]), Some(Cow::Owned::<u8>(4)))).unwrap(),
+        wexel::encode_to_vec(&(
+            NonZero::new(3u32).unwrap(),
+            Wrapping(-1i8),
+            Reverse('r'),
+            2u8..7,
+            1u16..=1,
+        ))
+        .unwrap(),
+        wexel::encode_to_vec(&(
+            Cow::Borrowed("cow"),
+            Cow::Borrowed(&b"\x01\x02"[..]),
+            Some(Cow::Owned::<u8>(4)),
+        ))
+        .unwrap(),
         wexel::encode_to_vec(&(PathBuf::from("p/q"), OsString::from("os"), CString::new("c").unwrap())).unwrap(),
-        wexel::encode_to_vec(&(AtomicU32::new(5), AtomicBool::new(true), Mutex::new(vec![3u8]), RwLock::new('l'))).unwrap(),
+        wexel::encode_to_vec(&(
+            AtomicU32::new(5),
+            AtomicBool::new(true),
+            Mutex::new(vec![3u8]),
+            RwLock::new('l'),
+        ))
+        .unwrap(),
         wexel::encode_to_vec(&(vec![Box::new(()); 3], Some(Rc::new(())))).unwrap(),
     ]
 }
@@ -322,7 +356,10 @@ fn the_serde_path_reads_and_refuses_what_the_native_impls_do() {
 
 /// Inputs per test; WEXEL_FUZZ_ITERATIONS sets more for a longer run.
 fn iterations() -> usize {
-    std::env::var("WEXEL_FUZZ_ITERATIONS").ok().and_then(|n| n.parse().ok()).unwrap_or(4_000)
+    std::env::var("WEXEL_FUZZ_ITERATIONS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(4_000)
 }
 
 #[test]
@@ -390,8 +427,14 @@ fn the_checks_accept_valid_encodings() {
         wexel::decode_from_slice::<(Result<u8, String>, Result<u8, String>, Bound<u16>)>(&seeds[5]).is_ok(),
         wexel::decode_from_slice::<(Duration, SystemTime)>(&seeds[6]).is_ok(),
         wexel::decode_from_slice::<(Vec<IpAddr>, SocketAddr)>(&seeds[7]).is_ok(),
-        wexel::decode_from_slice::<(NonZero<u32>, Wrapping<i8>, Reverse<char>, Range<u8>, RangeInclusive<u16>)>(&seeds[8])
-            .is_ok(),
+        wexel::decode_from_slice::<(
+            NonZero<u32>,
+            Wrapping<i8>,
+            Reverse<char>,
+            Range<u8>,
+            RangeInclusive<u16>,
+        )>(&seeds[8])
+        .is_ok(),
         wexel::borrow_decode_from_slice::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9]).is_ok(),
         wexel::decode_from_slice::<(PathBuf, OsString, CString)>(&seeds[10]).is_ok(),
         wexel::decode_from_slice::<(AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>)>(&seeds[11]).is_ok(),

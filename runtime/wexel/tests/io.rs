@@ -22,7 +22,10 @@ enum Message {
 fn messages() -> Message {
     Message::Batch(vec![
         Message::Ping,
-        Message::Text { from: "ann".into(), body: "héllo".into() },
+        Message::Text {
+            from: "ann".into(),
+            body: "héllo".into(),
+        },
         Message::Sized(Some(Box::new([1, 2, 3]))),
         Message::Batch(vec![Message::Sized(None)]),
     ])
@@ -54,8 +57,17 @@ fn round_trip<T: Encode + Decode<()> + PartialEq + Debug>(value: &T) {
     assert_eq!(&wexel::decode_from_std_read::<T, _>(&mut reader).unwrap(), value);
     assert_eq!(reader, [9, 9]);
     let mut reader = &with_tail[..];
-    assert_eq!(&wexel::decode_from_std_read_with_context::<T, _, _>(&mut reader, ()).unwrap(), value);
-    assert_eq!(wexel::decode_from_slice::<T>(&with_tail).unwrap(), (wexel::decode_from_std_read::<T, _>(&mut &expected[..]).unwrap(), expected.len()));
+    assert_eq!(
+        &wexel::decode_from_std_read_with_context::<T, _, _>(&mut reader, ()).unwrap(),
+        value
+    );
+    assert_eq!(
+        wexel::decode_from_slice::<T>(&with_tail).unwrap(),
+        (
+            wexel::decode_from_std_read::<T, _>(&mut &expected[..]).unwrap(),
+            expected.len()
+        )
+    );
 }
 
 #[test]
@@ -67,7 +79,10 @@ fn slices_writers_and_readers_give_the_same_bytes_and_values() {
     round_trip(&vec![(); 3]);
     round_trip(&messages());
     round_trip(&Compat(messages()));
-    round_trip(&Compat(std::collections::BTreeMap::from([(1u8, vec![String::from("v")])])));
+    round_trip(&Compat(std::collections::BTreeMap::from([(
+        1u8,
+        vec![String::from("v")],
+    )])));
 }
 
 #[test]
@@ -134,16 +149,33 @@ impl Read for Trickle<'_> {
 #[test]
 fn readers_retry_interruptions_and_report_their_failures() {
     let bytes = wexel::encode_to_vec(&messages()).unwrap();
-    let mut trickle = Trickle { bytes: &bytes, interrupt: false, error: None };
-    assert_eq!(wexel::decode_from_std_read::<Message, _>(&mut trickle).unwrap(), messages());
+    let mut trickle = Trickle {
+        bytes: &bytes,
+        interrupt: false,
+        error: None,
+    };
+    assert_eq!(
+        wexel::decode_from_std_read::<Message, _>(&mut trickle).unwrap(),
+        messages()
+    );
 
     let cut = &bytes[..bytes.len() - 1];
-    let mut failing = Trickle { bytes: cut, interrupt: false, error: Some(io::ErrorKind::ConnectionReset) };
+    let mut failing = Trickle {
+        bytes: cut,
+        interrupt: false,
+        error: Some(io::ErrorKind::ConnectionReset),
+    };
     assert_eq!(
         wexel::decode_from_std_read::<Message, _>(&mut failing).unwrap_err(),
-        DecodeError::Io { kind: io::ErrorKind::ConnectionReset, message: "the line went down".into() }
+        DecodeError::Io {
+            kind: io::ErrorKind::ConnectionReset,
+            message: "the line went down".into()
+        }
     );
-    let error = DecodeError::Io { kind: io::ErrorKind::ConnectionReset, message: "the line went down".into() };
+    let error = DecodeError::Io {
+        kind: io::ErrorKind::ConnectionReset,
+        message: "the line went down".into(),
+    };
     assert_eq!(error.to_string(), "reading failed: the line went down");
 }
 
@@ -170,7 +202,13 @@ impl Write for Full {
 #[test]
 fn writers_report_their_failures() {
     let error = wexel::encode_into_std_write(&messages(), &mut Full { room: 10 }).unwrap_err();
-    assert_eq!(error, EncodeError::Io { kind: io::ErrorKind::StorageFull, message: "disk full".into() });
+    assert_eq!(
+        error,
+        EncodeError::Io {
+            kind: io::ErrorKind::StorageFull,
+            message: "disk full".into()
+        }
+    );
     assert_eq!(error.to_string(), "writing failed: disk full");
     assert_eq!(wexel::encode_into_std_write(&(), &mut Full { room: 0 }), Ok(0));
 }
@@ -188,13 +226,19 @@ fn every_cut_ends_early<T: Encode + Decode<()> + Debug>(what: &str, value: &T, e
         let DecodeError::UnexpectedEnd { additional } = from_slice else {
             panic!("{what} cut at {cut}: {from_slice:?}");
         };
-        assert!((1..=bytes.len() - cut).contains(&additional), "{what} cut at {cut}: {additional}");
+        assert!(
+            (1..=bytes.len() - cut).contains(&additional),
+            "{what} cut at {cut}: {additional}"
+        );
         if exact_from.is_some_and(|from| cut >= from) {
             assert_eq!(additional, bytes.len() - cut, "{what} cut at {cut}");
         }
         // A reader cannot check a length against what is left, so it
         // finds out at the first element past the end.
-        assert!(matches!(from_reader, DecodeError::UnexpectedEnd { .. }), "{what} from a reader, cut at {cut}: {from_reader:?}");
+        assert!(
+            matches!(from_reader, DecodeError::UnexpectedEnd { .. }),
+            "{what} from a reader, cut at {cut}: {from_reader:?}"
+        );
     }
 }
 
@@ -219,7 +263,14 @@ fn input_cut_anywhere_is_unexpected_end() {
 fn a_stream_of_values_ends_cleanly_between_two_and_fails_inside_one() {
     use wexel::io::ReaderDecoder;
 
-    let records = vec![messages(), Message::Ping, Message::Text { from: "b".into(), body: "c".into() }];
+    let records = vec![
+        messages(),
+        Message::Ping,
+        Message::Text {
+            from: "b".into(),
+            body: "c".into(),
+        },
+    ];
     let mut log = Vec::new();
     for record in &records {
         wexel::encode_into_std_write(record, &mut log).unwrap();
@@ -239,7 +290,10 @@ fn a_stream_of_values_ends_cleanly_between_two_and_fails_inside_one() {
         if cut == log.len() - last {
             assert_eq!(values.next(), None, "cut at {cut}");
         } else if cut < log.len() {
-            assert!(matches!(values.next(), Some(Err(DecodeError::UnexpectedEnd { .. }))), "cut at {cut}");
+            assert!(
+                matches!(values.next(), Some(Err(DecodeError::UnexpectedEnd { .. }))),
+                "cut at {cut}"
+            );
             assert_eq!(values.next(), None, "cut at {cut}");
         } else {
             assert_eq!(values.next(), Some(Ok(records[2].clone())));
@@ -248,18 +302,28 @@ fn a_stream_of_values_ends_cleanly_between_two_and_fails_inside_one() {
     }
 
     // A reader that fails between two values gives its error.
-    let mut failing = Trickle { bytes: &log[..log.len() - last], interrupt: false, error: Some(io::ErrorKind::BrokenPipe) };
+    let mut failing = Trickle {
+        bytes: &log[..log.len() - last],
+        interrupt: false,
+        error: Some(io::ErrorKind::BrokenPipe),
+    };
     let mut decoder = ReaderDecoder::new(&mut failing, ());
     assert_eq!(decoder.next_value::<Message>().unwrap(), Some(records[0].clone()));
     assert_eq!(decoder.next_value::<Message>().unwrap(), Some(records[1].clone()));
     assert_eq!(
         decoder.next_value::<Message>(),
-        Err(DecodeError::Io { kind: io::ErrorKind::BrokenPipe, message: "the line went down".into() })
+        Err(DecodeError::Io {
+            kind: io::ErrorKind::BrokenPipe,
+            message: "the line went down".into()
+        })
     );
     // The bytes read count each byte once, the one read ahead included.
     let mut decoder = ReaderDecoder::new(&log[..], ());
     decoder.next_value::<Message>().unwrap();
-    assert_eq!(decoder.bytes_read(), log.len() - last - wexel::encode_to_vec(&Message::Ping).unwrap().len());
+    assert_eq!(
+        decoder.bytes_read(),
+        log.len() - last - wexel::encode_to_vec(&Message::Ping).unwrap().len()
+    );
 }
 
 #[test]
@@ -283,5 +347,11 @@ fn a_long_lived_reader_gives_each_value_the_whole_memory_limit() {
     // Through `Decode` the decoder counts every value against one limit.
     let mut decoder = ReaderDecoder::with_limits(&stream[..], (), limits);
     assert!(String::decode(&mut decoder).is_ok());
-    assert_eq!(String::decode(&mut decoder), Err(DecodeError::MemoryLimitExceeded { needed: 2000, limit: 1500 }));
+    assert_eq!(
+        String::decode(&mut decoder),
+        Err(DecodeError::MemoryLimitExceeded {
+            needed: 2000,
+            limit: 1500
+        })
+    );
 }

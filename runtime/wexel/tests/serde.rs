@@ -62,9 +62,14 @@ fn everything() -> Everything {
             Command::Stop,
             Command::Wait(5),
             Command::Go(1, -1),
-            Command::Say { text: "hi".into(), loud: false },
+            Command::Say {
+                text: "hi".into(),
+                loud: false,
+            },
         ],
-        table: [("a".to_string(), vec![1]), ("b".to_string(), vec![])].into_iter().collect(),
+        table: [("a".to_string(), vec![1]), ("b".to_string(), vec![])]
+            .into_iter()
+            .collect(),
         fixed: [7, 8, 9],
     }
 }
@@ -92,7 +97,14 @@ fn the_data_model_round_trips() {
 fn serde_values_take_the_bytes_of_the_matching_native_types() {
     let value = everything();
     let native = wexel::encode_to_vec(&(
-        (value.small, value.wide, value.huge, value.ratio, value.letter, value.name.clone()),
+        (
+            value.small,
+            value.wide,
+            value.huge,
+            value.ratio,
+            value.letter,
+            value.name.clone(),
+        ),
         (value.maybe.clone(), (true, 9u16), (), (-1i8, 1i8)),
         (
             4u64, // commands: a count, then each variant's u32 index and fields
@@ -117,7 +129,11 @@ fn borrow_compat_borrows_from_the_input() {
         cow: Cow<'a, str>,
         bytes: &'a [u8],
     }
-    let value = Borrowing { text: "text", cow: Cow::Borrowed("cow"), bytes: &[1, 2] };
+    let value = Borrowing {
+        text: "text",
+        cow: Cow::Borrowed("cow"),
+        bytes: &[1, 2],
+    };
     let bytes = wexel::encode_to_vec(&BorrowCompat(&value)).unwrap();
     let (BorrowCompat(decoded), read) = wexel::borrow_decode_from_slice::<BorrowCompat<Borrowing<'_>>>(&bytes).unwrap();
     assert_eq!((&decoded, read), (&value, bytes.len()));
@@ -158,10 +174,22 @@ fn what_the_format_cannot_express_fails_to_encode() {
     // A filter cannot tell its length in advance.
     let unknown_length = (0..2u8).filter(|_| true);
     let cases: Vec<(&str, EncodeError)> = vec![
-        ("skipped field", wexel::encode_to_vec(&Compat(Skips { note: None })).unwrap_err()),
-        ("flatten", wexel::encode_to_vec(&Compat(Flattens { inner: Inner { x: 1 } })).unwrap_err()),
-        ("iterator of unknown length", wexel::encode_to_vec(&Compat(SeqOf(std::cell::Cell::new(Some(unknown_length))))).unwrap_err()),
-        ("wrong announced length", wexel::encode_to_vec(&Compat(Liar)).unwrap_err()),
+        (
+            "skipped field",
+            wexel::encode_to_vec(&Compat(Skips { note: None })).unwrap_err(),
+        ),
+        (
+            "flatten",
+            wexel::encode_to_vec(&Compat(Flattens { inner: Inner { x: 1 } })).unwrap_err(),
+        ),
+        (
+            "iterator of unknown length",
+            wexel::encode_to_vec(&Compat(SeqOf(std::cell::Cell::new(Some(unknown_length))))).unwrap_err(),
+        ),
+        (
+            "wrong announced length",
+            wexel::encode_to_vec(&Compat(Liar)).unwrap_err(),
+        ),
     ];
     let expected = [
         EncodeError::SkippedField { name: "note" },
@@ -250,7 +278,10 @@ fn what_the_format_cannot_answer_fails_to_decode() {
 
     // An unknown variant index is the Deserialize impl's own error.
     let unknown = wexel::decode_from_slice::<Compat<Command>>(&7u32.to_le_bytes()).unwrap_err();
-    assert!(matches!(&unknown, DecodeError::Custom(message) if message.contains("variant index")), "{unknown:?}");
+    assert!(
+        matches!(&unknown, DecodeError::Custom(message) if message.contains("variant index")),
+        "{unknown:?}"
+    );
 }
 
 #[test]
@@ -263,9 +294,18 @@ fn bad_input_gives_the_runtime_errors() {
         (err::<bool>(&[3]), DecodeError::InvalidBool(3)),
         (err::<char>(&0xdfffu32.to_le_bytes()), DecodeError::InvalidChar(0xdfff)),
         (err::<Option<u8>>(&[2]), DecodeError::InvalidOptionTag(2)),
-        (err::<String>(&[1, 0, 0, 0, 0, 0, 0, 0, 0x80]), DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err())),
-        (err::<Vec<u16>>(&[9, 0, 0, 0, 0, 0, 0, 0, 1]), DecodeError::UnexpectedEnd { additional: 1 }),
-        (err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']), DecodeError::UnexpectedEnd { additional: 1 }),
+        (
+            err::<String>(&[1, 0, 0, 0, 0, 0, 0, 0, 0x80]),
+            DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err()),
+        ),
+        (
+            err::<Vec<u16>>(&[9, 0, 0, 0, 0, 0, 0, 0, 1]),
+            DecodeError::UnexpectedEnd { additional: 1 },
+        ),
+        (
+            err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']),
+            DecodeError::UnexpectedEnd { additional: 1 },
+        ),
         (err::<Everything>(&[]), DecodeError::UnexpectedEnd { additional: 1 }),
     ];
     for (found, expected) in cases {
@@ -280,9 +320,17 @@ where
     T: wexel::Encode + wexel::Decode<()> + Serialize + DeserializeOwned + PartialEq + Debug,
 {
     let native = wexel::encode_to_vec(&value).unwrap();
-    assert_eq!(wexel::encode_to_vec(&Compat(&value)).unwrap(), native, "{what}: the serde bytes");
+    assert_eq!(
+        wexel::encode_to_vec(&Compat(&value)).unwrap(),
+        native,
+        "{what}: the serde bytes"
+    );
     let (Compat(through_serde), read) = wexel::decode_from_slice::<Compat<T>>(&native).unwrap();
-    assert_eq!((&through_serde, read), (&value, native.len()), "{what}: the native bytes through serde");
+    assert_eq!(
+        (&through_serde, read),
+        (&value, native.len()),
+        "{what}: the native bytes through serde"
+    );
 }
 
 #[test]
@@ -317,7 +365,10 @@ fn native_types_and_their_serde_twins_have_the_same_bytes() {
     twins("LinkedList", LinkedList::from([1u8, 2]));
     twins("BTreeSet", BTreeSet::from([1u32, 7]));
     twins("HashSet", HashSet::from([5u64]));
-    twins("BTreeMap", BTreeMap::from([(1u8, String::from("a")), (2, String::from("b"))]));
+    twins(
+        "BTreeMap",
+        BTreeMap::from([(1u8, String::from("a")), (2, String::from("b"))]),
+    );
     twins("HashMap", HashMap::from([(1u8, vec![2u8])]));
     twins("tuple", (1u8, 'x', String::from("s"), [1u16, 2, 3], ()));
     twins("PathBuf", PathBuf::from("a/b.txt"));
@@ -335,22 +386,43 @@ fn the_serde_twins_that_differ_are_listed_and_pinned() {
     // serde numbers Bound's variants Unbounded, Included, Excluded; the
     // native impl in declaration order, Included, Excluded, Unbounded.
     let bound = Bound::Excluded(4u8);
-    assert_eq!(wexel::encode_to_vec(&bound).unwrap(), wexel::encode_to_vec(&(1u32, 4u8)).unwrap());
-    assert_eq!(wexel::encode_to_vec(&Compat(&bound)).unwrap(), wexel::encode_to_vec(&(2u32, 4u8)).unwrap());
+    assert_eq!(
+        wexel::encode_to_vec(&bound).unwrap(),
+        wexel::encode_to_vec(&(1u32, 4u8)).unwrap()
+    );
+    assert_eq!(
+        wexel::encode_to_vec(&Compat(&bound)).unwrap(),
+        wexel::encode_to_vec(&(2u32, 4u8)).unwrap()
+    );
     let native = wexel::encode_to_vec(&bound).unwrap();
-    assert_eq!(wexel::decode_from_slice::<Compat<Bound<u8>>>(&native).unwrap().0 .0, Bound::Included(4));
+    assert_eq!(
+        wexel::decode_from_slice::<Compat<Bound<u8>>>(&native).unwrap().0 .0,
+        Bound::Included(4)
+    );
 
     // serde writes a SocketAddrV6 without its flow information and scope id.
     let socket = SocketAddrV6::new(Ipv6Addr::LOCALHOST, 443, 7, 9);
     let serde_bytes = wexel::encode_to_vec(&Compat(&socket)).unwrap();
-    assert_eq!(serde_bytes, wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16)).unwrap());
-    assert_eq!(wexel::encode_to_vec(&socket).unwrap(), wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16, 7u32, 9u32)).unwrap());
+    assert_eq!(
+        serde_bytes,
+        wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16)).unwrap()
+    );
+    assert_eq!(
+        wexel::encode_to_vec(&socket).unwrap(),
+        wexel::encode_to_vec(&(Ipv6Addr::LOCALHOST, 443u16, 7u32, 9u32)).unwrap()
+    );
 
     // serde writes an OsString as an enum of the platform's units; the
     // native impl as UTF-8 text.
     let text = OsString::from("os");
-    assert_eq!(wexel::encode_to_vec(&text).unwrap(), wexel::encode_to_vec("os").unwrap());
-    assert_ne!(wexel::encode_to_vec(&Compat(&text)).unwrap(), wexel::encode_to_vec("os").unwrap());
+    assert_eq!(
+        wexel::encode_to_vec(&text).unwrap(),
+        wexel::encode_to_vec("os").unwrap()
+    );
+    assert_ne!(
+        wexel::encode_to_vec(&Compat(&text)).unwrap(),
+        wexel::encode_to_vec("os").unwrap()
+    );
 
     // serde hands an ordered map's keys to the map, which sorts them: keys
     // out of order, which the native impl refuses, decode through serde into
@@ -376,7 +448,8 @@ fn the_serde_path_refuses_what_the_native_impls_refuse() {
     }
     let twice = wexel::encode_to_vec(&vec![(1u8, 5u8), (1, 6)]).unwrap();
     let twice_set = wexel::encode_to_vec(&vec![3u16, 3]).unwrap();
-    let nested_twice = wexel::encode_to_vec(&vec![(vec![String::from("k")], 1u8), (vec![String::from("k")], 2)]).unwrap();
+    let nested_twice =
+        wexel::encode_to_vec(&vec![(vec![String::from("k")], 1u8), (vec![String::from("k")], 2)]).unwrap();
     let nanos = wexel::encode_to_vec(&(1u64, 1_000_000_000u32)).unwrap();
     let far = wexel::encode_to_vec(&(u64::MAX, 0u32)).unwrap();
     let duplicate = |type_name| DecodeError::DuplicateKey { type_name };
@@ -385,10 +458,26 @@ fn the_serde_path_refuses_what_the_native_impls_refuse() {
         ("HashMap", both::<HashMap<u8, u8>>(&twice), duplicate("HashMap")),
         ("BTreeSet", both::<BTreeSet<u16>>(&twice_set), duplicate("BTreeSet")),
         ("HashSet", both::<HashSet<u16>>(&twice_set), duplicate("HashSet")),
-        ("HashMap of Vec keys", both::<HashMap<Vec<String>, u8>>(&nested_twice), duplicate("HashMap")),
-        ("Duration", both::<Duration>(&nanos), DecodeError::InvalidNanos(1_000_000_000)),
-        ("SystemTime nanoseconds", both::<SystemTime>(&nanos), DecodeError::InvalidNanos(1_000_000_000)),
-        ("SystemTime out of range", both::<SystemTime>(&far), DecodeError::TimeOutOfRange),
+        (
+            "HashMap of Vec keys",
+            both::<HashMap<Vec<String>, u8>>(&nested_twice),
+            duplicate("HashMap"),
+        ),
+        (
+            "Duration",
+            both::<Duration>(&nanos),
+            DecodeError::InvalidNanos(1_000_000_000),
+        ),
+        (
+            "SystemTime nanoseconds",
+            both::<SystemTime>(&nanos),
+            DecodeError::InvalidNanos(1_000_000_000),
+        ),
+        (
+            "SystemTime out of range",
+            both::<SystemTime>(&far),
+            DecodeError::TimeOutOfRange,
+        ),
     ];
     for (what, (native, through_serde), expected) in cases {
         assert_eq!(native, expected, "{what} natively");

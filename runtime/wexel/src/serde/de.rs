@@ -136,13 +136,25 @@ pub(crate) struct SerdeDecoder<'a, D, S> {
 
 impl<'a, D: Decoder> SerdeDecoder<'a, D, Owned> {
     pub(crate) fn owned(decoder: &'a mut D) -> Self {
-        Self { decoder: Recorder { inner: decoder, log: None }, strings: PhantomData }
+        Self {
+            decoder: Recorder {
+                inner: decoder,
+                log: None,
+            },
+            strings: PhantomData,
+        }
     }
 }
 
 impl<'a, 'de, D: BorrowDecoder<'de>> SerdeDecoder<'a, D, Borrowed> {
     pub(crate) fn borrowed(decoder: &'a mut D) -> Self {
-        Self { decoder: Recorder { inner: decoder, log: None }, strings: PhantomData }
+        Self {
+            decoder: Recorder {
+                inner: decoder,
+                log: None,
+            },
+            strings: PhantomData,
+        }
     }
 }
 
@@ -162,7 +174,12 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
     /// Visits the next `len` values as a sequence: the elements of a
     /// collection when `counted` (each claims its memory), else the fields
     /// of a tuple or struct.
-    fn visit_seq_of<'de, V: Visitor<'de>>(&mut self, len: usize, counted: bool, visitor: V) -> Result<V::Value, DecodeError>
+    fn visit_seq_of<'de, V: Visitor<'de>>(
+        &mut self,
+        len: usize,
+        counted: bool,
+        visitor: V,
+    ) -> Result<V::Value, DecodeError>
     where
         S: Strings<'de, Recorder<'a, D>>,
     {
@@ -187,12 +204,21 @@ impl<'a, D: Decoder, S> SerdeDecoder<'a, D, S> {
             return Err(DecodeError::InvalidNanos(nanos));
         }
         #[cfg(feature = "std")]
-        if since_epoch && std::time::UNIX_EPOCH.checked_add(core::time::Duration::new(secs, nanos)).is_none() {
+        if since_epoch
+            && std::time::UNIX_EPOCH
+                .checked_add(core::time::Duration::new(secs, nanos))
+                .is_none()
+        {
             return Err(DecodeError::TimeOutOfRange);
         }
         #[cfg(not(feature = "std"))]
         let _ = since_epoch;
-        self.nested(|_| visitor.visit_seq(TimeParts { secs: Some(secs), nanos: Some(nanos) }))
+        self.nested(|_| {
+            visitor.visit_seq(TimeParts {
+                secs: Some(secs),
+                nanos: Some(nanos),
+            })
+        })
     }
 
     /// Visits the next `len` key-value pairs as a map.
@@ -219,10 +245,14 @@ impl<'de> de::SeqAccess<'de> for TimeParts {
 
     fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, DecodeError> {
         if let Some(secs) = self.secs.take() {
-            return seed.deserialize(IntoDeserializer::<DecodeError>::into_deserializer(secs)).map(Some);
+            return seed
+                .deserialize(IntoDeserializer::<DecodeError>::into_deserializer(secs))
+                .map(Some);
         }
         match self.nanos.take() {
-            Some(nanos) => seed.deserialize(IntoDeserializer::<DecodeError>::into_deserializer(nanos)).map(Some),
+            Some(nanos) => seed
+                .deserialize(IntoDeserializer::<DecodeError>::into_deserializer(nanos))
+                .map(Some),
             None => Ok(None),
         }
     }
@@ -272,7 +302,11 @@ struct Keys {
 impl Keys {
     /// The keys of a map or set of type `T`.
     fn of<T>() -> Self {
-        Self { seen: BTreeSet::new(), held: 0, type_name: bare_type_name(core::any::type_name::<T>()) }
+        Self {
+            seen: BTreeSet::new(),
+            held: 0,
+            type_name: bare_type_name(core::any::type_name::<T>()),
+        }
     }
 }
 
@@ -292,7 +326,12 @@ pub(crate) struct Parts<'b, 'a, D, S> {
 
 impl<'b, 'a, D: Decoder, S> Parts<'b, 'a, D, S> {
     fn new(deserializer: &'b mut SerdeDecoder<'a, D, S>, len: usize, counted: bool, keys: Option<Keys>) -> Self {
-        Self { deserializer, left: len, counted, keys }
+        Self {
+            deserializer,
+            left: len,
+            counted,
+            keys,
+        }
     }
 
     /// Reads a part with `read`; for a key of a map or set, checks that its
@@ -319,7 +358,9 @@ impl<'b, 'a, D: Decoder, S> Parts<'b, 'a, D, S> {
         deserializer.decoder.claim_memory(cost)?;
         keys.held = keys.held.saturating_add(cost);
         if !keys.seen.insert(key) {
-            return Err(DecodeError::DuplicateKey { type_name: keys.type_name });
+            return Err(DecodeError::DuplicateKey {
+                type_name: keys.type_name,
+            });
         }
         Ok(value)
     }
@@ -351,7 +392,9 @@ impl<'b, 'a, D: Decoder, S> Parts<'b, 'a, D, S> {
             self.deserializer.decoder.release_memory(keys.held);
         }
         if self.left != 0 {
-            return Err(DecodeError::SerdeUnsupported("a visitor that leaves elements of a sequence or map unread"));
+            return Err(DecodeError::SerdeUnsupported(
+                "a visitor that leaves elements of a sequence or map unread",
+            ));
         }
         Ok(value)
     }
@@ -383,7 +426,9 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::MapAccess<'d
     }
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, DecodeError> {
-        self.deserializer.decoder.claim_memory(element_memory(size_of::<V::Value>()))?;
+        self.deserializer
+            .decoder
+            .claim_memory(element_memory(size_of::<V::Value>()))?;
         seed.deserialize(&mut *self.deserializer)
     }
 
@@ -408,7 +453,9 @@ macro_rules! unsupported {
     )*};
 }
 
-impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::Deserializer<'de> for &'b mut SerdeDecoder<'a, D, S> {
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::Deserializer<'de>
+    for &'b mut SerdeDecoder<'a, D, S>
+{
     type Error = DecodeError;
 
     deserialize_through_decode! {
@@ -460,7 +507,11 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::Deserializer
         visitor.visit_unit()
     }
 
-    fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, DecodeError> {
+    fn deserialize_unit_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, DecodeError> {
         visitor.visit_unit()
     }
 
@@ -535,7 +586,9 @@ impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::EnumAccess<'
     }
 }
 
-impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::VariantAccess<'de> for &'b mut SerdeDecoder<'a, D, S> {
+impl<'de, 'b, 'a, D: Decoder, S: Strings<'de, Recorder<'a, D>>> de::VariantAccess<'de>
+    for &'b mut SerdeDecoder<'a, D, S>
+{
     type Error = DecodeError;
 
     fn unit_variant(self) -> Result<(), DecodeError> {

@@ -89,7 +89,9 @@ fn decode_collection<C: Collect<T>, T, D: Decoder>(
                 // count one byte each.
                 Err(DecodeError::UnexpectedEnd { additional }) if !len.claimed => {
                     let after = len.len - index - 1;
-                    return Err(DecodeError::UnexpectedEnd { additional: additional.saturating_add(after) });
+                    return Err(DecodeError::UnexpectedEnd {
+                        additional: additional.saturating_add(after),
+                    });
                 }
                 Err(error) => return Err(error),
             }
@@ -157,7 +159,9 @@ fn table_bytes(capacity: usize, entry: usize) -> usize {
         0 => return 0,
         1..=3 => 4,
         4..=7 => 8,
-        _ => (capacity.saturating_mul(8) / 7).checked_next_power_of_two().unwrap_or(usize::MAX),
+        _ => (capacity.saturating_mul(8) / 7)
+            .checked_next_power_of_two()
+            .unwrap_or(usize::MAX),
     };
     buckets.saturating_mul(entry + 1).saturating_add(16)
 }
@@ -180,7 +184,11 @@ fn reserve_entry<E, D: Decoder + ?Sized>(
         return Ok(());
     }
     let entry = core::mem::size_of::<E>();
-    let room = capacity.saturating_mul(2).max(capacity_for::<E, _>(len.len, decoder)).min(len.len).max(filled + 1);
+    let room = capacity
+        .saturating_mul(2)
+        .max(capacity_for::<E, _>(len.len, decoder))
+        .min(len.len)
+        .max(filled + 1);
     decoder.claim_memory(table_bytes(room, entry))?;
     grow(room - filled);
     if capacity == 0 && len.claimed {
@@ -296,7 +304,11 @@ fn build_ordered<E, K: Ord, C: FromIterator<E>, D: Decoder + ?Sized>(
 
 /// Checks that the keys of `elements` strictly ascend, in a collection of
 /// type `type_name`.
-fn check_ascending<E, K: Ord>(elements: &[E], key: impl Fn(&E) -> &K, type_name: &'static str) -> Result<(), DecodeError> {
+fn check_ascending<E, K: Ord>(
+    elements: &[E],
+    key: impl Fn(&E) -> &K,
+    type_name: &'static str,
+) -> Result<(), DecodeError> {
     for pair in elements.windows(2) {
         match key(&pair[1]).cmp(key(&pair[0])) {
             Ordering::Greater => {}

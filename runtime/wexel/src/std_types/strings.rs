@@ -77,7 +77,9 @@ encode_via! {
 
 /// The C string of `bytes`, which must hold no NUL.
 fn c_string(bytes: Vec<u8>) -> Result<CString, DecodeError> {
-    CString::new(bytes).map_err(|error| DecodeError::InteriorNul { position: error.nul_position() })
+    CString::new(bytes).map_err(|error| DecodeError::InteriorNul {
+        position: error.nul_position(),
+    })
 }
 
 decode_via! {

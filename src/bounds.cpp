@@ -2,56 +2,13 @@
 
 #include <utility>
 
-#include "src/order.h"
+#include "src/type_uses.h"
 #include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
 
 namespace {
-
-// The names of the type parameters, in order, and their positions sorted by
-// name (the first position of a name first).
-struct ParamIndex {
-  Vec<Str> names;
-  Vec<size_t> by_name;
-
-  // The first position of a parameter called `name`, or SIZE_MAX: a binary
-  // search for the first entry of `by_name` not before `name`.
-  size_t find(Str name) const {
-    size_t lo = 0, hi = by_name.size();
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (names[by_name[mid]] < name) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo < by_name.size() && names[by_name[lo]] == name ? by_name[lo] : SIZE_MAX;
-  }
-};
-
-// Sets `named[p]` for each parameter whose identifier occurs in `trees`, at
-// any depth; true when there is one. A field type may nest as deep as the
-// input does, so the walk keeps its own stack.
-bool mark_mentions(const Vec<TokenTree>& trees, const ParamIndex& params, Vec<bool>& named) {
-  bool any = false;
-  Vec<const Vec<TokenTree>*> pending{&trees};
-  while (!pending.empty()) {
-    const Vec<TokenTree>* list = pending.back();
-    pending.pop_back();
-    for (const TokenTree& tree : *list) {
-      if (tree.is_ident()) {
-        const size_t found = params.find(tree.as_ident().to_string());
-        if (found != SIZE_MAX) {
-          named[found] = true;
-          any = true;
-        }
-      } else if (tree.is_group()) {
-        pending.push_back(&tree.as_group().stream().trees());
-      }
-    }
-  }
-  return any;
-}
 
 // Whether the impl of `trait` leaves the field to its settings instead of
 // running it through the trait.
@@ -129,20 +86,16 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
     WEXEL_TRY_ASSIGN(out.predicates, conversion_predicates(wire, trait, found->fallible, type_bound));
     return out;
   }
-  // Per type parameter: whether a field runs it through the trait, and
-  // whether a field leaves it to its settings.
-  Vec<bool> through_trait(params.size(), false);
-  Vec<bool> by_settings(params.size(), false);
-  ParamIndex index;
-  for (const Generic* param : params) index.names.push_back(param->ident().to_string());
-  index.by_name = sorted_positions(index.names.size(), [&](size_t a, size_t b) { return index.names[a] < index.names[b]; });
+  const ItemParams item(generics);
+  TypeUses uses(item);
   for (const Fields* fields : lists) {
     Vec<IdentOrIndex> names = fields->names();
     for (size_t i = 0; i < names.size(); ++i) {
       WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
       const Vec<TokenTree>& type = fields->field(i).type_tokens;
-      const bool named = mark_mentions(type, index, exempt_from_trait(field, trait) ? by_settings : through_trait);
-      if (trait != ImplTrait::Encode && field.skip && !field.default_fn && named) {
+      if (!exempt_from_trait(field, trait)) {
+        add_type_uses(type, item, uses);
+      } else if (trait != ImplTrait::Encode && field.skip && !field.default_fn && names_type_param(type, item)) {
         TokenStream field_type;
         for (const TokenTree& tree : type) field_type.push(tree);
         WEXEL_TRY_ASSIGN(TokenStream needs_default, predicate(std::move(field_type), ": ::core::default::Default"));
@@ -150,48 +103,91 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
       }
     }
   }
-  // A parameter that no field names keeps its bound, as before.
   for (size_t p = 0; p < params.size(); ++p) {
-    if (by_settings[p] && !through_trait[p]) out.exempt.push_back(params[p]->ident().to_string());
+    if (!uses.uses_type(p)) out.exempt.push_back(params[p]->ident().to_string());
   }
+  out.associated = std::move(uses.associated);
+  out.outlives_static = trait == ImplTrait::BorrowDecode && uses.borrows_static;
   return out;
 }
+
+namespace {
+
+// Replaces every predicate with the setting's text, located at its literal.
+Result<Unit> replace_bounds(GenericConstraints& constraints, const TextSetting& setting) {
+  constraints.clear();
+  Result<Unit> pushed = constraints.push_parsed_constraint(setting.text);
+  if (!pushed) {
+    Error error = std::move(pushed).error();
+    error.set_span(setting.literal.span());
+    return unexpected(std::move(error));
+  }
+  // The predicates are reported at the setting's literal.
+  Vec<TokenTree> predicates = constraints.constraints();
+  locate_all(predicates, setting.literal.span());
+  constraints = GenericConstraints(std::move(predicates));
+  return Unit{};
+}
+
+// Appends whole predicates, each after a `,` unless the list is empty or
+// ends in one.
+void append_predicates(GenericConstraints& constraints, const Vec<TokenStream>& predicates) {
+  if (predicates.empty()) return;
+  Vec<TokenTree> list = constraints.constraints();
+  for (const TokenStream& predicate : predicates) {
+    if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
+    for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));
+  }
+  constraints = GenericConstraints(std::move(list));
+}
+
+// Whether a field that a BorrowDecode impl decodes through the trait
+// borrows for 'static. Only the fields whose type names 'static have their
+// settings read.
+Result<bool> borrows_static(const FieldLists& lists) {
+  const ItemParams none;
+  for (const Fields* fields : lists) {
+    Vec<IdentOrIndex> names = fields->names();
+    for (size_t i = 0; i < names.size(); ++i) {
+      TypeUses uses(none);
+      add_type_uses(fields->field(i).type_tokens, none, uses);
+      if (!uses.borrows_static) continue;
+      WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
+      if (!exempt_from_trait(field, ImplTrait::BorrowDecode)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields) {
-  if (override_bounds) {
-    constraints.clear();
-    Result<Unit> pushed = constraints.push_parsed_constraint(override_bounds->text);
-    if (!pushed) {
-      Error error = std::move(pushed).error();
-      error.set_span(override_bounds->literal.span());
-      return unexpected(std::move(error));
-    }
-    // The predicates are reported at the setting's literal.
-    Vec<TokenTree> predicates = constraints.constraints();
-    locate_all(predicates, override_bounds->literal.span());
-    constraints = GenericConstraints(std::move(predicates));
-    return Unit{};
-  }
+  if (override_bounds) return replace_bounds(constraints, *override_bounds);
   for (const Generic* param : generics.iter_generics()) {
     const String& name = param->ident().to_string();
     if (fields.is_exempt(name)) continue;
     WEXEL_TRY(constraints.push_constraint(*param, type_bound));
   }
+  if (!fields.associated.empty()) {
+    Vec<TokenStream> bounded;
+    for (const TokenStream& path : fields.associated) {
+      StreamBuilder predicate;
+      predicate.extend(path);
+      predicate.punct(':');
+      WEXEL_TRY(push_located(predicate, type_bound));
+      bounded.push_back(predicate.take_stream());
+    }
+    append_predicates(constraints, bounded);
+  }
   if (de_outlives_lifetimes) {
     for (const Generic* lifetime : generics.iter_lifetimes()) {
       WEXEL_TRY(constraints.push_parsed_constraint("'__de: '" + lifetime->ident().to_string()));
     }
+    if (fields.outlives_static) WEXEL_TRY(constraints.push_parsed_constraint("'__de: 'static"));
   }
-  if (!fields.predicates.empty()) {
-    Vec<TokenTree> list = constraints.constraints();
-    for (const TokenStream& predicate : fields.predicates) {
-      if (!list.empty() && !list.back().is_punct(',')) list.push_back(Punct(',', Spacing::Alone));
-      for (const TokenTree& tree : predicate) list.push_back(TokenTree(tree));
-    }
-    constraints = GenericConstraints(std::move(list));
-  }
+  append_predicates(constraints, fields.predicates);
   return Unit{};
 }
 
@@ -204,15 +200,19 @@ const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings,
   return settings.bounds;
 }
 
-Result<Unit> impl_bounds(const Generics& generics, GenericConstraints& constraints,
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints,
                          const ContainerAttributes& settings, const FieldLists& fields, ImplTrait trait,
                          const LocatedText& type_bound) {
   const Optional<TextSetting>& override_bounds = bounds_setting(settings, trait);
-  FieldBounds adjusted;
-  if (!override_bounds) {
-    WEXEL_TRY_ASSIGN(adjusted, field_bounds(generics, fields, trait, settings, type_bound.text()));
+  if (override_bounds) return replace_bounds(constraints, *override_bounds);
+  if (!generics) {
+    if (trait != ImplTrait::BorrowDecode || conversion_for(settings, trait)) return Unit{};
+    WEXEL_TRY_ASSIGN(bool outlives_static, borrows_static(fields));
+    if (outlives_static) WEXEL_TRY(constraints.push_parsed_constraint("'__de: 'static"));
+    return Unit{};
   }
-  return apply_bounds(generics, constraints, override_bounds, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
+  WEXEL_TRY_ASSIGN(FieldBounds adjusted, field_bounds(*generics, fields, trait, settings, type_bound.text()));
+  return apply_bounds(*generics, constraints, nullopt, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
 }
 
 }  // namespace wexel

@@ -25,9 +25,15 @@ using FieldLists = Vec<const Fields*>;
 // What the fields (and conversions) of a type change in one impl's default
 // predicates.
 struct FieldBounds {
-  // Type parameters that appear only in fields this impl does not run
-  // through the trait (skipped, or with a function): they get no predicate.
+  // Type parameters that get no predicate: those that no field run through
+  // the trait uses (`add_type_uses`), and with a conversion all of them.
   Vec<String> exempt;
+  // Associated types of parameters, each bounded itself, after the
+  // parameters' predicates.
+  Vec<TokenStream> associated;
+  // A field run through a BorrowDecode impl borrows for 'static: the impl
+  // gets `'__de: 'static` after the lifetime parameters' predicates.
+  bool outlives_static = false;
   // Whole predicates added after the defaults, such as `T: Default` for a
   // skipped field of type T.
   Vec<TokenStream> predicates;
@@ -37,9 +43,16 @@ struct FieldBounds {
 };
 
 // What the fields ask of the default predicates of the impl of `trait`,
-// whose per-parameter bound is `type_bound`:
-// - a type parameter that appears only in fields the impl does not run
-//   through the trait (skipped, or with a function for it) gets none;
+// whose per-parameter bound is `type_bound`, from the types of the fields
+// the impl runs through the trait (not skipped, and without a function for
+// it), read as `add_type_uses` (src/type_uses.h) reads them:
+// - a type parameter gets the bound when such a field uses it: directly or
+//   as an argument of a type other than `PhantomData`, or anywhere when the
+//   field's type holds a macro call; otherwise it gets none;
+// - each associated type of a parameter in such a field (`T::Assoc`,
+//   `<T as Trait>::Assoc`) gets the bound itself;
+// - in a BorrowDecode impl, such a field that borrows for 'static asks for
+//   `'__de: 'static`;
 // - in the decoding impls, a skipped field without `default` whose type
 //   names a type parameter adds `Type: ::core::default::Default`;
 // - with a conversion for the trait, no parameter gets a bound and the
@@ -53,9 +66,11 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
 // `pick_bounds`), every predicate is replaced by its text; a text that does
 // not lex fails with its error re-pointed at the setting's literal.
 // Otherwise each type parameter, in order, gets the predicate `P: type_bound`
-// after the existing ones, and then, with `de_outlives_lifetimes`, each
-// lifetime parameter 'a gets `'__de: 'a`. `fields` adjusts the defaults: its
-// exempt parameters get no predicate, and its predicates come last.
+// after the existing ones, then each of the fields' associated types
+// `Path: type_bound`, and then, with `de_outlives_lifetimes`, each lifetime
+// parameter 'a gets `'__de: 'a` (and `'__de: 'static` last when the fields
+// ask for it). `fields` adjusts the defaults: its exempt parameters get no
+// predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
                           bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
@@ -72,13 +87,15 @@ inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& spe
 const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings, ImplTrait trait);
 
 // The whole rule for the impl of `trait`, run as the step of
-// ImplFor::modify_generic_constraints: the bound setting of the trait
-// replaces every predicate; without one, every type parameter gets
-// `type_bound` (adjusted to what the fields and conversions need,
-// `field_bounds`), and a BorrowDecode impl adds `'__de: 'a` for each
-// lifetime parameter. The fields are read only when no setting replaces the
-// defaults.
-Result<Unit> impl_bounds(const Generics& generics, GenericConstraints& constraints,
+// ImplFor::modify_constraints: the bound setting of the trait replaces every
+// predicate; without one, the type's parameters and associated types get
+// `type_bound` as the fields ask (`field_bounds`), and a BorrowDecode impl
+// adds `'__de: 'a` for each lifetime parameter. A type without a parameter
+// list (`generics` null) keeps its own where-clause, unless a bound setting
+// replaces it, and a BorrowDecode impl of one whose fields borrow for
+// 'static adds `'__de: 'static`. The fields are read only when no setting
+// replaces the defaults.
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints,
                          const ContainerAttributes& settings, const FieldLists& fields, ImplTrait trait,
                          const LocatedText& type_bound);
 

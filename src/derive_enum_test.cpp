@@ -392,11 +392,23 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
       " } }"));
 }
 
-TEST(EnumDerives, BoundSettingsOfAnEnumWithoutParametersAreNotRead) {
-  const char* input = "#[wexel(bounds = \"((\", encode_bounds = \"]\", decode_bounds = \")\")] enum E { A }";
-  for (DeriveKind kind : {DeriveKind::Encode, DeriveKind::Decode, DeriveKind::BorrowDecode}) {
-    Result<TokenStream> out = run_derive(kind, lex_ok(input));
-    EXPECT_TRUE(out.has_value()) << out.error().to_string();
+// An enum without a parameter list has its bound settings applied like a
+// generic one: they are the impl's whole where-clause.
+TEST(EnumDerives, BoundSettingsOfAnEnumWithoutParametersAreApplied) {
+  const char* input = "#[wexel(bounds = \"u8: Copy\", encode_bounds = \"u16: Copy\")] enum E where u8: Clone { A }";
+  const struct {
+    DeriveKind kind;
+    const char* header;
+  } cases[] = {
+      {DeriveKind::Encode, "impl ::wexel::Encode for E where u16: Copy"},
+      {DeriveKind::Decode, "impl<__Context> ::wexel::Decode<__Context> for E where u8: Copy"},
+      {DeriveKind::BorrowDecode, "impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for E where u8: Copy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    Result<TokenStream> out = run_derive(c.kind, lex_ok(input));
+    ASSERT_TRUE(out.has_value()) << out.error().to_string();
+    EXPECT_NE(to_source(*out).find(to_source(lex_ok(c.header))), String::npos) << to_source(*out);
   }
 }
 
@@ -422,6 +434,10 @@ TEST(EnumDerives, Failures) {
        "Invalid code passed", 18},
       {"#[wexel(borrow_decode_bounds = \"'\")] enum E<T> { A(T) }", DeriveKind::Decode, ErrorKind::PushParse,
        "Invalid code passed", 32},
+      // Also without a parameter list.
+      {"#[wexel(bounds = \"((\")] enum E { A }", DeriveKind::Encode, ErrorKind::PushParse, "Invalid code passed", 18},
+      {"#[wexel(decode_bounds = \")\")] enum E { A }", DeriveKind::Decode, ErrorKind::PushParse, "Invalid code passed",
+       25},
       // A library path that does not lex fails in the first text with it.
       {"#[wexel(crate = \"a::\\\"b\")] enum E { A(u8) }", DeriveKind::Encode, ErrorKind::PushParse,
        "Invalid code passed", 0},

@@ -245,19 +245,31 @@ TEST(Pipeline, WarningOnlyWhenAnImplWasStarted) {
   }
 }
 
-TEST(Pipeline, BoundSettingsOfNonGenericTypesAreNotParsed) {
-  const char* input = "#[wexel(bounds = \"((\", encode_bounds = \"]\")] struct S where u8: Copy { a: u8 }";
+// A type without a parameter list has its bound settings applied: they
+// replace its own where-clause; an empty one leaves no where-clause.
+TEST(Pipeline, BoundSettingsOfNonGenericTypesAreApplied) {
+  const char* input = "#[wexel(bounds = \"u8: Copy\", encode_bounds = \"\")] struct S where u8: Clone { a: u8 }";
   EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for S where u8: Copy {"
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for S {"
                            "  fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E)"
                            "      -> ::core::result::Result<(), ::wexel::error::EncodeError> {"
                            "    ::wexel::Encode::encode(&self.a, encoder)?;"
                            "    ::core::result::Result::Ok(())"
                            "  }"
                            "}"));
-  TokenStream decoded = derive(DeriveKind::Decode, input);
-  ASSERT_FALSE(decoded.is_empty());
-  EXPECT_FALSE(decoded[0].is_ident("compile_error")) << to_source(decoded);
+  EXPECT_TRUE(tokens_match(derive(DeriveKind::BorrowDecode, input),
+                           "#[automatically_derived] #[allow(deprecated)]"
+                           " impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for S where u8: Copy {"
+                           "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
+                           "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
+                           "    ::core::result::Result::Ok(Self {"
+                           "      a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
+                           "    })"
+                           "  }"
+                           "}"));
+  // A text that does not lex is reported at its literal.
+  expect_only_error("#[wexel(encode_bounds = \"]\")] struct S { a: u8 }", DeriveKind::Encode, "Invalid code passed",
+                    25, /*prefix_only=*/true);
 }
 
 TEST(Pipeline, BorrowDecodeThroughDecodeEqualsTheDirectDerive) {

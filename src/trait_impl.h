@@ -60,7 +60,7 @@ inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAt
                                          const FieldLists& fields, FunctionRef<Result<Unit>(StreamBuilder&)> fill) {
   const TemplateValue crate_path = crate_value(settings);
   ImplFor impl = open_derived_impl(generator, fill_located("{}::Encode", {crate_path}));
-  WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
+  WEXEL_TRY(impl.modify_constraints([&](const Generics* generics, GenericConstraints& constraints) {
     return impl_bounds(generics, constraints, settings, fields, ImplTrait::Encode,
                        fill_located("{}::Encode", {crate_path}));
   }));
@@ -99,7 +99,7 @@ inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAt
   if (borrow) impl.with_lifetimes({"__de"});
   if (!settings.decode_context) impl.with_impl_generics({"__Context"});
   impl.with_trait_generics({fill_located("{}", {context})});
-  WEXEL_TRY(impl.modify_generic_constraints([&](const Generics& generics, GenericConstraints& constraints) {
+  WEXEL_TRY(impl.modify_constraints([&](const Generics* generics, GenericConstraints& constraints) {
     return impl_bounds(generics, constraints, settings, fields, borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode,
                        fill_located(borrow ? "{}::de::BorrowDecode<'__de, {}>" : "{}::Decode<{}>", {crate_path, context}));
   }));

@@ -144,7 +144,7 @@ bool opens_type_after(Str keyword) {
 
 // Whether a type parameter's name occurs in trees [first, first + count),
 // groups included.
-bool names_type_param(const TokenTree* first, size_t count, const ItemParams& params) {
+bool names_param_in(const TokenTree* first, size_t count, const ItemParams& params) {
   struct Slice {
     const TokenTree* at;
     const TokenTree* end;
@@ -166,6 +166,10 @@ bool names_type_param(const TokenTree* first, size_t count, const ItemParams& pa
 }
 
 }  // namespace
+
+bool names_type_param(const Vec<TokenTree>& trees, const ItemParams& params) {
+  return names_param_in(trees.begin(), trees.size(), params);
+}
 
 void add_type_uses(const Vec<TokenTree>& type, const ItemParams& params, TypeUses& uses) {
   Vec<Run> runs{{&type, 0}};
@@ -205,7 +209,7 @@ void add_type_uses(const Vec<TokenTree>& type, const ItemParams& params, TypeUse
         } else {
           // A qualified path, `<Q as Trait>::Name..` or `<Q>::Name..`.
           const size_t end = run.past_path(run.past_angles(i), false);
-          if (names_type_param(&run[i], end - i, params)) uses.add_associated(&run[i], end - i);
+          if (names_param_in(&run[i], end - i, params)) uses.add_associated(&run[i], end - i);
           run.at = end;
         }
         continue;

@@ -96,6 +96,10 @@ struct TypeUses {
   bool add_associated(const TokenTree* first, size_t count);
 };
 
+// Whether the name of one of the item's type parameters occurs anywhere in
+// `trees`, in any position and at any depth.
+bool names_type_param(const Vec<TokenTree>& trees, const ItemParams& params);
+
 // Adds what the field type `type` (a token run, as the body parser cuts it
 // out) uses to `uses`. One pass over the tokens, with a stack of its own
 // for nested groups: no recursion however deep the type nests.

@@ -29,9 +29,12 @@ struct Empty<T> {
 #[wexel(bounds = "T: Clone", bounds = "T: Copy")]
 struct LastWins<T>(T);
 
-// Without a generic parameter list the settings are neither applied nor
-// read, so even text that does not lex passes.
-#[wexel(bounds = "((", encode_bounds = "]", decode_bounds = ")")]
-struct NotGeneric {
+// Without a generic parameter list the settings apply all the same: they
+// replace the type's own where-clause, and an empty one leaves none.
+#[wexel(bounds = "u8: Copy", encode_bounds = "", decode_bounds = "u16: Copy")]
+struct NotGeneric
+where
+    u8: Clone,
+{
     a: u8,
 }

@@ -1,6 +1,6 @@
 // Settings on enums: bound settings per trait, an empty bound list, a fixed
 // decoding context and another library path. Bound settings of an enum
-// without generic parameters are not read at all.
+// without generic parameters apply as well.
 #[wexel(bounds = "T: Clone", encode_bounds = "T: Copy")]
 enum EncodeOwn<T> {
     A(T),
@@ -20,7 +20,7 @@ enum Context<'a, T, const N: usize> {
     B { #[wexel(with_serde)] b: T },
 }
 
-#[wexel(bounds = "((", crate = "::other")]
+#[wexel(bounds = "u8: Copy", crate = "::other")]
 enum NotGeneric {
     A,
 }

@@ -43,4 +43,7 @@ struct FieldFlag(#[wexel(skipped)] u8);
 #[wexel(encode_bounds = "T: (", decode_bounds = "T: ]", borrow_decode_bounds = "T: )")]
 struct BadBounds<T>(T);
 
+#[wexel(bounds = "((")]
+struct BadBoundsWithoutParameters(u8);
+
 struct Fine(u8);

@@ -64,6 +64,15 @@ Result<Unit> ImplFor::modify_generic_constraints(
   return step(*generics, *own_constraints_);
 }
 
+Result<Unit> ImplFor::modify_constraints(FunctionRef<Result<Unit>(const Generics*, GenericConstraints&)> step) {
+  const Optional<Generics>& generics = parent_->generics();
+  if (!own_constraints_) {
+    const Optional<GenericConstraints>& source = parent_->generic_constraints();
+    own_constraints_ = source ? *source : GenericConstraints(Vec<TokenTree>{});
+  }
+  return step(generics ? &*generics : nullptr, *own_constraints_);
+}
+
 ImplFor& ImplFor::with_attributes(Vec<String> attributes) {
   attributes_ = std::move(attributes);
   return *this;
@@ -112,7 +121,7 @@ Result<StreamBuilder> ImplFor::render() {
   WEXEL_TRY(out.push_parsed(type_name_.text()));
   if (generics) out.extend(generics->type_generics());
   if (own_constraints_) {
-    out.extend(own_constraints_->where_clause());
+    if (generics || !own_constraints_->constraints().empty()) out.extend(own_constraints_->where_clause());
   } else if (const Optional<GenericConstraints>& own = parent_->generic_constraints()) {
     out.extend(own->where_clause());
   }

@@ -47,6 +47,10 @@ class ImplFor {
   // constraints, which start as a copy of the type's where-clause (empty
   // when it has none). Does nothing when the type has no parameter list.
   Result<Unit> modify_generic_constraints(FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step);
+  // The same for every type: `step` sees null for a type without a
+  // parameter list, whose block then writes its where-clause only when
+  // predicates are left in it.
+  Result<Unit> modify_constraints(FunctionRef<Result<Unit>(const Generics*, GenericConstraints&)> step);
 
   // Starts the description of a function of this block; its `body` adds it.
   FnBuilder open_fn(String name);

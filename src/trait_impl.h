@@ -52,8 +52,9 @@ inline ImplFor open_derived_impl(Generator& generator, LocatedText trait_text) {
 //     fn encode<__E: {crate}::enc::Encoder>(&self, encoder: &mut __E)
 //         -> ::core::result::Result<(), {crate}::error::EncodeError> { body }
 //   }
-// The predicates are `encode_bounds`, else `bounds`, else `P: {crate}::Encode`
-// for each type parameter, adjusted to `fields` (`field_bounds`). The
+// The predicates are `encode_bounds`, else `bounds`, else those the fields
+// ask for (`impl_bounds`): `P: {crate}::Encode` for each type parameter
+// they encode, and for each associated type of one. The
 // tokens of the library path are located at its `crate` literal. `fill`
 // writes the body; its error, or a bound or signature error, is returned.
 inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAttributes& settings,
@@ -82,9 +83,11 @@ inline Result<Unit> generate_encode_impl(Generator& generator, const ContainerAt
 // and for BorrowDecode the lifetime '__de first in both parameter lists, the
 // trait {crate}::BorrowDecode, the method borrow_decode and the bound
 // {crate}::de::BorrowDecoder<'__de, Context = C>. The predicates are the
-// trait's own setting, else `bounds`, else one per type parameter
+// trait's own setting, else `bounds`, else those the fields ask for
+// (`impl_bounds`): one per type parameter and associated type they decode
 // (`{crate}::Decode<C>`, or `{crate}::de::BorrowDecode<'__de, C>` followed by
-// `'__de: 'a` for each lifetime parameter 'a), adjusted to `fields`. The
+// `'__de: 'a` for each lifetime parameter 'a and `'__de: 'static` for a
+// `'static` borrow). The
 // tokens of the library path and of a `decode_context` type are located at
 // their literals. `fill` writes the body.
 inline Result<Unit> generate_decode_impl(Generator& generator, const ContainerAttributes& settings,

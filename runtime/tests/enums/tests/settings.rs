@@ -73,8 +73,8 @@ fn a_fixed_context_reaches_the_variant_fields() {
 #[derive(Debug, PartialEq)]
 struct Opaque;
 
-/// `bounds = ""` drops the default bounds, which would ask `T` for impls that
-/// a phantom field does not need.
+/// `bounds = ""` leaves the impls without a where-clause; a phantom `T` gets
+/// no default bound either way.
 #[derive(Encode, Decode, Debug, PartialEq)]
 #[wexel(bounds = "")]
 enum Tag<T> {

@@ -57,10 +57,10 @@ where
     right: T,
 }
 
-/// A closure trait bound in a named struct's where-clause. `F` is only a
-/// phantom, so each trait's bound setting replaces the default predicates
-/// (which would ask `F` for wexel impls) and restates the struct's own
-/// predicates, which the setting replaces as well.
+/// A closure trait bound in a named struct's where-clause, and the same
+/// predicates written as each trait's bound setting, which replaces the
+/// struct's own predicates together with the default ones (`F`, only a
+/// phantom, would get none of those).
 #[derive(Encode, Decode, Debug, PartialEq)]
 #[wexel(
     encode_bounds = "F: Fn(u8) -> u8, T: Into<u64> + Copy + ::wexel::Encode",
@@ -83,9 +83,9 @@ where
     T: Copy;
 
 /// A where-clause after a tuple struct's fields whose predicate holds a
-/// parenthesis group, so the clause does not end there. `F` is only a
-/// phantom: `bounds` replaces the default `F: Encode`-style predicates, and
-/// has to restate the struct's own predicate, which it replaces too.
+/// parenthesis group, so the clause does not end there. `bounds` replaces
+/// the default predicates (none for `F`, only a phantom) and has to restate
+/// the struct's own predicate, which it replaces too.
 #[derive(Encode, Decode, Debug, PartialEq)]
 #[wexel(bounds = "F: Fn(u8) -> u8")]
 struct Applied<F>(u8, PhantomData<F>)

@@ -105,10 +105,10 @@ impl<'a, 'de: 'a, Context, B: BorrowDecodeCow<'de, Context> + ?Sized> BorrowDeco
 ///
 /// A borrowed `Cow<'a, B>` lives no longer than the input, so its
 /// `BorrowDecode` needs `'de: 'a`. A field `Cow<'static, str>` therefore has
-/// `Decode` but no `BorrowDecode` for any shorter input lifetime, and the
-/// `Decode` derive, which writes both impls, rejects it ("lifetime may not
-/// live long enough"): give the field
-/// `#[wexel(decode_with = "wexel::de::decode_owned")]` (see
+/// `Decode` but `BorrowDecode` only from `'static` input, and so has a type
+/// that derives its impls around it (the derived `BorrowDecode` impl asks
+/// `'__de: 'static`). To borrow-decode such a type from any input, give the
+/// field `#[wexel(decode_with = "wexel::de::decode_owned")]` (see
 /// [`decode_owned`](crate::de::decode_owned)), which reads it with `Decode`
 /// in both impls, or use a lifetime parameter (`Cow<'a, str>`) or `String`.
 pub trait BorrowDecodeCow<'de, Context>: ToOwned + 'de {

@@ -186,8 +186,8 @@ fn a_fixed_context_reaches_field_decoding() {
 #[derive(Debug, PartialEq)]
 struct Opaque;
 
-/// `bounds = ""` drops the default predicates, which would ask `T` for
-/// impls that a phantom field does not need.
+/// `bounds = ""` leaves the impls without a where-clause; a phantom `T` gets
+/// no default bound either way.
 #[derive(Encode, Decode, Debug, PartialEq)]
 #[wexel(bounds = "")]
 struct Id<T> {
@@ -220,10 +220,11 @@ struct Many<T> {
     items: Vec<T>,
 }
 
-/// Without a parameter list the bound settings are not used at all, so even
-/// text that is not valid token text passes.
+/// Without a parameter list the bound settings apply as well, each the
+/// where-clause of its impl (a text that does not lex is an error at its
+/// literal, as on a generic type).
 #[derive(Encode, Decode, Debug, PartialEq)]
-#[wexel(bounds = "T: (", encode_bounds = "]", decode_bounds = "{", borrow_decode_bounds = ")")]
+#[wexel(encode_bounds = "u8: Copy", decode_bounds = "u16: Copy", borrow_decode_bounds = "")]
 struct Concrete {
     value: u8,
 }

@@ -106,7 +106,7 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   for (size_t p = 0; p < params.size(); ++p) {
     if (!uses.uses_type(p)) out.exempt.push_back(params[p]->ident().to_string());
   }
-  out.associated = std::move(uses.associated);
+  out.associated = uses.distinct_associated();
   out.outlives_static = trait == ImplTrait::BorrowDecode && uses.borrows_static;
   return out;
 }

@@ -34,45 +34,21 @@ ItemParams::ItemParams(const Generics& generics) {
 TypeUses::TypeUses(const ItemParams& params)
     : types(params.types().size(), false), lifetimes(params.lifetimes().size(), false) {}
 
-bool TypeUses::add_associated(const TokenTree* first, size_t count) {
-  TokenStream path;
-  path.reserve(count);
-  for (size_t i = 0; i < count; ++i) path.push(first[i]);
-  String text = to_source(path);
-  // The sorted index is kept once there are more than a few.
-  constexpr size_t kLinear = 8;
-  if (associated_text_.size() < kLinear) {
-    for (const String& seen : associated_text_) {
-      if (seen == text) return false;
-    }
-  } else {
-    size_t lo = 0, hi = associated_sorted_.size();
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (Str(associated_text_[associated_sorted_[mid]]) < Str(text)) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo < associated_sorted_.size() && associated_text_[associated_sorted_[lo]] == text) return false;
+Vec<TokenStream> TypeUses::distinct_associated() {
+  Vec<String> texts;
+  texts.reserve(associated.size());
+  for (const TokenStream& path : associated) texts.push_back(to_source(path));
+  // Sorted by text, equal texts in order of appearance: the first of each
+  // run of equals is kept.
+  const Vec<size_t> order = sorted_positions(texts.size(), [&](size_t a, size_t b) { return Str(texts[a]) < Str(texts[b]); });
+  Vec<bool> keep(texts.size(), false);
+  for (size_t k = 0; k < order.size(); ++k) keep[order[k]] = k == 0 || texts[order[k]] != texts[order[k - 1]];
+  Vec<TokenStream> out;
+  for (size_t i = 0; i < associated.size(); ++i) {
+    if (keep[i]) out.push_back(std::move(associated[i]));
   }
-  associated_text_.push_back(std::move(text));
-  associated.push_back(std::move(path));
-  if (associated_text_.size() == kLinear) {
-    associated_sorted_ = sorted_positions(kLinear, [&](size_t a, size_t b) {
-      return Str(associated_text_[a]) < Str(associated_text_[b]);
-    });
-  } else if (associated_text_.size() > kLinear) {
-    // Insert the new position where its text sorts.
-    const size_t added = associated_text_.size() - 1;
-    const Str key = associated_text_[added];
-    associated_sorted_.push_back(added);
-    size_t at = associated_sorted_.size() - 1;
-    while (at > 0 && key < Str(associated_text_[associated_sorted_[at - 1]])) {
-      associated_sorted_[at] = associated_sorted_[at - 1];
-      --at;
-    }
-    associated_sorted_[at] = added;
-  }
-  return true;
+  associated.clear();
+  return out;
 }
 
 namespace {
@@ -165,6 +141,13 @@ bool names_param_in(const TokenTree* first, size_t count, const ItemParams& para
   return false;
 }
 
+// Appends the trees [first, first + count) as one stream.
+void push_range(const TokenTree* first, size_t count, Vec<TokenStream>& out) {
+  TokenStream& path = out.emplace_back();
+  path.reserve(count);
+  for (size_t i = 0; i < count; ++i) path.push(first[i]);
+}
+
 }  // namespace
 
 bool names_type_param(const Vec<TokenTree>& trees, const ItemParams& params) {
@@ -209,7 +192,7 @@ void add_type_uses(const Vec<TokenTree>& type, const ItemParams& params, TypeUse
         } else {
           // A qualified path, `<Q as Trait>::Name..` or `<Q>::Name..`.
           const size_t end = run.past_path(run.past_angles(i), false);
-          if (names_param_in(&run[i], end - i, params)) uses.add_associated(&run[i], end - i);
+          if (names_param_in(&run[i], end - i, params)) push_range(&run[i], end - i, uses.associated);
           run.at = end;
         }
         continue;
@@ -236,7 +219,7 @@ void add_type_uses(const Vec<TokenTree>& type, const ItemParams& params, TypeUse
       if (found == ItemParams::npos) continue;
       if (run.path_sep_at(i + 1)) {
         const size_t end = run.past_path(i + 1, false);
-        uses.add_associated(&run[i], end - i);
+        push_range(&run[i], end - i, uses.associated);
         run.at = end;
       } else if (run.punct_at(i + 1, '=') || run.punct_at(i + 1, ':')) {
         // The name of an associated item in `Trait<Name = ..>` or

@@ -78,7 +78,7 @@ struct TypeUses {
   // used.
   bool macro_call = false;
   // The associated types to bound, each as written (the input's tokens and
-  // spans), in order of first appearance, each once (by its text).
+  // spans), in order of appearance; `distinct_associated` drops repeats.
   Vec<TokenStream> associated;
 
   // Nothing used yet, sized for `params`.
@@ -87,13 +87,8 @@ struct TypeUses {
   // Whether the type parameter at `position` needs the trait's bound.
   bool uses_type(size_t position) const { return macro_call || types[position]; }
 
- private:
-  friend void add_type_uses(const Vec<TokenTree>& type, const ItemParams& params, TypeUses& uses);
-  // The source text of each of `associated`, for its check for repeats: a
-  // linear search while few, a sorted index after that.
-  Vec<String> associated_text_;
-  Vec<size_t> associated_sorted_;
-  bool add_associated(const TokenTree* first, size_t count);
+  // Takes `associated` out with each text only once, at its first place.
+  Vec<TokenStream> distinct_associated();
 };
 
 // Whether the name of one of the item's type parameters occurs anywhere in

@@ -32,10 +32,10 @@ std::string joined(const Vec<String>& names, const Vec<bool>& used) {
   return out;
 }
 
-// The associated types as source text, joined by "; ".
-std::string associated_text(const TypeUses& uses) {
+// The distinct associated types as source text, joined by "; ".
+std::string associated_text(TypeUses& uses) {
   std::string out;
-  for (const TokenStream& path : uses.associated) {
+  for (const TokenStream& path : uses.distinct_associated()) {
     if (!out.empty()) out += "; ";
     const String text = to_source(path);
     out.append(text.data(), text.size());
@@ -163,7 +163,7 @@ TEST(TypeUses, Table) {
     for (const char* type : c.types) label += std::string(" ") + type + " |";
     SCOPED_TRACE(label);
     const ItemParams params = c.generics[0] ? ItemParams(generics_of(c.generics)) : ItemParams();
-    const TypeUses uses = read(c, params);
+    TypeUses uses = read(c, params);
     EXPECT_EQ(joined(params.types(), uses.types), c.used_types);
     EXPECT_EQ(joined(params.lifetimes(), uses.lifetimes), c.used_lifetimes);
     EXPECT_EQ(uses.borrows_static, c.borrows_static);
@@ -200,8 +200,8 @@ TEST(TypeUses, InvisibleGroups) {
 }
 
 // The associated types keep the input's spans, so that an unmet bound is
-// reported at the field; many distinct ones (past the linear search) are
-// each kept once, in order.
+// reported at the field; of many, each distinct one is kept once, at its
+// first place.
 TEST(TypeUses, AssociatedSpansAndRepeats) {
   SourceMap map;
   auto lexed = lex("Option<T::Assoc>", map);
@@ -218,10 +218,12 @@ TEST(TypeUses, AssociatedSpansAndRepeats) {
   for (int round = 0; round < 2; ++round) {
     for (int i = 40; i > 0; --i) add_type_uses(lex_ok("T::A" + std::to_string(i)).trees(), params, many);
   }
-  ASSERT_EQ(many.associated.size(), 40u);
+  const Vec<TokenStream> distinct = many.distinct_associated();
+  ASSERT_EQ(distinct.size(), 40u);
   for (int i = 40; i > 0; --i) {
-    EXPECT_TRUE(testing_support::tokens_match(many.associated[40 - i], "T::A" + std::to_string(i)));
+    EXPECT_TRUE(testing_support::tokens_match(distinct[40 - i], "T::A" + std::to_string(i)));
   }
+  EXPECT_TRUE(many.associated.empty());
 }
 
 // Deep nesting, of groups and of angle brackets, is read without recursion.

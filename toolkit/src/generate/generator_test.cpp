@@ -132,6 +132,44 @@ TEST(ImplFor, ConstraintStepRunsOnlyForGenericTypes) {
   }
 }
 
+// The step of modify_constraints runs for every type; one without a
+// parameter list sees none, and writes a where-clause only when predicates
+// are left in it.
+TEST(ImplFor, ConstraintStepForAnyType) {
+  struct Case {
+    Optional<Generics> generics;
+    Optional<GenericConstraints> own;
+    const char* added;  // predicates the step adds; null: it clears the list
+    const char* expected;
+  };
+  Case cases[] = {
+      {wexel::nullopt, where("u8: Copy"), "u16: Copy", "impl X for Foo where u8: Copy, u16: Copy {}"},
+      {wexel::nullopt, where("u8: Copy"), nullptr, "impl X for Foo {}"},
+      {wexel::nullopt, wexel::nullopt, "", "impl X for Foo {}"},
+      {wexel::nullopt, wexel::nullopt, "'__de: 'static", "impl X for Foo where '__de: 'static {}"},
+      {type_params({"T"}), wexel::nullopt, "", "impl<T> X for Foo<T> where {}"},
+      {type_params({"T"}), where("T: Clone"), "T: X", "impl<T> X for Foo<T> where T: Clone, T: X {}"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const bool generic = c.generics.has_value();
+    Generator g(id("Foo"), std::move(c.generics), std::move(c.own));
+    {
+      ImplFor impl = g.open_impl("X");
+      bool ran = false;
+      ASSERT_TRUE(impl.modify_constraints([&](const Generics* generics, GenericConstraints& constraints) -> Result<Unit> {
+        ran = true;
+        EXPECT_EQ(generics != nullptr, generic);
+        if (!c.added) constraints.clear();
+        else if (*c.added) WEXEL_TRY(constraints.push_parsed_constraint(c.added));
+        return Unit{};
+      }));
+      EXPECT_TRUE(ran);
+    }
+    EXPECT_TRUE(tokens_match(finish_ok(g), c.expected));
+  }
+}
+
 TEST(ImplFor, FailingStepStillWritesTheBlockAndTheGeneratorWarns) {
   ::testing::internal::CaptureStderr();
   {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tokens/render.h"
 #include "src/order.h"
+#include "tokens/render.h"
 
 namespace wexel {
 
@@ -40,7 +40,8 @@ Vec<TokenStream> TypeUses::distinct_associated() {
   for (const TokenStream& path : associated) texts.push_back(to_source(path));
   // Sorted by text, equal texts in order of appearance: the first of each
   // run of equals is kept.
-  const Vec<size_t> order = sorted_positions(texts.size(), [&](size_t a, size_t b) { return Str(texts[a]) < Str(texts[b]); });
+  const Vec<size_t> order =
+      sorted_positions(texts.size(), [&](size_t a, size_t b) { return Str(texts[a]) < Str(texts[b]); });
   Vec<bool> keep(texts.size(), false);
   for (size_t k = 0; k < order.size(); ++k) keep[order[k]] = k == 0 || texts[order[k]] != texts[order[k - 1]];
   Vec<TokenStream> out;

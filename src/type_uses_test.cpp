@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "tokens/render.h"
 #include "tests/cpp/token_compare.h"
+#include "tokens/render.h"
 #include "toolkit/src/parse/utils.h"
 
 namespace wexel {
@@ -123,22 +123,19 @@ TEST(TypeUses, Table) {
        .types = {"<Vec<T> as Tr<U>>::Out"},
        .used_types = "",
        .associated = "<Vec<T> as Tr<U>>::Out"},
-      {.generics = "<T>",
-       .types = {"<<T as A>::B as C>::D"},
-       .used_types = "",
-       .associated = "<<T as A>::B as C>::D"},
+      {.generics = "<T>", .types = {"<<T as A>::B as C>::D"}, .used_types = "", .associated = "<<T as A>::B as C>::D"},
       {.generics = "<'a, T>",
        .types = {"&'a <T as Tr>::A", "*const <T as Tr>::B", "&mut <T>::C"},
        .used_types = "",
        .used_lifetimes = "a",
        .associated = "<T as Tr>::A; <T as Tr>::B; <T>::C"},
       {.generics = "<T>", .types = {"Box<dyn Fn() -> <T as Tr>::A>"}, .used_types = "", .associated = "<T as Tr>::A"},
-      {.generics = "<T>",
-       .types = {"HashMap<T::K, Vec<T::V>>", "T"},
-       .used_types = "T",
-       .associated = "T::K; T::V"},
+      {.generics = "<T>", .types = {"HashMap<T::K, Vec<T::V>>", "T"}, .used_types = "T", .associated = "T::K; T::V"},
       // Each associated type once, by its text.
-      {.generics = "<T>", .types = {"T::A", "Vec<T::A>", "T::B", "T :: A"}, .used_types = "", .associated = "T::A; T::B"},
+      {.generics = "<T>",
+       .types = {"T::A", "Vec<T::A>", "T::B", "T :: A"},
+       .used_types = "",
+       .associated = "T::A; T::B"},
       // A qualified path of no parameter is a concrete type.
       {.generics = "<T>", .types = {"<u8 as Tr>::A", "<&'static str as Tr>::B"}, .used_types = ""},
       // Lifetimes: those of the item and 'static, not a binder's own.
@@ -256,7 +253,10 @@ TEST(TypeUses, UnclosedInput) {
     size_t associated;
   };
   const Broken cases[] = {
-      {"PhantomData<T", false, 0}, {"<T as Tr", false, 1}, {"T::", false, 1}, {"Vec<T", true, 0},
+      {"PhantomData<T", false, 0},
+      {"<T as Tr", false, 1},
+      {"T::", false, 1},
+      {"Vec<T", true, 0},
   };
   const ItemParams params(generics_of("<T>"));
   for (const Broken& c : cases) {

@@ -163,11 +163,27 @@ fn associated_types_bound_themselves() {
     assert_eq!(round_trip(&AssocDerive::<NoImpls> { assoc: 7 }), vec![7, 0, 0, 0]);
 
     serde_impls::<AssocDeriveMulti<u8, NoImpls>>();
-    assert_eq!(round_trip(&AssocDeriveMulti::<u8, NoImpls> { s: 1, assoc: 2 }), vec![1, 2, 0, 0, 0]);
+    assert_eq!(
+        round_trip(&AssocDeriveMulti::<u8, NoImpls> { s: 1, assoc: 2 }),
+        vec![1, 2, 0, 0, 0]
+    );
 
-    let forms = AssocForms::<u8, NoImpls> { s: 1, assoc: 2, qualified: 3, nested: Some(vec![4]) };
-    assert_eq!(round_trip(&forms), concat(&[&[1, 2, 0, 0, 0, 3, 0, 0, 0, 1], &len(1), &[4, 0, 0, 0]]));
-    let other = AssocForms::<(), Other> { s: (), assoc: vec![5], qualified: vec![], nested: None };
+    let forms = AssocForms::<u8, NoImpls> {
+        s: 1,
+        assoc: 2,
+        qualified: 3,
+        nested: Some(vec![4]),
+    };
+    assert_eq!(
+        round_trip(&forms),
+        concat(&[&[1, 2, 0, 0, 0, 3, 0, 0, 0, 1], &len(1), &[4, 0, 0, 0]])
+    );
+    let other = AssocForms::<(), Other> {
+        s: (),
+        assoc: vec![5],
+        qualified: vec![],
+        nested: None,
+    };
     assert_eq!(round_trip(&other), concat(&[&len(1), &[5], &len(0), &[0]]));
 }
 
@@ -177,7 +193,11 @@ fn phantom_and_skipped_parameters_need_no_impls() {
     assert_eq!(round_trip(&PhantomT::<NoImpls> { t: PhantomData }), Vec::<u8>::new());
 
     serde_impls::<PhantomNested<NoImpls, u8>>();
-    let nested = PhantomNested::<NoImpls, u8> { raw: 1, marker: PhantomData, items: vec![2] };
+    let nested = PhantomNested::<NoImpls, u8> {
+        raw: 1,
+        marker: PhantomData,
+        items: vec![2],
+    };
     assert_eq!(round_trip(&nested), concat(&[&1u64.to_le_bytes(), &len(1), &[2]]));
 
     let skipped = SkippedOnly::<NoImpls> { value: 3, cache: None };
@@ -188,8 +208,20 @@ fn phantom_and_skipped_parameters_need_no_impls() {
 fn macro_made_field_types_bound_every_parameter() {
     // serde reads nothing in a macro call either way.
     serde_impls::<TypeMacro<NoImpls>>();
-    assert_eq!(round_trip(&TypeMacro::<u8> { mac: (), marker: PhantomData }), Vec::<u8>::new());
-    assert_eq!(round_trip(&TypeMacroUnbound::<NoImpls> { mac: (), marker: PhantomData }), Vec::<u8>::new());
+    assert_eq!(
+        round_trip(&TypeMacro::<u8> {
+            mac: (),
+            marker: PhantomData
+        }),
+        Vec::<u8>::new()
+    );
+    assert_eq!(
+        round_trip(&TypeMacroUnbound::<NoImpls> {
+            mac: (),
+            marker: PhantomData
+        }),
+        Vec::<u8>::new()
+    );
 }
 
 #[test]
@@ -201,11 +233,19 @@ fn static_borrows_decode_from_static_input() {
     let (decoded, _) = wexel::borrow_decode_from_slice::<StaticBorrow>(bytes).unwrap();
     assert!(bytes.as_ptr_range().contains(&decoded.b.as_ptr()));
 
-    assert_eq!(static_borrow_round_trip(&StaticTuple("x", "y")), concat(&[&len(1), b"x", &len(1), b"y"]));
+    assert_eq!(
+        static_borrow_round_trip(&StaticTuple("x", "y")),
+        concat(&[&len(1), b"x", &len(1), b"y"])
+    );
     assert_eq!(static_borrow_round_trip(&StaticOnly("n")), concat(&[&len(1), b"n"]));
-    assert_eq!(static_borrow_round_trip(&StaticBySetting("s")), concat(&[&len(1), b"s"]));
+    assert_eq!(
+        static_borrow_round_trip(&StaticBySetting("s")),
+        concat(&[&len(1), b"s"])
+    );
 
-    let cow = StaticCow { name: Cow::Borrowed("c") };
+    let cow = StaticCow {
+        name: Cow::Borrowed("c"),
+    };
     let bytes = static_borrow_round_trip(&cow);
     let (owned, _) = wexel::decode_from_slice::<StaticCow>(&bytes.to_vec()).unwrap();
     assert_eq!(owned, cow);

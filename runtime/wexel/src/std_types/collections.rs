@@ -172,7 +172,7 @@ fn table_bytes(capacity: usize, entry: usize) -> usize {
 /// the new table and releasing the old once `grow` has moved the entries.
 /// The table holds the entries, so the claim of their size made with the
 /// length prefix (which refused a length too large before anything was
-/// allocated) is given back when the first table is claimed.
+/// allocated) is given back before the first table is claimed.
 #[cfg(feature = "std")]
 fn reserve_entry<E, D: Decoder + ?Sized>(
     (filled, capacity): (usize, usize),
@@ -189,11 +189,11 @@ fn reserve_entry<E, D: Decoder + ?Sized>(
         .max(capacity_for::<E, _>(len.len, decoder))
         .min(len.len)
         .max(filled + 1);
-    decoder.claim_memory(table_bytes(room, entry))?;
-    grow(room - filled);
     if capacity == 0 && len.claimed {
         decoder.release_memory(len.len.saturating_mul(entry));
     }
+    decoder.claim_memory(table_bytes(room, entry))?;
+    grow(room - filled);
     decoder.release_memory(table_bytes(capacity, entry));
     Ok(())
 }

@@ -446,6 +446,7 @@ pub(crate) struct Len {
 /// Reads a length prefix as [`decode_sequence_len`] does, for elements whose
 /// memory is claimed with it or element by element: bytes, zero-sized
 /// elements and those of unknown type.
+#[inline]
 pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<usize, DecodeError> {
     decode_sequence_len(decoder, elements).map(|len| len.len)
 }
@@ -463,6 +464,7 @@ pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Element
 /// so that they decode as long as they take no input, and more is an early
 /// end as well, counting one byte per element missing. Zero-sized elements
 /// are bounded by [`MAX_ZERO_SIZED_LEN`] alone.
+#[inline]
 pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<Len, DecodeError> {
     let len = u64::read(decoder, "length")?;
     let remaining = decoder.remaining();
@@ -536,18 +538,31 @@ pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
     mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
     let mut elements = Vec::new();
-    for index in 0..len.len {
+    while elements.len() < len.len {
         reserve_one(&mut elements, len, decoder)?;
-        match element(decoder) {
-            Ok(value) => elements.push(value),
-            Err(DecodeError::UnexpectedEnd { additional }) if !len.claimed => {
-                let after = len.len - index - 1;
-                return Err(DecodeError::UnexpectedEnd { additional: additional.saturating_add(after) });
+        // Fill what is reserved; the vector grows only when it is full.
+        let room = elements.capacity().min(len.len);
+        while elements.len() < room {
+            match element(decoder) {
+                Ok(value) => elements.push(value),
+                Err(error) => return Err(past_the_input(error, len, elements.len())),
             }
-            Err(error) => return Err(error),
         }
     }
     Ok(elements)
+}
+
+/// The error of the element at `index` of a sequence of `len.len`: past the
+/// bytes left (`len.claimed` false), an early end counts one byte more for
+/// each element after it.
+#[cold]
+pub(crate) fn past_the_input(error: DecodeError, len: Len, index: usize) -> DecodeError {
+    match error {
+        DecodeError::UnexpectedEnd { additional } if !len.claimed => {
+            DecodeError::UnexpectedEnd { additional: additional.saturating_add(len.len - index - 1) }
+        }
+        other => other,
+    }
 }
 
 /// Runs `decode` one level deeper: what every collection and pointer impl

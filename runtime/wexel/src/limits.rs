@@ -228,18 +228,22 @@ impl Default for Limits {
 /// in its field `budget`.
 macro_rules! budget_accounting {
     () => {
+        #[inline]
         fn enter_nested(&mut self) -> Result<(), DecodeError> {
             self.budget.enter()
         }
 
+        #[inline]
         fn exit_nested(&mut self) {
             self.budget.exit()
         }
 
+        #[inline]
         fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
             self.budget.claim(bytes)
         }
 
+        #[inline]
         fn release_memory(&mut self, bytes: usize) {
             self.budget.release(bytes)
         }
@@ -306,10 +310,12 @@ impl Budget {
         Ok(())
     }
 
+    #[inline]
     pub(crate) fn exit(&mut self) {
         self.depth = self.depth.saturating_sub(1);
     }
 
+    #[inline]
     pub(crate) fn claim(&mut self, bytes: usize) -> Result<(), DecodeError> {
         let needed = self.memory.saturating_add(bytes);
         if needed > self.max_memory {
@@ -322,6 +328,7 @@ impl Budget {
         Ok(())
     }
 
+    #[inline]
     pub(crate) fn release(&mut self, bytes: usize) {
         self.memory = self.memory.saturating_sub(bytes);
     }

@@ -38,6 +38,7 @@ pub(crate) struct Recorder<'a, D> {
 }
 
 impl<D: Decoder> Recorder<'_, D> {
+    #[inline]
     fn record(&mut self, bytes: &[u8]) {
         if let Some(log) = &mut self.log {
             log.extend_from_slice(bytes);
@@ -49,44 +50,53 @@ impl<D: Decoder> Decoder for Recorder<'_, D> {
     type Context = D::Context;
     const CONFIG: Config = D::CONFIG;
 
+    #[inline]
     fn context(&mut self) -> &mut D::Context {
         self.inner.context()
     }
 
+    #[inline]
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
         self.inner.read(buf)?;
         self.record(buf);
         Ok(())
     }
 
+    #[inline]
     fn remaining(&self) -> usize {
         self.inner.remaining()
     }
 
+    #[inline]
     fn read_vec(&mut self, len: usize) -> Result<Vec<u8>, DecodeError> {
         let bytes = self.inner.read_vec(len)?;
         self.record(&bytes);
         Ok(bytes)
     }
 
+    #[inline]
     fn enter_nested(&mut self) -> Result<(), DecodeError> {
         self.inner.enter_nested()
     }
 
+    #[inline]
     fn exit_nested(&mut self) {
         self.inner.exit_nested()
     }
 
+    #[inline]
     fn claim_memory(&mut self, bytes: usize) -> Result<(), DecodeError> {
         self.inner.claim_memory(bytes)
     }
 
+    #[inline]
     fn release_memory(&mut self, bytes: usize) {
         self.inner.release_memory(bytes)
     }
 }
 
 impl<'de, D: BorrowDecoder<'de>> BorrowDecoder<'de> for Recorder<'_, D> {
+    #[inline]
     fn take_bytes(&mut self, len: usize) -> Result<&'de [u8], DecodeError> {
         let bytes = self.inner.take_bytes(len)?;
         self.record(bytes);
@@ -275,11 +285,18 @@ fn element_memory(size: usize) -> usize {
     }
 }
 
-/// Whether `type_name` names a set of the standard library (or one of the
-/// same name), whose elements are keys: `Vec` and the other sequences take
-/// an element twice, a set loses one.
+/// Whether `type_name` names a set of the standard library (or of
+/// hashbrown, whose `HashSet` std's is), whose elements are keys: `Vec` and
+/// the other sequences take an element twice, a set loses one. Compared by
+/// prefix, which fails at the first bytes for every other sequence.
 fn is_set(type_name: &'static str) -> bool {
-    matches!(bare_type_name(type_name), "BTreeSet" | "HashSet")
+    [
+        "alloc::collections::btree::set::BTreeSet<",
+        "std::collections::hash::set::HashSet<",
+        "hashbrown::set::HashSet<",
+    ]
+    .iter()
+    .any(|set| type_name.starts_with(set))
 }
 
 /// A type's name without its module path and its generic arguments:

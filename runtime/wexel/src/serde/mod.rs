@@ -47,7 +47,8 @@
 //! ([`DecodeError::InvalidNanos`]; a `SystemTime` past what the platform
 //! holds is [`DecodeError::TimeOutOfRange`]); the impls that check them are
 //! found by the names serde's impls give (a struct `Duration` of `secs` and
-//! `nanos`, a struct `SystemTime`, a set named `BTreeSet` or `HashSet`).
+//! `nanos`, a struct `SystemTime`, the standard library's `BTreeSet` and
+//! `HashSet`; the elements of other sets are not checked).
 //! Serde's own errors (a zero for a `NonZero`, an unknown variant index) are
 //! [`DecodeError::Custom`]. One native check cannot be made: serde hands an
 //! ordered map's or set's keys to its own impl, which sorts them, so keys out

@@ -19,7 +19,7 @@ use std::collections::{HashMap, HashSet};
 
 #[cfg(feature = "std")]
 use crate::de::capacity_for;
-use crate::de::{decode_sequence_len, nested, Decoder, Elements, Len};
+use crate::de::{decode_sequence_len, nested, past_the_input, Decoder, Elements, Len};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
@@ -87,13 +87,7 @@ fn decode_collection<C: Collect<T>, T, D: Decoder>(
                 Ok(value) => collection.push(value)?,
                 // As for a vector: past the bytes left, the elements after
                 // count one byte each.
-                Err(DecodeError::UnexpectedEnd { additional }) if !len.claimed => {
-                    let after = len.len - index - 1;
-                    return Err(DecodeError::UnexpectedEnd {
-                        additional: additional.saturating_add(after),
-                    });
-                }
-                Err(error) => return Err(error),
+                Err(error) => return Err(past_the_input(error, len, index)),
             }
         }
         Ok(collection)

@@ -171,8 +171,9 @@ pub trait Decoder {
 /// function for a field of a derived type that owns its data but has no
 /// `BorrowDecode` impl for every input lifetime, such as a
 /// `Cow<'static, str>`. The `Decode` derive also writes the type's
-/// `BorrowDecode` impl, which reads each field with `BorrowDecode`; this
-/// reads the field with `Decode` there too.
+/// `BorrowDecode` impl, which reads each field with `BorrowDecode` and so
+/// asks `'__de: 'static` for such a field; this reads the field with
+/// `Decode` there too, so the type borrow-decodes from any input.
 ///
 /// ```
 /// use std::borrow::Cow;

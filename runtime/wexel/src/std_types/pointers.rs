@@ -104,13 +104,13 @@ impl<'a, 'de: 'a, Context, B: BorrowDecodeCow<'de, Context> + ?Sized> BorrowDeco
 /// `Cow<'_, [T]>` of other element types has only `Decode`, which owns.
 ///
 /// A borrowed `Cow<'a, B>` lives no longer than the input, so its
-/// `BorrowDecode` needs `'de: 'a`. A field `Cow<'static, str>` therefore has
-/// `Decode` but `BorrowDecode` only from `'static` input, and so has a type
-/// that derives its impls around it (the derived `BorrowDecode` impl asks
-/// `'__de: 'static`). To borrow-decode such a type from any input, give the
-/// field `#[wexel(decode_with = "wexel::de::decode_owned")]` (see
+/// `BorrowDecode` needs `'de: 'a`. A field `Cow<'static, str>` therefore
+/// borrow-decodes only from `'static` input: the `Decode` derive's
+/// `BorrowDecode` impl asks `'__de: 'static` for it. To borrow-decode such a
+/// type from any input, give the field
+/// `#[wexel(decode_with = "wexel::de::decode_owned")]` (see
 /// [`decode_owned`](crate::de::decode_owned)), which reads it with `Decode`
-/// in both impls, or use a lifetime parameter (`Cow<'a, str>`) or `String`.
+/// in both impls.
 pub trait BorrowDecodeCow<'de, Context>: ToOwned + 'de {
     /// Reads one `Cow` from `decoder`.
     fn borrow_decode_cow<D: BorrowDecoder<'de, Context = Context>>(

@@ -21,7 +21,10 @@ hand-written impls of the wexel traits, and the bare types. It then prints:
   (d) cold `cargo build` of the derive crate (wexel_derive) against
       serde_derive with proc-macro2, quote and syn, from an empty target
       directory, at -j2, with all cores (or --max-jobs) and in --release at
-      -j2; the two builds alternate within each round.
+      -j2; the two builds alternate within each round;
+  (e) with --wide-struct alone: one struct of W fields of drop types,
+      `cargo check` time and the compiler's peak memory, wexel's derives
+      against serde's (see wide_struct.py).
 
 Every figure is the median of --reps runs; the crates of one table are
 measured in rounds, each once per round. Crates come from Debian's
@@ -30,6 +33,7 @@ packaged registry, offline. Nothing here asserts on time.
     python3 bench/run.py                  # N = 100, 500, 2000
     python3 bench/run.py --smoke          # tiny N, one run each
     python3 bench/run.py --cold-only      # table (d) alone
+    python3 bench/run.py --wide-struct 2000,5000   # table (e) alone
 """
 
 import argparse
@@ -45,6 +49,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import gen  # noqa: E402
+import wide_struct  # noqa: E402
 
 REGISTRY = "/usr/share/cargo/registry"
 CRATES = {mode: f"bench_{mode}" for mode in gen.MODES}
@@ -217,7 +222,18 @@ def main():
                         help="job count of the all-cores cold build (default: every core)")
     parser.add_argument("--smoke", action="store_true", help="N = 10, one run each: checks that everything runs")
     parser.add_argument("--cold-only", action="store_true", help="only the cold builds, table (d)")
+    parser.add_argument("--wide-struct", metavar="W,...",
+                        help="only table (e): one struct of W fields of drop types, wexel against serde")
     args = parser.parse_args()
+    if args.wide_struct:
+        widths = [int(w) for w in args.wide_struct.split(",") if w.strip()]
+        env = cargo_env()
+        _, version = run(["rustc", "--version"], HERE, env)
+        rows = wide_struct.run_table(widths, max(1, args.reps), os.path.abspath(args.work), env, log)
+        print(f"wexel-derive compile-time benchmarks ({version.strip()}, {os.cpu_count() or 1} cores, "
+              f"median of {max(1, args.reps)})")
+        wide_struct.print_table(rows)
+        return
     if args.cold_only and args.no_cold:
         raise SystemExit("--cold-only and --no-cold exclude each other")
     if args.smoke:

@@ -30,6 +30,7 @@
 #include "tokens/render.h"
 #include "tokens/unicode.h"
 #include "src/attribute.h"
+#include "toolkit/src/parse/utils.h"
 
 using namespace wexel;
 using namespace wexel::fuzz;
@@ -122,9 +123,15 @@ uint32_t largest_span(const TokenStream& input) {
   return limit;
 }
 
-bool same_error(const Error& a, const Error& b) {
-  return a.to_string() == b.to_string() && a.span().value_or(Span::call_site()) == b.span().value_or(Span::call_site());
+// Whether `got` is the error `want` stands for: at the same span, its
+// message starting with `want`'s (the reader adds what helps after the
+// first words of a message).
+bool same_error(const Error& got, const Error& want) {
+  return got.to_string().rfind(want.to_string(), 0) == 0 &&
+         got.span().value_or(Span::call_site()) == want.span().value_or(Span::call_site());
 }
+
+bool starts_with(const String& text, Str prefix) { return text.rfind(prefix, 0) == 0; }
 
 String show(const Error& e) {
   return "\"" + e.to_string() + "\" at " + to_decimal(e.span().value_or(Span::call_site()).id);
@@ -133,7 +140,9 @@ String show(const Error& e) {
 void check_attribute_error(const Error& error, uint32_t limit) {
   WEXEL_FUZZ_CHECK(error.kind() == ErrorKind::Custom, "attribute error of another kind: " + show(error));
   const String message = error.to_string();
-  WEXEL_FUZZ_CHECK(message == kItemError || message == kCommaError || message == kUnknownKey || message == kNotString ||
+  WEXEL_FUZZ_CHECK(starts_with(message, kItemError) || starts_with(message, kCommaError) ||
+                       starts_with(message, kUnknownKey) || starts_with(message, kNotString) ||
+                       starts_with(message, "Invalid code in `") || starts_with(message, "Should be a literal u32") ||
                        is_routing_message(message),
                    "unknown attribute error message: " + message);
   WEXEL_FUZZ_CHECK(error.span() && error.span()->id >= 1 && error.span()->id <= limit,
@@ -150,6 +159,7 @@ struct ContainerModel {
 
 ContainerModel container_model(const wexel::Vec<ParsedAttribute>& items) {
   ContainerModel model;
+  wexel::Vec<String> seen;
   for (const ParsedAttribute& item : items) {
     if (is_routing_key(item)) {
       model.undecided = true;
@@ -162,6 +172,14 @@ ContainerModel container_model(const wexel::Vec<ParsedAttribute>& items) {
       model.error = Error::custom_at(kUnknownKey, item.key.span());
       return model;
     }
+    // A key given twice is refused at the second.
+    for (const String& earlier : seen) {
+      if (earlier == key) {
+        model.error = Error::custom_at("`" + key + "` is given twice", item.key.span());
+        return model;
+      }
+    }
+    seen.push_back(key);
     // A plain string without escapes stands for its contents; escapes and
     // raw strings are literal_str_value's (unit-tested) business.
     const String& source = item.value->to_string();
@@ -175,6 +193,20 @@ ContainerModel container_model(const wexel::Vec<ParsedAttribute>& items) {
                        "a plain string refused: " + source);
       model.error = Error::custom_at(kNotString, item.value->span());
       return model;
+    }
+    // A path or a type must be there and lex; a bound text is the
+    // derive's to check.
+    if (key == "crate" || key == "decode_context") {
+      bool blank = true;
+      for (char c : text) blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+      if (blank) {
+        model.error = Error::custom_at("`" + key + "` is empty", item.value->span());
+        return model;
+      }
+      if (!lex(text)) {
+        model.error = Error::custom_at("Invalid code in `" + key + "`", item.value->span());
+        return model;
+      }
     }
     if (key == "crate") {
       model.settings.crate_ = text;
@@ -220,10 +252,14 @@ void check_container(const Result<wexel::Optional<ContainerAttributes>>& parsed,
 }
 
 void check_field(const Result<wexel::Optional<FieldAttributes>>& parsed, const wexel::Vec<ParsedAttribute>& items) {
-  for (const ParsedAttribute& item : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ParsedAttribute& item = items[i];
     if (is_routing_key(item)) return;
-    if (item.kind != ParsedAttribute::Kind::Flag || item.key.to_string() != "with_serde") {
-      const Error want = Error::custom_at(kUnknownKey, item.key.span());
+    const bool flag = item.kind == ParsedAttribute::Kind::Flag && item.key.to_string() == "with_serde";
+    if (!flag || i > 0) {
+      // Anything but the flag is unknown; the flag again is given twice.
+      const Error want = flag ? Error::custom_at("`with_serde` is given twice", item.key.span())
+                              : Error::custom_at(kUnknownKey, item.key.span());
       WEXEL_FUZZ_CHECK(!parsed, "field settings accepted; the model expects " + show(want));
       WEXEL_FUZZ_CHECK(same_error(parsed.error(), want),
                        "field error " + show(parsed.error()) + ", the model expects " + show(want));
@@ -284,8 +320,23 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
     container_error = tagged.error();
     field_error = tagged.error();
   } else if (!tagged->has_value()) {
-    WEXEL_FUZZ_CHECK(container && !container->has_value(), "container settings read from a non-wexel attribute");
-    WEXEL_FUZZ_CHECK(field && !field->has_value(), "field settings read from a non-wexel attribute");
+    // `wexel` alone or `wexel = ..` is the helper attribute without a list:
+    // an error; any other attribute is not read.
+    const TokenStream* inside = &group.stream();
+    if (inside->size() == 1) {
+      if (const TokenStream* unwrapped = none_group_stream((*inside)[0])) inside = unwrapped;
+    }
+    if (!inside->is_empty() && (*inside)[0].is_ident("wexel")) {
+      WEXEL_FUZZ_CHECK(!container && starts_with(container.error().to_string(), "Expected `#[wexel(...)]`"),
+                       "container settings read from `wexel` without a list");
+      WEXEL_FUZZ_CHECK(!field && starts_with(field.error().to_string(), "Expected `#[wexel(...)]`"),
+                       "field settings read from `wexel` without a list");
+      container_error = container.error();
+      field_error = field.error();
+    } else {
+      WEXEL_FUZZ_CHECK(container && !container->has_value(), "container settings read from a non-wexel attribute");
+      WEXEL_FUZZ_CHECK(field && !field->has_value(), "field settings read from a non-wexel attribute");
+    }
   } else {
     check_container(container, **tagged);
     check_field(field, **tagged);

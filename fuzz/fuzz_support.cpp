@@ -62,8 +62,10 @@ void literal_line_ends_as_relexed(TokenStream& stream) {
   });
 }
 
-std::string compile_error_shape(const TokenStream& out) {
-  if (out.size() != 3) return "not three top-level trees: " + std::to_string(out.size());
+namespace {
+
+// The shape of one `compile_error! { "message" }`: empty when it is one.
+std::string one_compile_error_shape(const TokenStream& out) {
   if (!out[0].is_ident("compile_error")) return "first tree is not `compile_error`: " + testing_support::describe(out[0], true);
   if (!out[1].is_punct('!')) return "second tree is not `!`: " + testing_support::describe(out[1], true);
   if (!out[2].is_group() || out[2].as_group().delimiter() != Delimiter::Brace)
@@ -77,6 +79,19 @@ std::string compile_error_shape(const TokenStream& out) {
   if (!relexed || relexed->size() != 1 || !(*relexed)[0].is_literal() ||
       (*relexed)[0].as_literal().to_string() != text)
     return "the message literal does not lex as itself: " + text;
+  return {};
+}
+
+}  // namespace
+
+std::string compile_error_shape(const TokenStream& out) {
+  if (out.is_empty() || out.size() % 3 != 0) return "not a multiple of three top-level trees: " + std::to_string(out.size());
+  for (size_t i = 0; i < out.size(); i += 3) {
+    TokenStream one;
+    for (size_t k = i; k < i + 3; ++k) one.push(out[k]);
+    std::string shape = one_compile_error_shape(one);
+    if (!shape.empty()) return "error " + std::to_string(i / 3) + ": " + shape;
+  }
   return {};
 }
 

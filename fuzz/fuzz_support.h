@@ -59,9 +59,10 @@ TokenStream without_invisible_groups(const TokenStream& stream);
 // rendering of such a literal lexes back to it.
 void literal_line_ends_as_relexed(TokenStream& stream);
 
-// Empty when `out` is exactly `compile_error ! { "<message>" }`, all three
-// top-level tokens at one span and the message one plain string literal;
-// otherwise what is wrong.
+// Empty when `out` is one or more `compile_error ! { "<message>" }` (a
+// derive reports every mistake of its input), the three top-level tokens
+// of each at one span and each message one plain string literal; otherwise
+// what is wrong.
 std::string compile_error_shape(const TokenStream& out);
 
 // A stream as pre-order token records with their text buffer, the way the

@@ -2,17 +2,16 @@
 // variant and field settings read from it.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/parse/attributes.h"
+#include "toolkit/src/stream/located_template.h"
 
 namespace wexel {
 
@@ -27,14 +26,9 @@ struct ParsedAttribute {
   Optional<Literal> value;
 
   static ParsedAttribute flag(Ident key) { return {Kind::Flag, std::move(key), nullopt}; }
-  static ParsedAttribute key_value(Ident key, Literal value) { return {Kind::KeyValue, std::move(key), std::move(value)}; }
-};
-
-// A settings type read from one attribute's bracket group: `T::parse` gives
-// an error, nothing (not a `wexel` attribute) or the settings.
-template <class T>
-concept FromAttribute = requires(const Group& group) {
-  { T::parse(group) } -> std::same_as<Result<Optional<T>>>;
+  static ParsedAttribute key_value(Ident key, Literal value) {
+    return {Kind::KeyValue, std::move(key), std::move(value)};
+  }
 };
 
 // Reads the bracket group of an attribute tagged `tag`: `tag` followed by a
@@ -63,6 +57,9 @@ struct IndexSetting {
   Literal literal;
 };
 
+// Where a setting is written: on the type, on a variant or on a field.
+enum class SettingLevel : uint8_t { Container, Variant, Field };
+
 // Settings of the type itself.
 struct ContainerAttributes {
   // The path through which generated code names the runtime library.
@@ -73,7 +70,7 @@ struct ContainerAttributes {
   Optional<TextSetting> bounds;
   // Replaces the where-clause of the Decode impl (before `bounds`).
   Optional<TextSetting> decode_bounds;
-  // A fixed decoding context type instead of the generic `__Context`.
+  // A fixed decoding context type instead of the generic one.
   Optional<TextSetting> decode_context;
   // Replaces the where-clause of the Encode impl (before `bounds`).
   Optional<TextSetting> encode_bounds;
@@ -85,11 +82,13 @@ struct ContainerAttributes {
   Optional<TextSetting> try_from;
   // Encode the value converted with `Into` into this type, from a clone.
   Optional<TextSetting> into;
+  // The `crate` setting as written, when given (its text is `crate_`).
+  Optional<TextSetting> crate_setting;
 
+  // The settings of one attribute's bracket group: nothing when it is not
+  // a `wexel(...)` attribute; its errors, all of them combined, the first
+  // first.
   static Result<Optional<ContainerAttributes>> parse(const Group& group);
-
-  // The decoding context type: the `decode_context` text, else "__Context".
-  String context_type() const { return decode_context ? decode_context->text : String("__Context"); }
 };
 
 // Settings of one field.
@@ -109,6 +108,7 @@ struct FieldAttributes {
   Optional<TextSetting> decode_with;
   Optional<TextSetting> borrow_decode_with;
 
+  // As ContainerAttributes::parse.
   static Result<Optional<FieldAttributes>> parse(const Group& group);
 
   // The path of the function that encodes the field, if one is named:
@@ -126,32 +126,23 @@ struct VariantAttributes {
   // The variant's tag on the wire instead of its position.
   Optional<IndexSetting> index;
 
+  // As ContainerAttributes::parse.
   static Result<Optional<VariantAttributes>> parse(const Group& group);
 };
 
-// First-match lookup over an attribute list in source order: the first
-// attribute that yields settings or an error decides; without one, the
-// defaults apply. Later attributes are neither read nor validated.
-template <FromAttribute T>
-Result<T> first_settings(const Vec<Attribute>& attributes) {
-  for (const Attribute& attribute : attributes) {
-    WEXEL_TRY_ASSIGN(Optional<T> settings, T::parse(attribute.tokens));
-    if (settings) return std::move(*settings);
-  }
-  return T{};
-}
+// The settings of one item, merged over every `wexel` attribute of its
+// list, in source order: a key given twice (in one attribute or in two) is
+// an error at the second, and so are `#[wexel]` and `#[wexel = ..]`. Every
+// error is added to `errors` and reading goes on, so that one build
+// reports them all; the settings then hold what could be read.
+ContainerAttributes read_container_settings(const Vec<Attribute>& attributes, Errors& errors);
+VariantAttributes read_variant_settings(const Vec<Attribute>& attributes, Errors& errors);
+FieldAttributes read_field_settings(const Vec<Attribute>& attributes, Errors& errors);
 
-inline Result<ContainerAttributes> container_settings(const Vec<Attribute>& attributes) {
-  return first_settings<ContainerAttributes>(attributes);
-}
-
-inline Result<FieldAttributes> field_settings(const Vec<Attribute>& attributes) {
-  return first_settings<FieldAttributes>(attributes);
-}
-
-inline Result<VariantAttributes> variant_settings(const Vec<Attribute>& attributes) {
-  return first_settings<VariantAttributes>(attributes);
-}
+// The same, as a result: the settings, or every error combined.
+Result<ContainerAttributes> container_settings(const Vec<Attribute>& attributes);
+Result<FieldAttributes> field_settings(const Vec<Attribute>& attributes);
+Result<VariantAttributes> variant_settings(const Vec<Attribute>& attributes);
 
 // The trait of one impl.
 enum class ImplTrait : uint8_t { Encode, Decode, BorrowDecode };
@@ -166,6 +157,10 @@ struct Conversion {
 
 // The conversion of the impl of `trait`, if the type has one for it.
 Optional<Conversion> conversion_for(const ContainerAttributes& settings, ImplTrait trait);
+
+// Fails at the setting's literal when its text does not lex: "Invalid code
+// in `key`: " and the lexer's message.
+Result<Unit> check_setting_text(Str key, const TextSetting& setting);
 
 // The tokens of a setting's text (a path or a type), each at the span of the
 // setting's literal so that the compiler's errors about them point there. A

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "tokens/lexer.h"
 #include "src/field_code.h"
 #include "tests/cpp/token_compare.h"
+#include "tokens/lexer.h"
 
 namespace wexel {
 namespace {
+
+constexpr const char* kCrateHint = ": the value of `crate` must be a string literal, as in `crate = \"path\"`";
+constexpr const char* kItemCrate =
+    "Expected `key` or `key = \"val\"`: the value of `crate` must be a string literal, as in `crate = \"path\"`";
+constexpr const char* kNoList =
+    "Expected `#[wexel(...)]`: the settings are written in parentheses after `wexel`, as in "
+    "`#[wexel(bounds = \"T: Trait\")]`";
 
 using testing_support::tokens_match;
 
@@ -92,7 +99,7 @@ TEST(ParseTaggedAttribute, MacroFragmentsReadLikeWrittenOut) {
   bad.push(Group(Delimiter::Parenthesis, bad_list));
   auto parsed = ContainerAttributes::parse(Group(Delimiter::Bracket, bad));
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error().to_string(), kItem);
+  EXPECT_EQ(parsed.error().to_string(), std::string(kItem) + kCrateHint);
 }
 
 TEST(ContainerAttributes, Values) {
@@ -106,7 +113,6 @@ TEST(ContainerAttributes, Values) {
   const Case cases[] = {
       {"wexel()", "::wexel", nullptr, nullptr},
       {"wexel(crate = \"crate::path\")", "crate::path", nullptr, nullptr},
-      {"wexel(bounds = \"T: Clone\", bounds = \"T: Copy\")", "::wexel", "T: Copy", nullptr},
       {"wexel(decode_context = \"MyCtx\",)", "::wexel", nullptr, "MyCtx"},
       // The value is the string's value: escapes processed, raw strings as
       // written.
@@ -132,7 +138,8 @@ TEST(ContainerAttributes, Values) {
   }
 
   auto all = ContainerAttributes::parse(bracket(
-      "wexel(encode_bounds = \"E\", decode_bounds = \"D\", borrow_decode_bounds = \"B\", decode_context = \"C\")", map));
+      "wexel(encode_bounds = \"E\", decode_bounds = \"D\", borrow_decode_bounds = \"B\", decode_context = \"C\")",
+      map));
   ASSERT_TRUE(all.has_value());
   ASSERT_TRUE(all->has_value());
   const ContainerAttributes& s = **all;
@@ -140,9 +147,8 @@ TEST(ContainerAttributes, Values) {
   EXPECT_EQ(s.encode_bounds->text, "E");
   EXPECT_EQ(s.decode_bounds->text, "D");
   EXPECT_EQ(s.borrow_decode_bounds->text, "B");
-  EXPECT_EQ(s.context_type(), "C");
+  EXPECT_EQ(s.decode_context->text, "C");
   EXPECT_EQ(column_of(Error::custom_at("", s.decode_bounds->literal.span()), map), 44u);
-  EXPECT_EQ(ContainerAttributes{}.context_type(), "__Context");
 }
 
 TEST(LiteralStrValue, EscapesContinuationsAndRawStrings) {
@@ -154,7 +160,11 @@ TEST(LiteralStrValue, EscapesContinuationsAndRawStrings) {
       {"\"T: Clone\"", "T: Clone"},
       {"\"\"", ""},
       {"\"a\\tb\\nc\\rd\\\\e\\'f\\\"g\"", "a\tb\nc\rd\\e'f\"g"},
-      {"\"\\x41\\x7f\\u{e9}\\u{1F600}\\u{0_0_41}\"", "A\x7f" "\xc3\xa9" "\xf0\x9f\x98\x80" "A"},
+      {"\"\\x41\\x7f\\u{e9}\\u{1F600}\\u{0_0_41}\"",
+       "A\x7f"
+       "\xc3\xa9"
+       "\xf0\x9f\x98\x80"
+       "A"},
       // A line continuation drops the line break and the indentation after it.
       {"\"T: Clone \\\n      + Copy\"", "T: Clone + Copy"},
       {"\"a\\\n\\\n \\tb\"", "a\tb"},
@@ -201,23 +211,38 @@ TEST(ContainerAttributes, Errors) {
     uint32_t column;  // where the error points; 0 for no span
   };
   const Case cases[] = {
-      {"wexel(bounds = 5)", "Should be a literal str", 16},
-      {"wexel(bounds = br\"T: Clone\")", "Should be a literal str", 16},
-      {"wexel(bounds = c\"T\")", "Should be a literal str", 16},
-      {"wexel(crate = b\"x\")", "Should be a literal str", 15},
-      {"wexel(crate = 'x')", "Should be a literal str", 15},
-      {"wexel(crate)", "Unknown field attribute", 7},
-      {"wexel(other = \"x\")", "Unknown field attribute", 7},
-      {"wexel(with_serde)", "Unknown field attribute", 7},
-      {"wexel(crate = \"a\" bounds = \"b\")", "Expected `,`", 19},
+      {"wexel(bounds = 5)", "Should be a literal str: `bounds` takes a string, as in `bounds = \"T: Trait\"`", 16},
+      {"wexel(bounds = br\"T: Clone\")",
+       "Should be a literal str: `bounds` takes a string, as in `bounds = \"T: Trait\"`", 16},
+      {"wexel(bounds = c\"T\")", "Should be a literal str: `bounds` takes a string, as in `bounds = \"T: Trait\"`", 16},
+      {"wexel(crate = b\"x\")", "Should be a literal str: `crate` takes a string, as in `crate = \"path\"`", 15},
+      {"wexel(crate = 'x')", "Should be a literal str: `crate` takes a string, as in `crate = \"path\"`", 15},
+      {"wexel(crate)", "Unknown field attribute: `crate` takes a value, as in `crate = \"path\"`", 7},
+      {"wexel(other = \"x\")", "Unknown field attribute: `other` is not a setting of the type", 7},
+      {"wexel(with_serde)", "Unknown field attribute: `with_serde` belongs on a field, not on the type", 7},
+      // A near miss names the key meant.
+      {"wexel(bound = \"T: Clone\")",
+       "Unknown field attribute: `bound` is not a setting of the type; did you mean `bounds`?", 7},
+      {"wexel(Crate = \"x\")", "Unknown field attribute: `Crate` is not a setting of the type; did you mean `crate`?",
+       7},
+      {"wexel(crate = \"a\" bounds = \"b\")", "Expected `,` after the value of `crate`", 19},
       {"wexel(\"crate\")", kItem, 7},
       {"wexel(crate + \"x\")", kItem, 7},
       {"wexel(crate = \"a\", , bounds = \"b\")", kItem, 20},
       // A value that is not a literal is rejected where it stands.
-      {"wexel(crate = my::path)", kItem, 15},
-      {"wexel(crate = (\"x\"))", kItem, 15},
-      {"wexel(crate =)", kItem, 13},
-      {"wexel(crate = , bounds = \"b\")", kItem, 15},
+      {"wexel(crate = my::path)", kItemCrate, 15},
+      {"wexel(crate = (\"x\"))", kItemCrate, 15},
+      {"wexel(crate =)", kItemCrate, 13},
+      {"wexel(crate = , bounds = \"b\")", kItemCrate, 15},
+      // Empty values, and texts that are no tokens, at their string.
+      {"wexel(crate = \"\")", "`crate` is empty: it takes a path, as in `crate = \"path\"`", 15},
+      {"wexel(from = \" \")", "`from` is empty: it takes a type, as in `from = \"Type\"`", 14},
+      {"wexel(decode_context = \"A<(>\")", "Invalid code in `decode_context`: unclosed delimiter `(` at 1:3", 24},
+      // A key given twice, in one attribute.
+      {"wexel(bounds = \"T: Clone\", bounds = \"T: Copy\")", "`bounds` is given twice", 28},
+      // `#[wexel]` and `#[wexel = ..]` hold no settings.
+      {"wexel", kNoList, 1},
+      {"wexel = \"x\"", kNoList, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -240,14 +265,15 @@ TEST(FieldAttributes, ValuesAndErrors) {
   };
   const Case cases[] = {
       {"wexel(with_serde)", true, true, nullptr},
-      {"wexel(with_serde, with_serde,)", true, true, nullptr},
+      {"wexel(with_serde, with_serde,)", true, true, "`with_serde` is given twice"},
       {"wexel()", true, false, nullptr},
       {"doc = \" text\"", false, false, nullptr},
-      {"wexel", false, false, nullptr},
-      {"wexel(with_serde = \"yes\")", true, false, "Unknown field attribute"},
-      {"wexel(crate = \"x\")", true, false, "Unknown field attribute"},
-      {"wexel(skipped)", true, false, "Unknown field attribute"},
-      {"wexel(with_serde = path)", true, false, kItem},
+      {"wexel(with_serde = \"yes\")", true, false, "Unknown field attribute: `with_serde` takes no value"},
+      {"wexel(crate = \"x\")", true, false, "Unknown field attribute: `crate` belongs on the type, not on a field"},
+      {"wexel(skipped)", true, false,
+       "Unknown field attribute: `skipped` is not a setting of a field; did you mean `skip`?"},
+      {"wexel(with_serde = path)", true, false, "Expected `key` or `key = \"val\"`: `with_serde` takes no value"},
+      {"wexel(with = \"\")", true, false, "`with` is empty: it takes a path, as in `with = \"path\"`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -265,7 +291,7 @@ TEST(FieldAttributes, ValuesAndErrors) {
   }
 }
 
-TEST(SettingsLookup, FirstWexelAttributeDecides) {
+TEST(SettingsLookup, EveryWexelAttributeIsRead) {
   SourceMap map;
   struct Case {
     wexel::Vec<const char*> attributes;
@@ -275,9 +301,11 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
   const Case cases[] = {
       {{}, false, false},
       {{"doc = \" x\"", "wexel(with_serde)"}, true, false},
-      {{"wexel()", "wexel(with_serde)"}, false, false},
-      {{"wexel(with_serde)", "wexel(nonsense = 1 2)"}, true, false},
+      {{"wexel()", "wexel(with_serde)"}, true, false},
+      {{"wexel(with_serde)", "wexel(nonsense = 1 2)"}, true, true},
       {{"wexel(nonsense)", "wexel(with_serde)"}, false, true},
+      {{"wexel(with_serde)", "wexel(with_serde)"}, false, true},
+      {{"wexel", "wexel(with_serde)"}, false, true},
   };
   for (const Case& c : cases) {
     wexel::Vec<Attribute> attrs;
@@ -290,10 +318,25 @@ TEST(SettingsLookup, FirstWexelAttributeDecides) {
   }
 
   wexel::Vec<Attribute> container{attribute("doc = \" x\"", map), attribute("wexel(crate = \"my::path\")", map),
-                                   attribute("wexel(crate = 5)", map)};
+                                  attribute("wexel(decode_context = \"C\")", map)};
   auto settings = container_settings(container);
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->crate_, "my::path");
+  ASSERT_TRUE(settings->decode_context.has_value());
+  EXPECT_EQ(settings->decode_context->text, "C");
+
+  // Every mistake of the list is reported, each at its token, the first
+  // first: a key given again in a later attribute, then an unknown key.
+  wexel::Vec<Attribute> mistakes{attribute("wexel(crate = \"a\", bogus)", map), attribute("wexel(crate = \"b\")", map),
+                                 attribute("wexel(decode_context = 5)", map)};
+  auto failed = container_settings(mistakes);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().to_string(), "Unknown field attribute: `bogus` is not a setting of the type");
+  ASSERT_EQ(failed.error().combined().size(), 2u);
+  EXPECT_EQ(failed.error().combined()[0].to_string(), "`crate` is given twice");
+  EXPECT_EQ(column_of(failed.error().combined()[0], map), 7u);
+  EXPECT_EQ(failed.error().combined()[1].to_string(),
+            "Should be a literal str: `decode_context` takes a string, as in `decode_context = \"Type\"`");
   auto defaults = container_settings({});
   ASSERT_TRUE(defaults.has_value());
   EXPECT_EQ(defaults->crate_, "::wexel");
@@ -351,17 +394,30 @@ TEST(VariantKeys, IndexLiterals) {
     int64_t value;  // -1: "Should be a literal u32"
   };
   const Case cases[] = {
-      {"7", 7},          {"7u32", 7},      {"0x1F", 31},        {"0o17", 15},     {"0b101", 5},
-      {"1_000", 1000},   {"0", 0},         {"4294967295", 4294967295}, {"0xFFFF_FFFFu32", 4294967295},
-      {"4294967296", -1}, {"7u8", -1},     {"7i32", -1},        {"7usize", -1},   {"1.0", -1},
-      {"\"7\"", -1},       {"'7'", -1},      {"1e3", -1},
+      {"7", 7},
+      {"7u32", 7},
+      {"0x1F", 31},
+      {"0o17", 15},
+      {"0b101", 5},
+      {"1_000", 1000},
+      {"0", 0},
+      {"4294967295", 4294967295},
+      {"0xFFFF_FFFFu32", 4294967295},
+      {"4294967296", -1},
+      {"7u8", -1},
+      {"7i32", -1},
+      {"7usize", -1},
+      {"1.0", -1},
+      {"\"7\"", -1},
+      {"'7'", -1},
+      {"1e3", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.literal);
     auto parsed = VariantAttributes::parse(bracket(std::string("wexel(index = ") + c.literal + ")", map));
     if (c.value < 0) {
       ASSERT_FALSE(parsed.has_value());
-      EXPECT_EQ(parsed.error().to_string(), "Should be a literal u32");
+      EXPECT_EQ(parsed.error().to_string(), "Should be a literal u32: `index` takes an integer from 0 to 4294967295");
       EXPECT_EQ(column_of(parsed.error(), map), 15u);
       continue;
     }
@@ -389,16 +445,19 @@ TEST(Keys, LevelErrors) {
     const char* field;
   };
   constexpr const char* kOk = nullptr;
-  constexpr const char* kUnknown = "Unknown field attribute";
   const Case cases[] = {
       {"wexel(skip)", "`skip` belongs on a field, not on the type", "`skip` belongs on a field, not on a variant", kOk},
       {"wexel(index = 1)", "`index` belongs on a variant, not on the type", kOk,
        "`index` belongs on a variant, not on a field"},
       {"wexel(from = \"u8\")", kOk, "`from` belongs on the type, not on a variant",
        "`from` belongs on the type, not on a field"},
-      {"wexel(with_serde)", kUnknown, "`with_serde` belongs on a field, not on a variant", kOk},
-      {"wexel(crate = \"x\")", kOk, "`crate` belongs on the type, not on a variant", kUnknown},
-      {"wexel(nothing)", kUnknown, kUnknown, kUnknown},
+      {"wexel(with_serde)", "Unknown field attribute: `with_serde` belongs on a field, not on the type",
+       "`with_serde` belongs on a field, not on a variant", kOk},
+      {"wexel(crate = \"x\")", kOk, "`crate` belongs on the type, not on a variant",
+       "Unknown field attribute: `crate` belongs on the type, not on a field"},
+      {"wexel(nothing)", "Unknown field attribute: `nothing` is not a setting of the type",
+       "Unknown field attribute: `nothing` is not a setting of a variant",
+       "Unknown field attribute: `nothing` is not a setting of a field"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -417,14 +476,15 @@ TEST(Keys, LevelErrors) {
   }
 }
 
-// The container keys that existed before keep replacing an earlier value;
-// the added ones may not repeat.
+// No key may repeat, whether it is one of the first keys or an added one.
 TEST(ContainerKeys, RepetitionAndConversions) {
   SourceMap map;
-  auto parsed =
-      ContainerAttributes::parse(bracket("wexel(crate = \"a\", into = \"W\", crate = \"b\", from = \"V\")", map));
+  auto parsed = ContainerAttributes::parse(bracket("wexel(crate = \"a\", into = \"W\", from = \"V\")", map));
   ASSERT_TRUE(parsed.has_value()) << parsed.error().to_string();
-  EXPECT_EQ((*parsed)->crate_, "b");
+  EXPECT_EQ((*parsed)->crate_, "a");
+  auto crate_twice = ContainerAttributes::parse(bracket("wexel(crate = \"a\", crate = \"b\")", map));
+  ASSERT_FALSE(crate_twice.has_value());
+  EXPECT_EQ(crate_twice.error().to_string(), "`crate` is given twice");
   EXPECT_EQ(text_or_dash((*parsed)->into), "W");
   EXPECT_EQ(text_or_dash((*parsed)->from), "V");
   EXPECT_FALSE((*parsed)->try_from.has_value());

@@ -76,8 +76,8 @@ bool FieldBounds::is_exempt(Str name) const {
   return false;
 }
 
-Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
-                                 const ContainerAttributes& settings, Str type_bound) {
+Result<FieldBounds> field_bounds(const Generics& generics, const Model& model, ImplTrait trait, Str type_bound) {
+  const ContainerAttributes& settings = model.settings;
   FieldBounds out;
   const Vec<const Generic*> params = generics.iter_generics();
   if (Optional<Conversion> found = conversion_for(settings, trait)) {
@@ -88,11 +88,10 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
   }
   const ItemParams item(generics);
   TypeUses uses(item);
-  for (const Fields* fields : lists) {
-    Vec<IdentOrIndex> names = fields->names();
-    for (size_t i = 0; i < names.size(); ++i) {
-      WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
-      const Vec<TokenTree>& type = fields->field(i).type_tokens;
+  for (const VariantModel& variant : model.variants) {
+    for (const FieldModel& model_field : variant.fields) {
+      const FieldAttributes& field = model_field.settings;
+      const Vec<TokenTree>& type = *model_field.type;
       if (!exempt_from_trait(field, trait)) {
         add_type_uses(type, item, uses);
       } else if (trait != ImplTrait::Encode && field.skip && !field.default_fn && names_type_param(type, item)) {
@@ -142,18 +141,15 @@ void append_predicates(GenericConstraints& constraints, const Vec<TokenStream>& 
 }
 
 // Whether a field that a BorrowDecode impl decodes through the trait
-// borrows for 'static. Only the fields whose type names 'static have their
-// settings read.
-Result<bool> borrows_static(const FieldLists& lists) {
+// borrows for 'static.
+bool borrows_static(const Model& model) {
   const ItemParams none;
-  for (const Fields* fields : lists) {
-    Vec<IdentOrIndex> names = fields->names();
-    for (size_t i = 0; i < names.size(); ++i) {
+  for (const VariantModel& variant : model.variants) {
+    for (const FieldModel& field : variant.fields) {
+      if (exempt_from_trait(field.settings, ImplTrait::BorrowDecode)) continue;
       TypeUses uses(none);
-      add_type_uses(fields->field(i).type_tokens, none, uses);
-      if (!uses.borrows_static) continue;
-      WEXEL_TRY_ASSIGN(FieldAttributes field, field_settings(names[i].attributes()));
-      if (!exempt_from_trait(field, ImplTrait::BorrowDecode)) return true;
+      add_type_uses(*field.type, none, uses);
+      if (uses.borrows_static) return true;
     }
   }
   return false;
@@ -163,7 +159,7 @@ Result<bool> borrows_static(const FieldLists& lists) {
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          bool de_outlives_lifetimes, const FieldBounds& fields) {
+                          Str outliving, const FieldBounds& fields) {
   if (override_bounds) return replace_bounds(constraints, *override_bounds);
   for (const Generic* param : generics.iter_generics()) {
     const String& name = param->ident().to_string();
@@ -181,11 +177,11 @@ Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constrai
     }
     append_predicates(constraints, bounded);
   }
-  if (de_outlives_lifetimes) {
+  if (!outliving.empty()) {
     for (const Generic* lifetime : generics.iter_lifetimes()) {
-      WEXEL_TRY(constraints.push_parsed_constraint("'__de: '" + lifetime->ident().to_string()));
+      WEXEL_TRY(constraints.push_parsed_constraint("'" + String(outliving) + ": '" + lifetime->ident().to_string()));
     }
-    if (fields.outlives_static) WEXEL_TRY(constraints.push_parsed_constraint("'__de: 'static"));
+    if (fields.outlives_static) WEXEL_TRY(constraints.push_parsed_constraint("'" + String(outliving) + ": 'static"));
   }
   append_predicates(constraints, fields.predicates);
   return Unit{};
@@ -200,19 +196,20 @@ const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings,
   return settings.bounds;
 }
 
-Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints,
-                         const ContainerAttributes& settings, const FieldLists& fields, ImplTrait trait,
-                         const LocatedText& type_bound) {
-  const Optional<TextSetting>& override_bounds = bounds_setting(settings, trait);
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model,
+                         ImplTrait trait, const LocatedText& type_bound) {
+  const Optional<TextSetting>& override_bounds = bounds_setting(model.settings, trait);
   if (override_bounds) return replace_bounds(constraints, *override_bounds);
+  const Str outliving = trait == ImplTrait::BorrowDecode ? Str(model.names.lifetime) : Str();
   if (!generics) {
-    if (trait != ImplTrait::BorrowDecode || conversion_for(settings, trait)) return Unit{};
-    WEXEL_TRY_ASSIGN(bool outlives_static, borrows_static(fields));
-    if (outlives_static) WEXEL_TRY(constraints.push_parsed_constraint("'__de: 'static"));
+    if (trait != ImplTrait::BorrowDecode || conversion_for(model.settings, trait)) return Unit{};
+    if (borrows_static(model)) {
+      WEXEL_TRY(constraints.push_parsed_constraint("'" + String(outliving) + ": 'static"));
+    }
     return Unit{};
   }
-  WEXEL_TRY_ASSIGN(FieldBounds adjusted, field_bounds(*generics, fields, trait, settings, type_bound.text()));
-  return apply_bounds(*generics, constraints, nullopt, type_bound, trait == ImplTrait::BorrowDecode, adjusted);
+  WEXEL_TRY_ASSIGN(FieldBounds adjusted, field_bounds(*generics, model, trait, type_bound.text()));
+  return apply_bounds(*generics, constraints, nullopt, type_bound, outliving, adjusted);
 }
 
 }  // namespace wexel

@@ -11,16 +11,12 @@
 
 #include "tokens/token.h"
 #include "src/attribute.h"
+#include "src/model.h"
 #include "toolkit/src/error/error.h"
 #include "toolkit/src/stream/located_template.h"
-#include "toolkit/src/parse/body.h"
 #include "toolkit/src/parse/generics.h"
 
 namespace wexel {
-
-// The field lists of a struct (one, or none for a unit struct) or of every
-// variant of an enum that has fields.
-using FieldLists = Vec<const Fields*>;
 
 // What the fields (and conversions) of a type change in one impl's default
 // predicates.
@@ -52,13 +48,12 @@ struct FieldBounds {
 // - each associated type of a parameter in such a field (`T::Assoc`,
 //   `<T as Trait>::Assoc`) gets the bound itself;
 // - in a BorrowDecode impl, such a field that borrows for 'static asks for
-//   `'__de: 'static`;
+//   `'__de: 'static` (the model's lifetime name);
 // - in the decoding impls, a skipped field without `default` whose type
 //   names a type parameter adds `Type: ::core::default::Default`;
 // - with a conversion for the trait, no parameter gets a bound and the
 //   conversion type and Self get the predicates the conversion needs.
-Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lists, ImplTrait trait,
-                                 const ContainerAttributes& settings, Str type_bound);
+Result<FieldBounds> field_bounds(const Generics& generics, const Model& model, ImplTrait trait, Str type_bound);
 
 // Applies predicates to `constraints` (the item's own where-clause).
 //
@@ -67,13 +62,13 @@ Result<FieldBounds> field_bounds(const Generics& generics, const FieldLists& lis
 // not lex fails with its error re-pointed at the setting's literal.
 // Otherwise each type parameter, in order, gets the predicate `P: type_bound`
 // after the existing ones, then each of the fields' associated types
-// `Path: type_bound`, and then, with `de_outlives_lifetimes`, each lifetime
-// parameter 'a gets `'__de: 'a` (and `'__de: 'static` last when the fields
-// ask for it). `fields` adjusts the defaults: its exempt parameters get no
+// `Path: type_bound`, and then, unless `outliving` is empty, each lifetime
+// parameter 'a gets `'outliving: 'a` (and `'outliving: 'static` last when
+// the fields ask for it). `fields` adjusts the defaults: its exempt parameters get no
 // predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
                           const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          bool de_outlives_lifetimes, const FieldBounds& fields = FieldBounds{});
+                          Str outliving, const FieldBounds& fields = FieldBounds{});
 
 // The bound setting of one trait: `specific` when given, else `general`.
 inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
@@ -90,13 +85,12 @@ const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings,
 // ImplFor::modify_constraints: the bound setting of the trait replaces every
 // predicate; without one, the type's parameters and associated types get
 // `type_bound` as the fields ask (`field_bounds`), and a BorrowDecode impl
-// adds `'__de: 'a` for each lifetime parameter. A type without a parameter
+// adds `'__de: 'a` (the model's lifetime name) for each lifetime parameter. A type without a parameter
 // list (`generics` null) keeps its own where-clause, unless a bound setting
 // replaces it, and a BorrowDecode impl of one whose fields borrow for
-// 'static adds `'__de: 'static`. The fields are read only when no setting
-// replaces the defaults.
-Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints,
-                         const ContainerAttributes& settings, const FieldLists& fields, ImplTrait trait,
-                         const LocatedText& type_bound);
+// 'static adds `'__de: 'static`. The fields are looked at only when no
+// setting replaces the defaults.
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model,
+                         ImplTrait trait, const LocatedText& type_bound);
 
 }  // namespace wexel

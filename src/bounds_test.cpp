@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tokens/lexer.h"
 #include "tests/cpp/token_compare.h"
+#include "tokens/lexer.h"
 
 namespace wexel {
 namespace {
@@ -23,24 +23,24 @@ TEST(ApplyBounds, OverrideOrDefaults) {
   };
 
   GenericConstraints c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "X", false));
+  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "X", ""));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: X, U: X"));
 
   c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "Y<'__de>", true));
+  ASSERT_TRUE(apply_bounds(generics, c, wexel::nullopt, "Y<'__de>", "__de"));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Copy, T: Y<'__de>, U: Y<'__de>, '__de: 'a, '__de: 'b"));
 
   c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, setting("T: Clone + 'a"), "X", true));
+  ASSERT_TRUE(apply_bounds(generics, c, setting("T: Clone + 'a"), "X", "__de"));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where T: Clone + 'a"));
 
   c = own();
-  ASSERT_TRUE(apply_bounds(generics, c, setting(""), "X", true));
+  ASSERT_TRUE(apply_bounds(generics, c, setting(""), "X", "__de"));
   EXPECT_TRUE(tokens_match(c.where_clause(), "where"));
 
   c = own();
   wexel::Optional<TextSetting> bad = setting("T: A<(>");
-  auto r = apply_bounds(generics, c, bad, "X", false);
+  auto r = apply_bounds(generics, c, bad, "X", "");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
   EXPECT_EQ(r.error().push_parse_error().code, "T: A<(>");
@@ -49,7 +49,7 @@ TEST(ApplyBounds, OverrideOrDefaults) {
 
   // A default bound that does not lex is an ordinary error without span.
   c = own();
-  r = apply_bounds(generics, c, wexel::nullopt, "]", false);
+  r = apply_bounds(generics, c, wexel::nullopt, "]", "");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::PushParse);
   EXPECT_FALSE(r.error().span().has_value());

@@ -1,8 +1,9 @@
 #include "src/field_code.h"
 
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 
+#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
@@ -30,61 +31,34 @@ TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
   return out;
 }
 
-// The lexed `text` with the conversion type put in.
-Result<TokenStream> lex_with_wire(Str text, const TokenStream& wire) {
-  StreamBuilder lexed;
-  WEXEL_TRY(lexed.push_parsed(text));
-  return with_wire(lexed.stream(), wire);
-}
-
 }  // namespace
 
 void push_field_label(const IdentOrIndex& field, StreamBuilder& out) {
-  if (field.is_ident()) out.ident(field.unwrap_ident());
-  else out.lit_usize(field.index());
+  if (field.is_ident()) {
+    out.ident(field.unwrap_ident());
+    return;
+  }
+  Literal label = Literal::usize_unsuffixed(field.index());
+  label.set_span(Span::located_at_call_site(field.span()));
+  out.push(std::move(label));
 }
 
-Result<Unit> write_encode_call(const TextSetting& function, TokenStream value, StreamBuilder& body) {
+Result<Unit> push_setting_call(const TextSetting& function, StreamBuilder& out,
+                               FunctionRef<Result<Unit>(StreamBuilder&)> args) {
   WEXEL_TRY_ASSIGN(TokenStream path, setting_tokens(function));
-  body.extend(std::move(path));
-  WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
-    args.extend(std::move(value));
-    args.punct(',');
-    args.ident_str("encoder");
-    return Unit{};
-  }));
-  body.punct('?').punct(';');
+  out.extend(std::move(path));
+  StreamBuilder inner;
+  WEXEL_TRY(args(inner));
+  Group call(Delimiter::Parenthesis, inner.take_stream());
+  call.set_span(function.literal.span());
+  out.push(std::move(call));
   return Unit{};
 }
 
-Result<bool> write_decode_override(const IdentOrIndex& field, const FieldAttributes& settings, bool borrow,
-                                   StreamBuilder& initializers) {
-  Optional<TextSetting> function;
-  if (settings.skip) function = settings.default_fn;
-  else if (!(function = settings.decode_function(borrow))) return false;
-
-  push_field_label(field, initializers);
-  initializers.punct(':');
-  if (!function) {
-    WEXEL_TRY(initializers.push_parsed("::core::default::Default::default()"));
-  } else {
-    WEXEL_TRY_ASSIGN(TokenStream path, setting_tokens(*function));
-    initializers.extend(std::move(path));
-    WEXEL_TRY(initializers.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
-      if (!settings.skip) args.ident_str("decoder");
-      return Unit{};
-    }));
-    if (!settings.skip) initializers.punct('?');
-  }
-  initializers.punct(',');
-  return true;
-}
-
-Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrait trait, StreamBuilder& body) {
-  Optional<Conversion> found = conversion_for(settings, trait);
+Result<bool> write_conversion_body(const Model& model, ImplTrait trait, StreamBuilder& body) {
+  Optional<Conversion> found = conversion_for(model.settings, trait);
   if (!found) return false;
-  const bool fallible = found->fallible;
-  const String& crate_path = settings.crate_;
+  const String& crate_path = model.settings.crate_;
   WEXEL_TRY_ASSIGN(TokenStream wire, setting_tokens(*found->type));
   String text;
   if (trait == ImplTrait::Encode) {
@@ -92,27 +66,24 @@ Result<bool> write_conversion_body(const ContainerAttributes& settings, ImplTrai
         "{}::Encode::encode(&::core::convert::Into::<{}>::into(::core::clone::Clone::clone(self)), encoder)",
         {crate_path, kWire});
   } else {
-    const String decoded =
-        trait == ImplTrait::Decode
-            ? fill_template("<{} as {}::Decode<__D::Context>>::decode(decoder)?", {kWire, crate_path})
-            : fill_template("<{} as {}::BorrowDecode<'__de, __D::Context>>::borrow_decode(decoder)?",
-                            {kWire, crate_path});
-    text = fallible ? fill_template("::core::result::Result::map_err(<Self as ::core::convert::TryFrom<{}>>::try_from("
-                                    "{}), {}::error::DecodeError::conversion::<Self, _>)",
-                                    {kWire, decoded, crate_path})
-                    : fill_template("::core::result::Result::Ok(<Self as ::core::convert::From<{}>>::from({}))",
-                                    {kWire, decoded});
+    const String decoded = trait == ImplTrait::Decode
+                               ? fill_template("<{} as {}::Decode<{}::Context>>::decode(decoder)?",
+                                               {kWire, crate_path, model.names.decoder})
+                               : fill_template("<{} as {}::BorrowDecode<'{}, {}::Context>>::borrow_decode(decoder)?",
+                                               {kWire, crate_path, model.names.lifetime, model.names.decoder});
+    text = found->fallible ? fill_template(
+                                 "::core::result::Result::map_err(<Self as ::core::convert::TryFrom<{}>>::try_from("
+                                 "{}), {}::error::DecodeError::conversion::<Self, _>)",
+                                 {kWire, decoded, crate_path})
+                           : fill_template("::core::result::Result::Ok(<Self as ::core::convert::From<{}>>::from({}))",
+                                           {kWire, decoded});
   }
-  WEXEL_TRY_ASSIGN(TokenStream tokens, lex_with_wire(text, wire));
-  body.extend(std::move(tokens));
+  // Every token at the setting's literal, so that what the conversion asks
+  // of the types (Clone, From, a Display error) is reported there.
+  StreamBuilder lexed;
+  WEXEL_TRY(push_located(lexed, LocatedText(std::move(text), {}, found->type->literal.span())));
+  body.extend(with_wire(lexed.stream(), wire));
   return true;
-}
-
-Result<Unit> check_field_settings(const FieldLists& lists) {
-  for (const Fields* fields : lists) {
-    for (const IdentOrIndex& field : fields->names()) WEXEL_TRY(field_settings(field.attributes()));
-  }
-  return Unit{};
 }
 
 }  // namespace wexel

@@ -3,15 +3,15 @@
 // whole output with its compile_error! tokens.
 #include "src/lib.h"
 
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
-#include "tokens/lexer.h"
 #include "src/attribute.h"
-#include "src/derive_enum.h"
-#include "src/derive_struct.h"
+#include "src/derive.h"
+#include "src/model.h"
+#include "tokens/lexer.h"
 #include "toolkit/src/generate/parsed_parts.h"
 #include "toolkit/src/parse/parse.h"
 
@@ -46,7 +46,8 @@ Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const
   size_t uses = 1;
   if (const Optional<Generics>& generics = parts.generator.generics()) uses += generics->params().size();
   if (parts.body.is_enum()) {
-    for (const EnumVariant& variant : parts.body.as_enum().variants) uses += 1 + (variant.fields ? variant.fields->len() : 0);
+    for (const EnumVariant& variant : parts.body.as_enum().variants)
+      uses += 1 + (variant.fields ? variant.fields->len() : 0);
   } else if (const Optional<Fields>& fields = parts.body.as_struct().fields) {
     uses += fields->len();
   }
@@ -62,12 +63,11 @@ Result<Unit> check_repetition(DeriveKind derive, const ParsedParts& parts, const
   return Unit{};
 }
 
-template <class Derivation>
-Result<Unit> run_derivation(const Derivation& derivation, DeriveKind derive, Generator& generator) {
+Result<Unit> run_derivation(const Model& model, DeriveKind derive, Generator& generator) {
   switch (derive) {
-    case DeriveKind::Encode: return derivation.generate_encode(generator);
-    case DeriveKind::Decode: return derivation.generate_decode(generator);
-    case DeriveKind::BorrowDecode: return derivation.generate_borrow_decode(generator);
+    case DeriveKind::Encode: return generate_encode(model, generator);
+    case DeriveKind::Decode: return generate_decode(model, generator);
+    case DeriveKind::BorrowDecode: return generate_borrow_decode(model, generator);
   }
   return Unit{};
 }
@@ -86,16 +86,15 @@ const char* derive_trait_name(DeriveKind kind) {
 Result<TokenStream> run_derive(DeriveKind derive, TokenStream input) {
   WEXEL_TRY_ASSIGN(Parse parse, Parse::new_(std::move(input)));
   ParsedParts parts = into_generator(std::move(parse));
-  // The first `wexel` attribute decides; without one, the defaults apply.
-  WEXEL_TRY_ASSIGN(ContainerAttributes settings, container_settings(parts.attributes));
-  WEXEL_TRY(check_repetition(derive, parts, settings));
-  if (parts.body.is_enum()) {
-    DeriveEnum derivation(std::move(parts.body.as_enum().variants), std::move(settings));
-    WEXEL_TRY(run_derivation(derivation, derive, parts.generator));
-  } else {
-    DeriveStruct derivation{std::move(parts.body.as_struct().fields), std::move(settings),
-                            has_packed_repr(parts.attributes)};
-    WEXEL_TRY(run_derivation(derivation, derive, parts.generator));
+  // Every setting is read and checked before any code is generated.
+  WEXEL_TRY_ASSIGN(Model model, build_model(derive, parts.attributes, parts.body, parts.generator.generics()));
+  WEXEL_TRY(check_repetition(derive, parts, model.settings));
+  Result<Unit> generated = run_derivation(model, derive, parts.generator);
+  if (!generated) {
+    // Only the error is returned: what was generated before it is dropped,
+    // without the warning of a generator left unfinished.
+    (void)parts.generator.finish();
+    return unexpected(std::move(generated).error());
   }
   // A debugging aid only: whether a file was written does not matter.
   (void)parts.generator.export_to_file("wexel", derive_trait_name(derive));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/model.h"
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
 
@@ -12,8 +13,6 @@ namespace wexel {
 TokenStream derive_encode(TokenStream input);
 TokenStream derive_decode(TokenStream input);
 TokenStream derive_borrow_decode(TokenStream input);
-
-enum class DeriveKind : uint8_t { Encode, Decode, BorrowDecode };
 
 // The trait name of a derive: "Encode", "Decode" or "BorrowDecode".
 const char* derive_trait_name(DeriveKind kind);

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "tests/cpp/token_compare.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
-#include "tests/cpp/token_compare.h"
 
 namespace wexel {
 namespace {
@@ -14,9 +14,6 @@ namespace {
 using testing_support::lex_ok;
 using testing_support::tokens_equal;
 using testing_support::tokens_match;
-
-const char kWarning[] =
-    "WARNING: Generator dropped but the stream is not empty. Please call `.finish()` on the generator\n";
 
 const char kPairEncode[] =
     "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {"
@@ -29,25 +26,25 @@ const char kPairEncode[] =
     "}";
 
 const char kPairDecode[] =
-    "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {"
+    "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: "
+    "::wexel::Decode<__Context> {"
     "  fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
-    "    ::core::result::Result::Ok(Self {"
-    "      a: ::wexel::Decode::decode(decoder)?,"
-    "      b: ::wexel::Decode::decode(decoder)?,"
-    "    })"
+    "    let __field_0: u8 = ::wexel::Decode::decode(decoder)?;"
+    "    let __field_1: T = ::wexel::Decode::decode(decoder)?;"
+    "    ::core::result::Result::Ok(Self { a: __field_0, b: __field_1, })"
     "  }"
     "}";
 
 const char kPairBorrowDecode[] =
-    "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>"
+    "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> "
+    "for Pair<T>"
     "    where T: ::wexel::de::BorrowDecode<'__de, __Context> {"
     "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
     "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
-    "    ::core::result::Result::Ok(Self {"
-    "      a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
-    "      b: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
-    "    })"
+    "    let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+    "    let __field_1: T = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+    "    ::core::result::Result::Ok(Self { a: __field_0, b: __field_1, })"
     "  }"
     "}";
 
@@ -139,10 +136,24 @@ TEST(Pipeline, FieldStatementsAndSettingTokensAreReportedAtTheirInput) {
        ":@~2:2 :@~2:2 wexel@~2:2 :@~2:2 :@~2:2 Encode@~2:2 :@~2:2 :@~2:2 encode@~2:2 (@~2:2 &@~2:2 self@~2:2 .@~2:2 "
        "a@2:2 ,@~2:2 encoder@~2:2 ) ?@~2:2 ;@~2:2 :@~3:2 :@~3:2 wexel@~3:2 :@~3:2 :@~3:2 Encode@~3:2 :@~3:2 :@~3:2 "
        "encode@~3:2 (@~3:2 &@~3:2 self@~3:2 .@~3:2 r#b@3:2 ,@~3:2 encoder@~3:2 ) ?@~3:2 ;@~3:2 : : core"},
-      // A positional field at its type; the library path at its literal.
+      // A positional field at its type, in its typed local and its label;
+      // the library path at its literal.
       {"#[wexel(crate = \"::w\")]\nstruct S(\n  Vec<u8>);", DeriveKind::Decode,
-       "Self { 0@~3:3 :@~3:3 :@~1:17 :@~1:17 w@~1:17 :@~3:3 :@~3:3 Decode@~3:3 :@~3:3 :@~3:3 decode@~3:3 (@~3:3 "
-       "decoder@~3:3 ) ?@~3:3 ,@~3:3 }"},
+       "let@~3:3 __field_0 :@~3:3 Vec@3:3 <@3:6 u8@3:7 >@3:9 =@~3:3 :@~1:17 :@~1:17 w@~1:17 :@~3:3 :@~3:3 Decode@~3:3 "
+       ":@~3:3 :@~3:3 decode@~3:3 (@~3:3 decoder@~3:3 ) ?@~3:3 ; : : core : : result : : Result : : Ok ( Self { "
+       "0@~3:3 :@~3:3 __field_0 , } )"},
+      // The code made for a field setting is at the setting's string: a
+      // field function, with its call; a skipped field's default at the
+      // field.
+      {"struct S {\n #[wexel(decode_with = \"f\")]\n a: u8,\n #[wexel(skip)]\n b: u8 }", DeriveKind::Decode,
+       "=@~3:2 f@2:24 (@2:24 decoder@~2:24 ) ?@~2:24 ; let@~5:2 __field_1 :@~5:2 u8@5:5 =@~5:2 :@~5:2 :@~5:2 "
+       "core@~5:2 :@~5:2 :@~5:2 default@~5:2 :@~5:2 :@~5:2 Default@~5:2 :@~5:2 :@~5:2 default@~5:2 (@~5:2 ) ;"},
+      {"struct S(#[wexel(encode_with = \"g\")] u8);", DeriveKind::Encode,
+       "g@1:32 (@1:32 &@~1:38 self@~1:38 .@~1:38 0@~1:38 ,@~1:32 encoder@~1:32 ) ?@~1:32 ;@~1:32"},
+      // A conversion at its type's string.
+      {"#[wexel(into = \"W\")]\nstruct S(u8);", DeriveKind::Encode,
+       ":@~1:16 :@~1:16 wexel@~1:16 :@~1:16 :@~1:16 Encode@~1:16 :@~1:16 :@~1:16 encode@~1:16 (@~1:16 &@~1:16 :@~1:16 "
+       ":@~1:16 core@~1:16"},
       // The library path and the context type at their literals, in the
       // impl header and the signature too.
       {"#[wexel(crate = \"::w\", decode_context = \"Ctx\")]\nstruct S<T>(T);", DeriveKind::Decode,
@@ -156,7 +167,8 @@ TEST(Pipeline, FieldStatementsAndSettingTokensAreReportedAtTheirInput) {
       // field's own, the made name of a field called like the encoder, the
       // made positional name (at the field's type).
       {"enum E {\n V { a: u8, encoder: u8 },\n W(\n  u8) }", DeriveKind::Encode,
-       "Self : : V@2:2 { a@2:6 , encoder@2:13 : __binding_encoder } = > { < : : core : : primitive : : u32 as : : wexel "
+       "Self : : V@2:2 { a@2:6 , encoder@2:13 : __binding_encoder } = > { < : : core : : primitive : : u32 as : : "
+       "wexel "
        ": : Encode > : : encode ( & ( 0u32 ) , encoder ) ? ; :@~2:6 :@~2:6 wexel@~2:6 :@~2:6 :@~2:6 Encode@~2:6 "
        ":@~2:6 :@~2:6 encode@~2:6 (@~2:6 a@2:6 ,@~2:6 encoder@~2:6 ) ?@~2:6 ;@~2:6 :@~2:13 :@~2:13 wexel@~2:13 "
        ":@~2:13 :@~2:13 Encode@~2:13 :@~2:13 :@~2:13 encode@~2:13 (@~2:13 __binding_encoder ,@~2:13 encoder@~2:13 ) "
@@ -179,69 +191,117 @@ TEST(Pipeline, FieldStatementsAndSettingTokensAreReportedAtTheirInput) {
 }
 
 TEST(Pipeline, FailuresReturnOnlyTheError) {
-  // A malformed first wexel attribute; the doc comment before it is skipped.
-  expect_only_error("#[doc = \"x\"] #[wexel(crate = 1)] struct S;", DeriveKind::Encode, "Should be a literal str", 30);
+  // A malformed wexel attribute; the doc comment before it is skipped.
+  expect_only_error("#[doc = \"x\"] #[wexel(crate = 1)] struct S;", DeriveKind::Encode,
+                    "Should be a literal str: `crate` takes a string, as in `crate = \\\"path\\\"`", 30);
   expect_only_error("#[wexel(nope = \"x\")] #[wexel(crate = \"b\")] struct S;", DeriveKind::Decode,
-                    "Unknown field attribute", 9);
+                    "Unknown field attribute: `nope` is not a setting of the type", 9);
   // A union is the parser's error.
   expect_only_error("union U { a: u8 }", DeriveKind::Encode, "Unknown data type, only enum and struct are supported",
                     1);
   // A field attribute error stops the derivation.
-  expect_only_error("struct S { #[wexel(skipped)] a: u8 }", DeriveKind::BorrowDecode, "Unknown field attribute", 20);
+  expect_only_error("struct S { #[wexel(skipped)] a: u8 }", DeriveKind::BorrowDecode,
+                    "Unknown field attribute: `skipped` is not a setting of a field; did you mean `skip`?", 20);
   // A bound setting that does not lex points at its literal.
   expect_only_error("#[wexel(encode_bounds = \"T: (\")] struct S<T>(T);", DeriveKind::Encode,
-                    "Invalid code passed to `StreamBuilder::push_parsed`: "
-                    "PushParseError { error: ",
-                    25, true);
+                    "Invalid code in `encode_bounds`: unclosed delimiter `(` at 1:4", 25);
+  // A type that decodes from another type but encodes its own fields.
+  expect_only_error("#[wexel(from = \"u8\")] struct S(u8);", DeriveKind::Encode,
+                    "`from` without `into`: Encode would write the fields of the type, but Decode reads a `u8`, so "
+                    "the bytes would not read back; add `into = \\\"u8\\\"`",
+                    16);
+  expect_only_error("#[wexel(try_from = \"u8\")] struct S(u8);", DeriveKind::Encode, "`try_from` without `into`", 20,
+                    true);
 }
 
-TEST(Pipeline, FirstWexelAttributeDecidesAndLaterOnesAreNotRead) {
+// Every wexel attribute is read, and every mistake of the input comes out
+// at once, each as its own compile_error! at its span, in source order.
+TEST(Pipeline, EveryMistakeIsReportedAtOnce) {
   const char* input =
-      "/// doc\n#[derive(Encode)]\n#[wexel(crate = \"my::path\")]\n#[wexel(crate = 5, bogus)]\nstruct S;";
-  EXPECT_TRUE(tokens_match(derive(DeriveKind::Encode, input),
-                           "#[automatically_derived] #[allow(deprecated)] impl my::path::Encode for S {"
-                           "  fn encode<__E: my::path::enc::Encoder>(&self, encoder: &mut __E)"
-                           "      -> ::core::result::Result<(), my::path::error::EncodeError> {"
-                           "    ::core::result::Result::Ok(())"
-                           "  }"
-                           "}"));
-}
-
-TEST(Pipeline, BorrowDecodeFailureDiscardsTheFinishedDecodeImpl) {
-  ::testing::internal::CaptureStderr();
+      "/// doc\n#[wexel(crate = \"my::path\")]\n#[wexel(crate = \"x\", bogus)]\nstruct S {\n"
+      " #[wexel(with = \"\")] a: u8,\n #[wexel(skip)] #[wexel(skip)] b: u8 }";
   SourceMap map;
-  auto lexed = lex("#[wexel(borrow_decode_bounds = \"T: ]\")] struct S<T>(T);", map);
+  auto lexed = lex(input, map);
   ASSERT_TRUE(lexed.has_value());
-  Result<TokenStream> out = run_derive(DeriveKind::Decode, std::move(lexed).value());
-  ASSERT_FALSE(out);
-  EXPECT_EQ(out.error().kind(), ErrorKind::PushParse);
-  ASSERT_TRUE(out.error().span().has_value());
-  EXPECT_EQ(map.find(*out.error().span())->column, 32u);
-  // The generator held the Decode impl when it was dropped.
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), kWarning);
+  ::testing::internal::CaptureStderr();
+  TokenStream out = derive_encode(std::move(lexed).value());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const struct {
+    const char* message;
+    uint32_t line, column;
+  } expected[] = {
+      {"`crate` is given twice", 3, 9},
+      {"Unknown field attribute: `bogus` is not a setting of the type", 3, 22},
+      {"`with` is empty: it takes a path, as in `with = \\\"path\\\"`", 5, 17},
+      {"`skip` is given twice", 6, 25},
+  };
+  ASSERT_EQ(out.size(), 3 * std::size(expected)) << to_source(out);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(out[3 * i].is_ident("compile_error"));
+    EXPECT_EQ(out[3 * i + 2].as_group().stream()[0].as_literal().to_string(),
+              std::string("\"") + expected[i].message + "\"");
+    const SourceLocation* at = map.find(out[3 * i].span());
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->line, expected[i].line);
+    EXPECT_EQ(at->column, expected[i].column);
+  }
 }
 
-TEST(Pipeline, WarningOnlyWhenAnImplWasStarted) {
-  struct Case {
-    const char* input;
-    DeriveKind kind;
-    bool warns;
+// A derive that reports an error prints nothing: every setting is checked
+// before an impl is started, and a failure after one was dropped silently.
+TEST(Pipeline, NoWarningFromADeriveThatFails) {
+  const char* inputs[] = {
+      "struct S { a: u8, #[wexel(with_serde = \"x\")] b: u8 }",
+      "#[wexel(x)] struct S;",
+      "union U { a: u8 }",
+      "#[wexel(borrow_decode_bounds = \"T: ]\")] struct S<T>(T);",
   };
-  const Case cases[] = {
-      // Fails inside the Encode function body: its impl is written anyway.
-      {"struct S { a: u8, #[wexel(with_serde = \"x\")] b: u8 }", DeriveKind::Encode, true},
-      // Fails before any impl exists.
-      {"#[wexel(x)] struct S;", DeriveKind::Encode, false},
-      {"union U { a: u8 }", DeriveKind::Decode, false},
-      // Succeeds: the stream is handed out.
-      {"struct S;", DeriveKind::Decode, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    ::testing::internal::CaptureStderr();
-    TokenStream out = derive(c.kind, c.input);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warns ? kWarning : "");
-    EXPECT_FALSE(out.is_empty());
+  for (const char* input : inputs) {
+    for (DeriveKind kind : {DeriveKind::Encode, DeriveKind::Decode, DeriveKind::BorrowDecode}) {
+      SCOPED_TRACE(input);
+      ::testing::internal::CaptureStderr();
+      TokenStream out = derive(kind, input);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      EXPECT_FALSE(out.is_empty());
+    }
+  }
+}
+
+// The names the generated code introduces give way to the item's own
+// parameters of the same name.
+TEST(Pipeline, GeneratedNamesAvoidTheItemsParameters) {
+  const char* input = "struct S<'__de, __Context, __D, __E, __field_0>(&'__de __Context, __D, __E, __field_0);";
+  const std::string decode = to_source(derive(DeriveKind::Decode, input));
+  EXPECT_NE(decode.find("impl<'__de, __Context, __D, __E, __field_0, __Context_> ::wexel::Decode<__Context_>"),
+            std::string::npos)
+      << decode;
+  EXPECT_NE(decode.find("fn decode<__D_: ::wexel::de::Decoder<Context = __Context_> >(decoder: &mut __D_)"),
+            std::string::npos)
+      << decode;
+  EXPECT_NE(decode.find("let __field__0: &'__de __Context ="), std::string::npos) << decode;
+  EXPECT_NE(decode.find("impl<'__de_, '__de, __Context, __D, __E, __field_0, __Context_>"), std::string::npos)
+      << decode;
+  EXPECT_NE(decode.find("'__de_: '__de"), std::string::npos) << decode;
+  const std::string encode = to_source(derive(DeriveKind::Encode, input));
+  EXPECT_NE(encode.find("fn encode<__E_: ::wexel::enc::Encoder>(&self, encoder: &mut __E_)"), std::string::npos)
+      << encode;
+}
+
+// A field named by an identifier that cannot be raw (the compiler reports
+// it, and still hands it over) is an error at the field, not a failure of
+// the generated code's own text.
+TEST(Pipeline, FieldNamesThatCannotBeRawAreErrors) {
+  for (const char* name : {"r#self", "r#super", "r#crate", "r#Self"}) {
+    SCOPED_TRACE(name);
+    TokenStream input = lex_ok("struct S { placeholder: u8 }");
+    TokenStream& body = input[2].as_group().stream();
+    // As the compiler hands it over: its token, unchecked.
+    body.trees()[0] = Ident::unchecked(name, body[0].span());
+    Result<TokenStream> out = run_derive(DeriveKind::Decode, std::move(input));
+    ASSERT_FALSE(out.has_value());
+    EXPECT_EQ(out.error().to_string(),
+              std::string("`") + name + "` cannot be a field name: `" + (name + 2) + "` cannot be a raw identifier");
   }
 }
 
@@ -262,14 +322,13 @@ TEST(Pipeline, BoundSettingsOfNonGenericTypesAreApplied) {
                            " impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for S where u8: Copy {"
                            "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
                            "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
-                           "    ::core::result::Result::Ok(Self {"
-                           "      a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,"
-                           "    })"
+                           "    let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+                           "    ::core::result::Result::Ok(Self { a: __field_0, })"
                            "  }"
                            "}"));
   // A text that does not lex is reported at its literal.
-  expect_only_error("#[wexel(encode_bounds = \"]\")] struct S { a: u8 }", DeriveKind::Encode, "Invalid code passed",
-                    25, /*prefix_only=*/true);
+  expect_only_error("#[wexel(encode_bounds = \"]\")] struct S { a: u8 }", DeriveKind::Encode,
+                    "Invalid code in `encode_bounds`: unexpected closing delimiter: `]` at 1:1", 25);
 }
 
 TEST(Pipeline, BorrowDecodeThroughDecodeEqualsTheDirectDerive) {

@@ -26,9 +26,6 @@ struct Empty<T> {
     t: T,
 }
 
-#[wexel(bounds = "T: Clone", bounds = "T: Copy")]
-struct LastWins<T>(T);
-
 // Without a generic parameter list the settings apply all the same: they
 // replace the type's own where-clause, and an empty one leaves none.
 #[wexel(bounds = "u8: Copy", encode_bounds = "", decode_bounds = "u16: Copy")]

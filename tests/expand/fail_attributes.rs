@@ -1,6 +1,6 @@
-// Malformed settings: each item fails with the message of its first error,
-// at the offending token. Only the first wexel attribute is read, so it is
-// the one that fails.
+// Malformed settings: each item fails with its error at the offending token.
+// Every wexel attribute of an item is read, and every mistake of the item
+// is reported in the same build.
 #[wexel(crate = 5)]
 struct NotAString;
 
@@ -30,7 +30,34 @@ struct NoValue;
 
 #[wexel(crate = "x")]
 #[wexel(crate = 5)]
-struct SecondIsNotRead;
+struct GivenAgainInAnotherAttribute;
+
+#[wexel(bounds = "T: Clone", bounds = "T: Copy")]
+struct GivenAgain<T>(T);
+
+#[wexel]
+struct NoList;
+
+#[wexel = "x"]
+struct NotAList;
+
+// Settings are checked whether or not an impl uses them.
+#[wexel(bounds = "((")]
+struct NotGeneric {
+    a: u8,
+}
+
+// Several mistakes of one type, all reported at once.
+#[wexel(bound = "T: Clone", crate = "")]
+struct Several<T> {
+    #[wexel(with = "")]
+    a: T,
+    #[wexel(skip)]
+    #[wexel(skip, default = "")]
+    b: u8,
+    #[wexel(with_serde, with_serde)]
+    c: u8,
+}
 
 struct FieldKey {
     a: u8,

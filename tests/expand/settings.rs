@@ -1,5 +1,5 @@
-// The library path and the decoding context, and the first-match rule for
-// container and field attributes.
+// The library path and the decoding context, and the settings of an item
+// merged over all its wexel attributes.
 #[wexel(crate = "my::path")]
 struct Path<T> {
     a: T,
@@ -17,18 +17,12 @@ struct Context<'a, T> {
 /// Documented.
 #[doc = "more"]
 #[repr(C)]
-#[wexel(crate = "crate::wexel_path", decode_context = "crate::Ctx")]
-#[wexel(crate = 5, nonsense)]
-struct SecondIgnored(u8);
+#[wexel(crate = "crate::wexel_path")]
+#[wexel(decode_context = "crate::Ctx")]
+struct Merged(u8);
 
 #[wexel[crate = "::other"]]
 struct Brackets {
-    a: u8,
-}
-
-#[wexel]
-#[wexel = "x"]
-struct NotSettings {
     a: u8,
 }
 
@@ -38,10 +32,8 @@ struct Serde<T> {
     id: u64,
     #[wexel()]
     #[wexel(with_serde)]
-    plain: T,
-    #[wexel(with_serde, with_serde)]
-    #[wexel(bogus)]
-    twice: u8,
+    merged: T,
+    plain: u8,
 }
 
 struct SerdeTuple(#[wexel(with_serde)] u8, u16);

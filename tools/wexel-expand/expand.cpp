@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
 #include "tokens/token.h"
-#include "src/lib.h"
 #include "tools/wexel-expand/commands.h"
 #include "tools/wexel-expand/items.h"
 #include "tools/wexel-expand/modules.h"
@@ -234,9 +234,13 @@ bool expand_walk(const Walk& walk, const Options& options, const std::string& pr
     for (DeriveKind kind : kinds) {
       Result<TokenStream> expanded = run_derive(kind, item.tokens);
       if (!expanded) {
-        const Error& error = expanded.error();
-        const SourceLocation* at = error.span() ? file.map.find(*error.span()) : nullptr;
-        report(file.path, at ? at : &item.location, "error", error.to_string());
+        // Every error of the derive, the first first.
+        const Error& first = expanded.error();
+        for (size_t e = 0; e <= first.combined().size(); ++e) {
+          const Error& error = e == 0 ? first : first.combined()[e - 1];
+          const SourceLocation* at = error.span() ? file.map.find(*error.span()) : nullptr;
+          report(file.path, at ? at : &item.location, "error", error.to_string());
+        }
         ok = false;
         continue;
       }

@@ -59,16 +59,11 @@ Error Error::custom_at_opt_token(Str message, Optional<TokenTree> token) {
 
 String Error::to_string() const {
   switch (kind_) {
-    case ErrorKind::UnknownDataType:
-      return "Unknown data type, only enum and struct are supported";
-    case ErrorKind::InvalidRustSyntax:
-      return "Invalid rust syntax, expected " + text_;
-    case ErrorKind::ExpectedIdent:
-      return "Expected ident";
-    case ErrorKind::PushParse:
-      return "Invalid code passed to `StreamBuilder::push_parsed`: " + push_parse_.debug();
-    case ErrorKind::Custom:
-      return text_;
+    case ErrorKind::UnknownDataType: return "Unknown data type, only enum and struct are supported";
+    case ErrorKind::InvalidRustSyntax: return "Invalid rust syntax, expected " + text_;
+    case ErrorKind::ExpectedIdent: return "Expected ident";
+    case ErrorKind::PushParse: return "Invalid code passed to `StreamBuilder::push_parsed`: " + push_parse_.debug();
+    case ErrorKind::Custom: return text_;
   }
   return text_;
 }
@@ -90,6 +85,29 @@ TokenStream Error::throw_with_span(Span span) const {
   return out;
 }
 
-TokenStream Error::into_token_stream() const { return throw_with_span(span_.value_or(Span::call_site())); }
+void Error::combine(Error other) {
+  Vec<Error> carried = std::move(other.combined_);
+  other.combined_ = Vec<Error>();
+  combined_.push_back(std::move(other));
+  for (Error& error : carried) combined_.push_back(std::move(error));
+}
+
+TokenStream Error::into_token_stream() const {
+  TokenStream out = throw_with_span(span_.value_or(Span::call_site()));
+  for (const Error& error : combined_) out.extend(error.throw_with_span(error.span_.value_or(Span::call_site())));
+  return out;
+}
+
+void Errors::add(Error error) {
+  if (first_) first_->combine(std::move(error));
+  else first_ = std::move(error);
+}
+
+Result<Unit> Errors::take() {
+  if (!first_) return Unit{};
+  Error error = std::move(*first_);
+  first_.reset();
+  return unexpected(std::move(error));
+}
 
 }  // namespace wexel

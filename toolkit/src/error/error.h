@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 
 #include "base/expected.h"
+#include "base/vec.h"
 #include "tokens/lexer.h"
 #include "tokens/token.h"
 
@@ -55,13 +56,21 @@ class Error {
   const String& text() const { return text_; }
   const PushParseError& push_parse_error() const { return push_parse_; }
 
-  // The Display text of the error.
+  // The Display text of the error (this one alone, not those combined with
+  // it).
   String to_string() const;
+
+  // Appends `other`, and the errors combined with it, after the errors this
+  // one carries: one value reports every mistake of an input at once.
+  void combine(Error other);
+  // The errors combined with this one, in order; each carries none itself.
+  const Vec<Error>& combined() const { return combined_; }
 
   // compile_error! { "<display text>" } with the three top-level tokens at
   // `span`.
   TokenStream throw_with_span(Span span) const;
-  // throw_with_span at the error's own span, or the call site.
+  // throw_with_span at the error's own span (or the call site), followed by
+  // the same for each combined error.
   TokenStream into_token_stream() const;
 
  private:
@@ -71,20 +80,34 @@ class Error {
   Optional<Span> span_;
   String text_;
   PushParseError push_parse_;
+  Vec<Error> combined_;
 };
 
 template <class T>
 using Result = Expected<T, Error>;
 
+// The errors found while checking one input, in the order they were added,
+// for a phase that reports every mistake instead of stopping at the first.
+class Errors {
+ public:
+  void add(Error error);
+  bool any() const { return first_.has_value(); }
+  // Success when nothing was added, else every error combined, the first
+  // first; the list is then empty again.
+  Result<Unit> take();
+
+ private:
+  Optional<Error> first_;
+};
+
 }  // namespace wexel
 
 // Propagates the error of a Result-returning expression out of the enclosing
 // function, which must itself return a Result.
-#define WEXEL_TRY(expr)                                                  \
-  do {                                                                   \
-    auto&& wexel_try_result_ = (expr);                                   \
-    if (!wexel_try_result_)                                              \
-      return ::wexel::moved_error(wexel_try_result_);                    \
+#define WEXEL_TRY(expr)                                                     \
+  do {                                                                      \
+    auto&& wexel_try_result_ = (expr);                                      \
+    if (!wexel_try_result_) return ::wexel::moved_error(wexel_try_result_); \
   } while (0)
 
 #define WEXEL_CONCAT_INNER_(a, b) a##b
@@ -92,9 +115,8 @@ using Result = Expected<T, Error>;
 
 // Declares `decl` initialised with the value of a Result-returning
 // expression, or propagates its error.
-#define WEXEL_TRY_ASSIGN(decl, expr) \
-  WEXEL_TRY_ASSIGN_IMPL_(WEXEL_CONCAT_(wexel_try_tmp_, __LINE__), decl, expr)
-#define WEXEL_TRY_ASSIGN_IMPL_(tmp, decl, expr)                    \
-  auto tmp = (expr);                                               \
-  if (!tmp) return ::wexel::moved_error(tmp);                      \
+#define WEXEL_TRY_ASSIGN(decl, expr) WEXEL_TRY_ASSIGN_IMPL_(WEXEL_CONCAT_(wexel_try_tmp_, __LINE__), decl, expr)
+#define WEXEL_TRY_ASSIGN_IMPL_(tmp, decl, expr) \
+  auto tmp = (expr);                            \
+  if (!tmp) return ::wexel::moved_error(tmp);   \
   decl = std::move(tmp).value()

@@ -100,7 +100,6 @@ enum Many<T> {
     encode_bounds = "T: ::wexel::Encode",
     decode_bounds = "T: ::wexel::Decode<__Context>"
 )]
-#[wexel(decode_bounds = "only the first wexel attribute is read")]
 enum Borrowing<T> {
     Item(T),
 }

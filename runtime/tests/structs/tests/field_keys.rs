@@ -48,6 +48,15 @@ struct Tagged<T, U> {
     kind: PhantomData<U>,
 }
 
+/// `skip` and its `default` in two attributes: both are read.
+#[derive(Encode, Decode, Debug, PartialEq)]
+struct SplitSettings {
+    #[wexel(skip)]
+    #[wexel(default = "seven")]
+    retries: u32,
+    last: u8,
+}
+
 #[test]
 fn skipped_fields_take_no_byte_and_decode_as_their_default() {
     let session = Session { id: 0x0102, cache: vec![], retries: 7, opaque: Opaque(0), last: 9 };
@@ -64,6 +73,9 @@ fn skipped_fields_take_no_byte_and_decode_as_their_default() {
     assert_eq!(round_trip(&Gaps(0, 4, 7)), [4]);
     let tagged = Tagged { value: 3u16, note: Opaque::default(), kind: PhantomData };
     assert_eq!(round_trip(&tagged), [3, 0]);
+
+    let (split, _) = wexel::decode_from_slice::<SplitSettings>(&[5]).unwrap();
+    assert_eq!(split, SplitSettings { retries: 7, last: 5 });
 }
 
 /// A user module keeping a type of another crate (here the standard

@@ -52,6 +52,33 @@ struct Lifetimes<'de, 'a> {
     de: &'de [u8],
 }
 
+/// Type parameters and a lifetime named like the ones the generated code
+/// introduces: the generated names give way to the item's own.
+#[derive(::wexel::Encode, ::wexel::Decode, Debug, PartialEq)]
+struct GeneratedNames<__Context, __D, __E, __field_0>(__Context, __D, __E, __field_0);
+
+#[derive(::wexel::Encode, ::wexel::BorrowDecode, Debug, PartialEq)]
+struct GeneratedLifetime<'__de, __Context> {
+    text: &'__de str,
+    value: __Context,
+}
+
+#[derive(::wexel::Encode, ::wexel::Decode, Debug, PartialEq)]
+enum GeneratedInAnEnum<__Context, __D> {
+    A(__Context),
+    B { d: __D },
+}
+
+#[test]
+fn generated_names_give_way_to_the_items_own() {
+    assert_eq!(round_trip(&GeneratedNames(1u8, 2u8, 3u8, 4u8)), vec![1, 2, 3, 4]);
+    assert_eq!(round_trip(&GeneratedInAnEnum::<u8, u8>::B { d: 5 }), concat(&[&1u32.to_le_bytes(), &[5]]));
+    let value = GeneratedLifetime { text: "a", value: 6u8 };
+    let bytes = encode_to_vec(&value).unwrap();
+    assert_eq!(bytes, concat(&[&1u64.to_le_bytes(), b"a", &[6]]));
+    wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
+}
+
 #[test]
 fn shadowed_names_and_clashing_fields() {
     let value =

@@ -34,7 +34,6 @@ struct Event {
     #[wexel(with_serde)]
     at: Stamp,
     #[wexel(with_serde)]
-    #[wexel(with_serde = "only the first wexel attribute of a field is read")]
     tags: Vec<Stamp>,
 }
 
@@ -203,7 +202,6 @@ struct Id<T> {
     encode_bounds = "T: ::wexel::Encode",
     decode_bounds = "T: ::wexel::Decode<__Context>"
 )]
-#[wexel(bounds = "only the first wexel attribute of a type is read", crate = "nowhere")]
 struct Borrowing<T> {
     item: T,
 }
@@ -282,38 +280,34 @@ impl<'de> Deserialize<'de> for Dual {
     }
 }
 
-/// Which `wexel` attribute counts: the first one that is a settings list.
-/// `#[wexel]` and `#[wexel = ...]` are not, and are passed over; an empty
-/// list is one, and hides the settings after it. The list may also be
-/// written in brackets or braces.
+/// Every `wexel` attribute of an item is read and their settings merged; a
+/// list may be written in brackets or braces too, and an empty one adds
+/// nothing.
 #[derive(Encode, Decode, Debug, PartialEq)]
-#[wexel]
-#[wexel = "not a list"]
+#[wexel()]
 #[wexel[decode_context = "Palette"]]
-#[wexel(decode_context = "NotAType")]
-struct FirstList {
-    #[wexel]
-    #[wexel = "not a list"]
+struct MergedLists {
+    #[wexel()]
     #[wexel{with_serde}]
     serde: Dual,
     #[wexel()]
-    #[wexel(with_serde)]
     native: Dual,
     /// Doc comments are attributes too, and are passed over.
     #[doc = "with_serde"]
+    #[wexel()]
     #[wexel[with_serde]]
     again: Dual,
     color: Color,
 }
 
 #[test]
-fn the_first_settings_list_counts() {
-    let value = FirstList { serde: Dual, native: Dual, again: Dual, color: Color { index: 1, rgb: [255, 128, 0] } };
+fn every_settings_list_counts() {
+    let value = MergedLists { serde: Dual, native: Dual, again: Dual, color: Color { index: 1, rgb: [255, 128, 0] } };
     let bytes = wexel::encode_to_vec(&value).unwrap();
     assert_eq!(bytes, vec![0x55, 0xaa, 0x55, 1]);
-    let (decoded, read) = wexel::decode_from_slice_with_context::<FirstList, _>(&bytes, palette()).unwrap();
+    let (decoded, read) = wexel::decode_from_slice_with_context::<MergedLists, _>(&bytes, palette()).unwrap();
     assert_eq!((&decoded, read), (&value, bytes.len()));
-    let (decoded, _) = wexel::borrow_decode_from_slice_with_context::<FirstList, _>(&bytes, palette()).unwrap();
+    let (decoded, _) = wexel::borrow_decode_from_slice_with_context::<MergedLists, _>(&bytes, palette()).unwrap();
     assert_eq!(decoded, value);
 }
 

@@ -1,6 +1,5 @@
-// A library path or context type that is not valid token text makes the
-// generated code unreadable; the error has no place of its own in the
-// input, so it is reported at the derive.
+// A library path or context type that is not valid token text would make
+// the generated code unreadable; it is reported at its string.
 #[derive(wexel::Encode)]
 #[wexel(crate = "::not valid(")]
 struct Path;

@@ -1,16 +1,16 @@
 // The enum derivations, from the definition's tokens to the impl blocks,
 // compared token for token with hand-written renderings.
-#include "src/derive_enum.h"
+#include "src/derive.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include "base/vec.h"
 
-#include "tokens/lexer.h"
-#include "tokens/render.h"
 #include "src/lib.h"
 #include "tests/cpp/token_compare.h"
+#include "tokens/lexer.h"
+#include "tokens/render.h"
 
 namespace wexel {
 namespace {
@@ -69,7 +69,8 @@ const std::string kDecodeFn =
 const std::string kBorrowDecodeFn =
     "fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
     " -> ::core::result::Result<Self, ::wexel::error::DecodeError>";
-const std::string kReadIndex = "let variant_index = <::core::primitive::u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;";
+const std::string kReadIndex =
+    "let variant_index = <::core::primitive::u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;";
 
 // The catch-all arm of an enum without discriminants.
 std::string range_catch_all(const std::string& name, size_t max) {
@@ -84,9 +85,11 @@ const char kShape[] = "enum Shape<T> { Dot, Line(u8, u8), Rect { w: T, h: T } }"
 TEST(EnumEncode, ShapeHeaderAndArms) {
   EXPECT_TRUE(tokens_match(
       expand(DeriveKind::Encode, kShape),
-      "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {" + kEncodeFn +
+      "#[automatically_derived] #[allow(deprecated)] impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {" +
+          kEncodeFn +
           "{ match self {"
-          "  Self::Dot => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::Dot => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; "
+          "::core::result::Result::Ok(()) },"
           "  Self::Line(field_0, field_1) => {"
           "    <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
@@ -105,28 +108,30 @@ TEST(EnumEncode, ShapeHeaderAndArms) {
 TEST(EnumDecode, ShapeDecodeIsFollowedByTheSameBorrowDecodeAsTheDirectDerive) {
   const std::string decode_arms =
       "0u32 => ::core::result::Result::Ok(Self::Dot {}),"
-      "1u32 => ::core::result::Result::Ok(Self::Line {"
-      "  0: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
-      "  1: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
-      "2u32 => ::core::result::Result::Ok(Self::Rect {"
-      "  w: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
-      "  h: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),";
+      "1u32 => { let __field_0: u8 = ::wexel::Decode::decode(decoder)?;"
+      "  let __field_1: u8 = ::wexel::Decode::decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::Line { 0: __field_0, 1: __field_1, }) }"
+      "2u32 => { let __field_0: T = ::wexel::Decode::decode(decoder)?;"
+      "  let __field_1: T = ::wexel::Decode::decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::Rect { w: __field_0, h: __field_1, }) }";
   const std::string borrow_decode_arms =
       "0u32 => ::core::result::Result::Ok(Self::Dot {}),"
-      "1u32 => ::core::result::Result::Ok(Self::Line {"
-      "  0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
-      "  1: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),"
-      "2u32 => ::core::result::Result::Ok(Self::Rect {"
-      "  w: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
-      "  h: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),";
+      "1u32 => { let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  let __field_1: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::Line { 0: __field_0, 1: __field_1, }) }"
+      "2u32 => { let __field_0: T = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  let __field_1: T = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::Rect { w: __field_0, h: __field_1, }) }";
   const std::string decode =
-      "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where T: ::wexel::Decode<__Context> {" + kDecodeFn +
-      "{" + kReadIndex + " match variant_index {" + decode_arms + range_catch_all("Shape", 2) + "} } }";
+      "#[automatically_derived] #[allow(deprecated)] impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where "
+      "T: ::wexel::Decode<__Context> {" +
+      kDecodeFn + "{" + kReadIndex + " match variant_index {" + decode_arms + range_catch_all("Shape", 2) + "} } }";
   const std::string borrow_decode =
-      "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T>"
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> "
+      "for Shape<T>"
       " where T: ::wexel::de::BorrowDecode<'__de, __Context> {" +
-      kBorrowDecodeFn + "{" + kReadIndex + " match variant_index {" + borrow_decode_arms +
-      range_catch_all("Shape", 2) + "} } }";
+      kBorrowDecodeFn + "{" + kReadIndex + " match variant_index {" + borrow_decode_arms + range_catch_all("Shape", 2) +
+      "} } }";
   EXPECT_TRUE(tokens_match(expand(DeriveKind::Decode, kShape), decode + borrow_decode));
   EXPECT_TRUE(tokens_match(expand(DeriveKind::BorrowDecode, kShape), borrow_decode));
 }
@@ -135,24 +140,27 @@ TEST(EnumDecode, LifetimeParametersOutliveDeOnlyInBorrowDecode) {
   const char* input = "enum Text<'a, T> { Borrowed(&'a str), Owned(T) }";
   wexel::Vec<TokenStream> blocks = impl_blocks(expand(DeriveKind::Decode, input));
   ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_TRUE(tokens_match(
-      blocks[0],
-      "#[automatically_derived] #[allow(deprecated)] impl<'a, T, __Context> ::wexel::Decode<__Context> for Text<'a, T> where T: ::wexel::Decode<__Context> {" +
-          kDecodeFn + "{" + kReadIndex +
-          " match variant_index {"
-          "  0u32 => ::core::result::Result::Ok(Self::Borrowed { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, }),"
-          "  1u32 => ::core::result::Result::Ok(Self::Owned { 0: ::wexel::Decode::<__D::Context>::decode(decoder)?, })," +
-          range_catch_all("Text", 1) + "} } }"));
+  EXPECT_TRUE(tokens_match(blocks[0],
+                           "#[automatically_derived] #[allow(deprecated)] impl<'a, T, __Context> "
+                           "::wexel::Decode<__Context> for Text<'a, T> where T: ::wexel::Decode<__Context> {" +
+                               kDecodeFn + "{" + kReadIndex +
+                               " match variant_index {"
+                               "  0u32 => { let __field_0: &'a str = ::wexel::Decode::decode(decoder)?;"
+                               "    ::core::result::Result::Ok(Self::Borrowed { 0: __field_0, }) }"
+                               "  1u32 => { let __field_0: T = ::wexel::Decode::decode(decoder)?;"
+                               "    ::core::result::Result::Ok(Self::Owned { 0: __field_0, }) }" +
+                               range_catch_all("Text", 1) + "} } }"));
   EXPECT_TRUE(tokens_match(
       blocks[1],
-      "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'a, T>"
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, "
+      "__Context> for Text<'a, T>"
       " where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {" +
           kBorrowDecodeFn + "{" + kReadIndex +
           " match variant_index {"
-          "  0u32 => ::core::result::Result::Ok(Self::Borrowed {"
-          "    0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, }),"
-          "  1u32 => ::core::result::Result::Ok(Self::Owned {"
-          "    0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, })," +
+          "  0u32 => { let __field_0: &'a str = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+          "    ::core::result::Result::Ok(Self::Borrowed { 0: __field_0, }) }"
+          "  1u32 => { let __field_0: T = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+          "    ::core::result::Result::Ok(Self::Owned { 0: __field_0, }) }" +
           range_catch_all("Text", 1) + "} } }"));
 }
 
@@ -175,35 +183,41 @@ TEST(EnumDecode, CatchAllListsPositionalIndexesWhenAnyVariantHasADiscriminant) {
     SCOPED_TRACE(input);
     for (DeriveKind kind : {DeriveKind::Decode, DeriveKind::BorrowDecode}) {
       for (const TokenStream& block : impl_blocks(expand(kind, input))) {
-        EXPECT_TRUE(tokens_match(catch_all_arm(decode_match_arms(block)),
-                                 "variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
-                                 " found: variant, type_name: \"" +
-                                     std::string(c.name) + "\", allowed: " + c.allowed + " })"));
+        EXPECT_TRUE(
+            tokens_match(catch_all_arm(decode_match_arms(block)),
+                         "variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {"
+                         " found: variant, type_name: \"" +
+                             std::string(c.name) + "\", allowed: " + c.allowed + " })"));
       }
     }
   }
 }
 
 TEST(EnumEncode, DiscriminantsDoNotMoveIndexes) {
-  EXPECT_TRUE(tokens_match(
-      expand(DeriveKind::Encode, "enum E { A = 5, B = 1 }"),
-      "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn +
-          "{ match self {"
-          "  Self::A => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::B => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "} } }"));
+  EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, "enum E { A = 5, B = 1 }"),
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn +
+                               "{ match self {"
+                               "  Self::A => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; "
+                               "::core::result::Result::Ok(()) },"
+                               "  Self::B => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; "
+                               "::core::result::Result::Ok(()) },"
+                               "} } }"));
 }
 
 TEST(EnumDerives, EmptyEnum) {
   EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, "enum Never {}"),
-                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for Never {" + kEncodeFn +
-                               "{ match self { _ => ::core::unreachable!() } } }"));
+                           "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for Never {" +
+                               kEncodeFn + "{ match self { _ => ::core::unreachable!() } } }"));
   const std::string empty_body =
       "{ ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {"
       " type_name: ::core::any::type_name::<Self>() }) }";
-  const std::string decode = "#[automatically_derived] #[allow(deprecated)] impl<__Context> ::wexel::Decode<__Context> for Never {" + kDecodeFn + empty_body + "}";
+  const std::string decode =
+      "#[automatically_derived] #[allow(deprecated)] impl<__Context> ::wexel::Decode<__Context> for Never {" +
+      kDecodeFn + empty_body + "}";
   const std::string borrow_decode =
-      "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Never {" + kBorrowDecodeFn + empty_body + "}";
+      "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> "
+      "for Never {" +
+      kBorrowDecodeFn + empty_body + "}";
   for (const char* input : {"enum Never {}", "enum Never;"}) {
     SCOPED_TRACE(input);
     EXPECT_TRUE(tokens_match(expand(DeriveKind::Decode, input), decode + borrow_decode));
@@ -218,9 +232,12 @@ TEST(EnumDerives, EmptyFieldListsAndSerdeFields) {
       expand(DeriveKind::Encode, input),
       "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for V {" + kEncodeFn +
           "{ match self {"
-          "  Self::P() => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::B {} => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; ::core::result::Result::Ok(()) },"
-          "  Self::U => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; ::core::result::Result::Ok(()) },"
+          "  Self::P() => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; "
+          "::core::result::Result::Ok(()) },"
+          "  Self::B {} => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(1u32), encoder)?; "
+          "::core::result::Result::Ok(()) },"
+          "  Self::U => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(2u32), encoder)?; "
+          "::core::result::Result::Ok(()) },"
           "  Self::M(field_0, field_1) => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;"
           "    ::wexel::Encode::encode(field_0, encoder)?;"
           "    ::wexel::Encode::encode(&::wexel::serde::Compat(field_1), encoder)?;"
@@ -238,24 +255,26 @@ TEST(EnumDerives, EmptyFieldListsAndSerdeFields) {
       "0u32 => ::core::result::Result::Ok(Self::P {}),"
       "1u32 => ::core::result::Result::Ok(Self::B {}),"
       "2u32 => ::core::result::Result::Ok(Self::U {}),"
-      "3u32 => ::core::result::Result::Ok(Self::M {"
-      "  0: ::wexel::Decode::<__D::Context>::decode(decoder)?,"
-      "  1: <::wexel::serde::Compat<_> as ::wexel::Decode::<__D::Context>>::decode(decoder)?.0, }),"
-      "4u32 => ::core::result::Result::Ok(Self::N {"
-      "  s: <::wexel::serde::Compat<_> as ::wexel::Decode::<__D::Context>>::decode(decoder)?.0,"
-      "  t: ::wexel::Decode::<__D::Context>::decode(decoder)?, })," +
+      "3u32 => { let __field_0: u8 = ::wexel::Decode::decode(decoder)?;"
+      "  let __field_1: S = (<::wexel::serde::Compat<_> as ::wexel::Decode::<__Context>>::decode(decoder)?).0;"
+      "  ::core::result::Result::Ok(Self::M { 0: __field_0, 1: __field_1, }) }"
+      "4u32 => { let __field_0: S = (<::wexel::serde::Compat<_> as ::wexel::Decode::<__Context>>::decode(decoder)?).0;"
+      "  let __field_1: u8 = ::wexel::Decode::decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::N { s: __field_0, t: __field_1, }) }" +
           range_catch_all("V", 4)));
   EXPECT_TRUE(tokens_match(
       decode_match_arms(blocks[1]),
       "0u32 => ::core::result::Result::Ok(Self::P {}),"
       "1u32 => ::core::result::Result::Ok(Self::B {}),"
       "2u32 => ::core::result::Result::Ok(Self::U {}),"
-      "3u32 => ::core::result::Result::Ok(Self::M {"
-      "  0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,"
-      "  1: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0, }),"
-      "4u32 => ::core::result::Result::Ok(Self::N {"
-      "  s: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,"
-      "  t: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?, })," +
+      "3u32 => { let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  let __field_1: S ="
+      "    (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0;"
+      "  ::core::result::Result::Ok(Self::M { 0: __field_0, 1: __field_1, }) }"
+      "4u32 => { let __field_0: S ="
+      "    (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0;"
+      "  let __field_1: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+      "  ::core::result::Result::Ok(Self::N { s: __field_0, t: __field_1, }) }" +
           range_catch_all("V", 4)));
 }
 
@@ -288,9 +307,10 @@ TEST(EnumEncode, FieldNamedLikeTheEncoderIsBoundUnderAnotherName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     EXPECT_TRUE(tokens_match(expand(DeriveKind::Encode, std::string("enum E { ") + c.variant + " }"),
-                             "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn + "{ match self { " + c.pattern +
-                                 " => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; " + c.statements +
-                                 " ::core::result::Result::Ok(()) }, } } }"));
+                             "#[automatically_derived] #[allow(deprecated)] impl ::wexel::Encode for E {" + kEncodeFn +
+                                 "{ match self { " + c.pattern +
+                                 " => { <::core::primitive::u32 as ::wexel::Encode>::encode(&(0u32), encoder)?; " +
+                                 c.statements + " ::core::result::Result::Ok(()) }, } } }"));
   }
 }
 
@@ -314,25 +334,38 @@ TEST(EnumDerives, BoundSettingsAndContext) {
     const char* borrow_decode;
   };
   const Case cases[] = {
-      {"", "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N>"
+      {"",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> "
+       "where T: Clone, T: ::wexel::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> "
+       "::wexel::Decode<__Context> for E<'a, T, N>"
        " where T: Clone, T: ::wexel::Decode<__Context>",
-       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> "
+       "::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
        " where T: Clone, T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a"},
       {"#[wexel(bounds = \"T: B\", encode_bounds = \"T: X\")]",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: X",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: B",
-       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> "
+       "where T: X",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> "
+       "::wexel::Decode<__Context> for E<'a, T, N> where T: B",
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> "
+       "::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N>"
        " where T: B"},
       {"#[wexel(decode_bounds = \"T: D\", borrow_decode_bounds = \"\")]",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> where T: Clone, T: ::wexel::Encode",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> ::wexel::Decode<__Context> for E<'a, T, N> where T: D",
-       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> ::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N> where"},
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> ::wexel::Encode for E<'a, T, N> "
+       "where T: Clone, T: ::wexel::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize, __Context> "
+       "::wexel::Decode<__Context> for E<'a, T, N> where T: D",
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize, __Context> "
+       "::wexel::BorrowDecode<'__de, __Context> for E<'a, T, N> where"},
       {"#[wexel(decode_context = \"my::Ctx\", crate = \"my::wx\")]",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Encode for E<'a, T, N> where T: Clone, T: my::wx::Encode",
-       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Decode<my::Ctx> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Encode for E<'a, T, N> where "
+       "T: Clone, T: my::wx::Encode",
+       "#[automatically_derived] #[allow(deprecated)] impl<'a, T, const N: usize> my::wx::Decode<my::Ctx> for E<'a, T, "
+       "N>"
        " where T: Clone, T: my::wx::Decode<my::Ctx>",
-       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize> my::wx::BorrowDecode<'__de, my::Ctx> for E<'a, T, N>"
+       "#[automatically_derived] #[allow(deprecated)] impl<'__de, 'a, T, const N: usize> my::wx::BorrowDecode<'__de, "
+       "my::Ctx> for E<'a, T, N>"
        " where T: Clone, T: my::wx::de::BorrowDecode<'__de, my::Ctx>, '__de: 'a"},
   };
   for (const Case& c : cases) {
@@ -356,7 +389,8 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
       " fn encode<__E: my::wx::enc::Encoder>(&self, encoder: &mut __E)"
       "   -> ::core::result::Result<(), my::wx::error::EncodeError> {"
       "  match self { Self::A(field_0) => { <::core::primitive::u32 as my::wx::Encode>::encode(&(0u32), encoder)?;"
-      "    my::wx::Encode::encode(&my::wx::serde::Compat(field_0), encoder)?; ::core::result::Result::Ok(()) }, } } }"));
+      "    my::wx::Encode::encode(&my::wx::serde::Compat(field_0), encoder)?; ::core::result::Result::Ok(()) }, } } "
+      "}"));
   const std::string catch_all =
       "variant => ::core::result::Result::Err(my::wx::error::DecodeError::UnexpectedVariant {"
       " found: variant, type_name: \"E\", allowed: &my::wx::error::AllowedEnumVariants::Range { min: 0, max: 0 } })";
@@ -366,30 +400,35 @@ TEST(EnumDerives, LibraryPathAndContextReachEveryGeneratedName) {
       " fn decode<__D: my::wx::de::Decoder<Context = Ctx>>(decoder: &mut __D)"
       "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
       "  let variant_index = <::core::primitive::u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
-      "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
-      "    0: <my::wx::serde::Compat<_> as my::wx::Decode::<__D::Context>>::decode(decoder)?.0, }), " +
+      "  match variant_index { 0u32 => {"
+      "    let __field_0: u8 = (<my::wx::serde::Compat<_> as my::wx::Decode::<Ctx>>::decode(decoder)?).0;"
+      "    ::core::result::Result::Ok(Self::A { 0: __field_0, }) } " +
           catch_all +
           " } } }"
           "#[automatically_derived] #[allow(deprecated)] impl<'__de> my::wx::BorrowDecode<'__de, Ctx> for E {"
           " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = Ctx>>(decoder: &mut __D)"
           "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
           "  let variant_index = <::core::primitive::u32 as my::wx::Decode::<__D::Context>>::decode(decoder)?;"
-          "  match variant_index { 0u32 => ::core::result::Result::Ok(Self::A {"
-          "    0: <my::wx::serde::BorrowCompat<_> as my::wx::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,"
-          "    }), " +
+          "  match variant_index { 0u32 => {"
+          "    let __field_0: u8 ="
+          "      (<my::wx::serde::BorrowCompat<_> as my::wx::BorrowDecode::<'_, Ctx>>::borrow_decode(decoder)?).0;"
+          "    ::core::result::Result::Ok(Self::A { 0: __field_0, }) } " +
           catch_all + " } } }"));
-  EXPECT_TRUE(tokens_match(
-      expand(DeriveKind::Decode, "#[wexel(crate = \"my::wx\")] enum Z {}"),
-      "#[automatically_derived] #[allow(deprecated)] impl<__Context> my::wx::Decode<__Context> for Z {"
-      " fn decode<__D: my::wx::de::Decoder<Context = __Context>>(decoder: &mut __D)"
-      "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
-      "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"
-      " } }"
-      "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> my::wx::BorrowDecode<'__de, __Context> for Z {"
-      " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
-      "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
-      "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })"
-      " } }"));
+  EXPECT_TRUE(
+      tokens_match(expand(DeriveKind::Decode, "#[wexel(crate = \"my::wx\")] enum Z {}"),
+                   "#[automatically_derived] #[allow(deprecated)] impl<__Context> my::wx::Decode<__Context> for Z {"
+                   " fn decode<__D: my::wx::de::Decoder<Context = __Context>>(decoder: &mut __D)"
+                   "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
+                   "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: "
+                   "::core::any::type_name::<Self>() })"
+                   " } }"
+                   "#[automatically_derived] #[allow(deprecated)] impl<'__de, __Context> my::wx::BorrowDecode<'__de, "
+                   "__Context> for Z {"
+                   " fn borrow_decode<__D: my::wx::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
+                   "   -> ::core::result::Result<Self, my::wx::error::DecodeError> {"
+                   "  ::core::result::Result::Err(my::wx::error::DecodeError::EmptyEnum { type_name: "
+                   "::core::any::type_name::<Self>() })"
+                   " } }"));
 }
 
 // An enum without a parameter list has its bound settings applied like a
@@ -428,22 +467,22 @@ TEST(EnumDerives, Failures) {
       {"enum E { A, B { #[wexel(with_serde, x)] b: u8 } }", DeriveKind::BorrowDecode, ErrorKind::Custom,
        "Unknown field attribute", 37},
       // A bound text that does not lex points at its setting's literal.
-      {"#[wexel(encode_bounds = \"T: )\")] enum E<T> { A(T) }", DeriveKind::Encode, ErrorKind::PushParse,
-       "Invalid code passed", 25},
-      {"#[wexel(bounds = \"T: ]\")] enum E<T> { A(T) }", DeriveKind::Decode, ErrorKind::PushParse,
-       "Invalid code passed", 18},
-      {"#[wexel(borrow_decode_bounds = \"'\")] enum E<T> { A(T) }", DeriveKind::Decode, ErrorKind::PushParse,
-       "Invalid code passed", 32},
+      {"#[wexel(encode_bounds = \"T: )\")] enum E<T> { A(T) }", DeriveKind::Encode, ErrorKind::Custom,
+       "Invalid code in `encode_bounds`", 25},
+      {"#[wexel(bounds = \"T: ]\")] enum E<T> { A(T) }", DeriveKind::Decode, ErrorKind::Custom,
+       "Invalid code in `bounds`", 18},
+      {"#[wexel(borrow_decode_bounds = \"'\")] enum E<T> { A(T) }", DeriveKind::Decode, ErrorKind::Custom,
+       "Invalid code in `borrow_decode_bounds`", 32},
       // Also without a parameter list.
-      {"#[wexel(bounds = \"((\")] enum E { A }", DeriveKind::Encode, ErrorKind::PushParse, "Invalid code passed", 18},
-      {"#[wexel(decode_bounds = \")\")] enum E { A }", DeriveKind::Decode, ErrorKind::PushParse, "Invalid code passed",
-       25},
-      // A library path that does not lex fails in the first text with it.
-      {"#[wexel(crate = \"a::\\\"b\")] enum E { A(u8) }", DeriveKind::Encode, ErrorKind::PushParse,
-       "Invalid code passed", 0},
-      {"#[wexel(crate = \"(\")] enum E {}", DeriveKind::Decode, ErrorKind::PushParse, "Invalid code passed", 0},
-      // Of several repeated indexes, the first repeat in source order is
-      // reported, with the variant that took its index first.
+      {"#[wexel(bounds = \"((\")] enum E { A }", DeriveKind::Encode, ErrorKind::Custom, "Invalid code in `bounds`", 18},
+      {"#[wexel(decode_bounds = \")\")] enum E { A }", DeriveKind::Decode, ErrorKind::Custom,
+       "Invalid code in `decode_bounds`", 25},
+      // So does a library path that does not lex.
+      {"#[wexel(crate = \"a::\\\"b\")] enum E { A(u8) }", DeriveKind::Encode, ErrorKind::Custom,
+       "Invalid code in `crate`", 17},
+      {"#[wexel(crate = \"(\")] enum E {}", DeriveKind::Decode, ErrorKind::Custom, "Invalid code in `crate`", 17},
+      // Of several repeated indexes, each repeat is reported in source
+      // order, with the variant that took its index first.
       {"enum E { #[wexel(index = 1)] A, #[wexel(index = 2)] B, #[wexel(index = 2)] C, #[wexel(index = 1)] D }",
        DeriveKind::Encode, ErrorKind::Custom, "Variant index 2 is already taken by `B`", 72},
       {"enum E { #[wexel(index = 5)] A, B, #[wexel(index = 5)] C, #[wexel(index = 5)] D }", DeriveKind::Decode,

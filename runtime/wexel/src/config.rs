@@ -203,4 +203,4 @@ impl<C: ConfigType> ConfigType for BigEndian<C> {
 
 /// The configuration type of the runtime's encoders and decoders when none
 /// is named.
-pub type DefaultConfig = FixedWidth;
+pub type DefaultConfig = Standard;

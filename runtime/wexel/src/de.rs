@@ -254,7 +254,7 @@ impl<'de, D: BorrowDecoder<'de> + ?Sized> BorrowDecoder<'de> for &mut D {
 /// let bytes = [7, 0, 9];
 /// let mut decoder = SliceDecoder::new(&bytes, ());
 /// assert_eq!(u16::decode(&mut decoder).unwrap(), 7);
-/// assert_eq!(decoder.position(), 2);
+/// assert_eq!(decoder.position(), 1);
 /// ```
 ///
 /// [`Limits`]: crate::Limits
@@ -319,7 +319,7 @@ impl<'de, Context, C: ConfigType> SliceDecoder<'de, Context, C> {
     /// let mut decoder = wexel::de::SliceDecoder::new(&[1, 2, 3], ());
     /// assert_eq!(decoder.position(), 0);
     /// <u16 as wexel::Decode<()>>::decode(&mut decoder).unwrap();
-    /// assert_eq!(decoder.position(), 2);
+    /// assert_eq!(decoder.position(), 1);
     /// ```
     pub fn position(&self) -> usize {
         self.position

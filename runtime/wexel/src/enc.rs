@@ -59,7 +59,7 @@ impl<E: Encoder + ?Sized> Encoder for &mut E {
 /// let mut encoder = VecEncoder::new();
 /// 7u16.encode(&mut encoder).unwrap();
 /// true.encode(&mut encoder).unwrap();
-/// assert_eq!(encoder.into_bytes(), [7, 0, 1]);
+/// assert_eq!(encoder.into_bytes(), [7, 1]);
 ///
 /// let mut encoder = VecEncoder::with_config(Vec::new(), FixedWidth);
 /// 7u16.encode(&mut encoder).unwrap();
@@ -139,9 +139,9 @@ impl<C: ConfigType> Encoder for VecEncoder<C> {
 ///
 /// let mut buffer = [0u8; 4];
 /// let mut encoder = SliceEncoder::new(&mut buffer);
-/// 0x0102u16.encode(&mut encoder).unwrap();
-/// assert_eq!(encoder.finish(), Ok(2));
-/// assert_eq!(buffer[..2], [2, 1]);
+/// 0x1234u16.encode(&mut encoder).unwrap();
+/// assert_eq!(encoder.finish(), Ok(3));
+/// assert_eq!(buffer[..3], [0xf8, 0x34, 0x12]);
 /// ```
 #[derive(Debug)]
 pub struct SliceEncoder<'a, C = DefaultConfig> {
@@ -233,7 +233,7 @@ impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
 ///
 /// let mut counter = SizeEncoder::new();
 /// (5u64, "four").encode(&mut counter).unwrap();
-/// assert_eq!(counter.size(), 20);
+/// assert_eq!(counter.size(), 6);
 /// ```
 #[derive(Debug, Default)]
 pub struct SizeEncoder<C = DefaultConfig> {

@@ -15,8 +15,8 @@ use alloc::string::{String, ToString};
 ///
 /// let mut buffer = [0u8; 4];
 /// assert_eq!(
-///     wexel::encode_into_slice(&1u64, &mut buffer).unwrap_err(),
-///     EncodeError::OutputTooShort { needed: 8, capacity: 4 },
+///     wexel::encode_into_slice(&u64::MAX, &mut buffer).unwrap_err(),
+///     EncodeError::OutputTooShort { needed: 9, capacity: 4 },
 /// );
 /// ```
 #[derive(Clone, Debug, PartialEq, Eq)]
@@ -166,7 +166,7 @@ impl fmt::Display for AllowedEnumVariants {
 ///
 /// let bytes = wexel::encode_to_vec("hello").unwrap();
 /// assert_eq!(
-///     wexel::decode_from_slice::<String>(&bytes[..10]).unwrap_err(),
+///     wexel::decode_from_slice::<String>(&bytes[..3]).unwrap_err(),
 ///     DecodeError::UnexpectedEnd { additional: 3 },
 /// );
 /// assert_eq!(wexel::decode_from_slice::<bool>(&[2]).unwrap_err(), DecodeError::InvalidBool(2));

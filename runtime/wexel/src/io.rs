@@ -200,7 +200,7 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
     /// ```
     /// let mut decoder = wexel::io::ReaderDecoder::new(&[1u8, 2, 3][..], ());
     /// <u16 as wexel::Decode<()>>::decode(&mut decoder).unwrap();
-    /// assert_eq!(decoder.bytes_read(), 2);
+    /// assert_eq!(decoder.bytes_read(), 1);
     /// ```
     pub fn bytes_read(&self) -> usize {
         self.bytes_read
@@ -277,9 +277,9 @@ impl<R: Read, Context, T: Decode<Context>, C: ConfigType> Iterator for Values<R,
 ///
 /// let mut output = Vec::new();
 /// let mut encoder = WriterEncoder::new(&mut output);
-/// 5u32.encode(&mut encoder).unwrap();
-/// assert_eq!(encoder.bytes_written(), 4);
-/// assert_eq!(output, [5, 0, 0, 0]);
+/// 500u32.encode(&mut encoder).unwrap();
+/// assert_eq!(encoder.bytes_written(), 2);
+/// assert_eq!(output, [0xf1, 4]);
 /// ```
 #[derive(Debug)]
 pub struct WriterEncoder<W, C = DefaultConfig> {

@@ -7,7 +7,7 @@
 //!
 //! ```
 //! let bytes = wexel::encode_to_vec(&(7u16, "hi", Some(true))).unwrap();
-//! assert_eq!(bytes, [7, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'h', b'i', 1, 1]);
+//! assert_eq!(bytes, [7, 2, b'h', b'i', 1, 1]);
 //!
 //! let (value, read): ((u16, &str, Option<bool>), usize) = wexel::borrow_decode_from_slice(&bytes).unwrap();
 //! assert_eq!(value, (7, "hi", Some(true)));
@@ -207,7 +207,7 @@ use error::{DecodeError, EncodeError};
 /// encoding.
 ///
 /// ```
-/// assert_eq!(wexel::encode_to_vec(&(1u8, 'a', 300u16)).unwrap(), [1, 0x61, 0, 0, 0, 44, 1]);
+/// assert_eq!(wexel::encode_to_vec(&(1u8, 'a', 300u16)).unwrap(), [1, 0x61, 0xf0, 60]);
 /// ```
 pub fn encode_to_vec<T: Encode + ?Sized>(value: &T) -> Result<Vec<u8>, EncodeError> {
     encode_to_vec_with_config(value, DefaultConfig::default())
@@ -240,7 +240,7 @@ pub fn encode_to_vec_with_config<T: Encode + ?Sized, C: ConfigType>(value: &T, c
 ///     let appended = wexel::encode_into_vec(&n, &mut buffer).unwrap();
 ///     assert_eq!(appended, buffer.len());
 /// }
-/// assert_eq!(buffer, [0xf4, 1, 0, 0]);
+/// assert_eq!(buffer, [0xf1, 4]);
 /// ```
 pub fn encode_into_vec<T: Encode + ?Sized>(value: &T, output: &mut Vec<u8>) -> Result<usize, EncodeError> {
     encode_into_vec_with_config(value, output, DefaultConfig::default())
@@ -275,7 +275,7 @@ pub fn encode_into_vec_with_config<T: Encode + ?Sized, C: ConfigType>(
 /// let message = (42u64, String::from("hello"), vec![1u16, 2, 3]);
 /// let size = wexel::encoded_size(&message).unwrap();
 /// assert_eq!(size, wexel::encode_to_vec(&message).unwrap().len());
-/// assert_eq!(size, 35);
+/// assert_eq!(size, 11);
 /// ```
 pub fn encoded_size<T: Encode + ?Sized>(value: &T) -> Result<usize, EncodeError> {
     encoded_size_with_config(value, DefaultConfig::default())
@@ -305,11 +305,11 @@ pub fn encoded_size_with_config<T: Encode + ?Sized, C: ConfigType>(value: &T, co
 ///
 /// let mut buffer = [0u8; 16];
 /// let written = wexel::encode_into_slice("hi", &mut buffer).unwrap();
-/// assert_eq!(&buffer[..written], [2, 0, 0, 0, 0, 0, 0, 0, b'h', b'i']);
+/// assert_eq!(&buffer[..written], [2, b'h', b'i']);
 ///
 /// assert_eq!(
 ///     wexel::encode_into_slice("far too long for it", &mut buffer).unwrap_err(),
-///     EncodeError::OutputTooShort { needed: 27, capacity: 16 },
+///     EncodeError::OutputTooShort { needed: 20, capacity: 16 },
 /// );
 /// ```
 pub fn encode_into_slice<T: Encode + ?Sized>(value: &T, output: &mut [u8]) -> Result<usize, EncodeError> {
@@ -342,9 +342,9 @@ pub fn encode_into_slice_with_config<T: Encode + ?Sized, C: ConfigType>(
 ///
 /// ```
 /// let mut output = Vec::new();
-/// let written = wexel::encode_into_std_write(&[1u16, 2], &mut output).unwrap();
-/// assert_eq!(written, 4);
-/// assert_eq!(output, [1, 0, 2, 0]);
+/// let written = wexel::encode_into_std_write(&[1u16, 300], &mut output).unwrap();
+/// assert_eq!(written, 3);
+/// assert_eq!(output, [1, 0xf0, 60]);
 /// ```
 #[cfg(feature = "std")]
 pub fn encode_into_std_write<T: Encode + ?Sized, W: std::io::Write + ?Sized>(
@@ -550,7 +550,7 @@ pub fn decode_from_std_read<T: Decode<()>, R: std::io::Read + ?Sized>(reader: &m
 /// Decodes a `T` from `reader`, with the given context value.
 ///
 /// ```
-/// let mut reader = &[1u8, 0][..];
+/// let mut reader = &[1u8][..];
 /// let value: u16 = wexel::decode_from_std_read_with_context(&mut reader, ()).unwrap();
 /// assert_eq!(value, 1);
 /// ```

@@ -18,6 +18,13 @@ use wexel::error::DecodeError;
 use wexel::serde::Compat;
 use wexel::{Decode, Limits};
 
+mod support;
+
+/// The bytes of a length prefix, or any unsigned integer, in the default configuration.
+fn len(n: u64) -> Vec<u8> {
+    support::varint(n)
+}
+
 /// Counts the bytes held by the current thread while tracking is on, and
 /// their peak. Per thread, so that other tests running meanwhile do not count.
 struct Tracking;
@@ -73,7 +80,7 @@ fn peak_of<R>(decode: impl FnOnce() -> R) -> (R, usize) {
 }
 
 fn huge_len_then(tail: &[u8]) -> Vec<u8> {
-    [&u64::MAX.to_le_bytes()[..], tail].concat()
+    [&len(u64::MAX)[..], tail].concat()
 }
 
 #[derive(Serialize, Deserialize, Debug)]
@@ -132,11 +139,11 @@ fn memory_held_while_decoding_stays_proportional_to_the_input() {
     let mut inputs: Vec<Vec<u8>> = Vec::new();
     for n in [16usize, 256, 4096] {
         let filler = vec![1u8; n];
-        let announce = |len: usize| [&(len as u64).to_le_bytes()[..], &filler].concat();
+        let announce = |n: usize| [&len(n as u64)[..], &filler].concat();
         inputs.push(announce(n));
         inputs.push(announce(n / 2));
         // Nested: an outer count whose first element announces the rest.
-        inputs.push([&(n as u64).to_le_bytes()[..], &announce(n)].concat());
+        inputs.push([&len(n as u64)[..], &announce(n)].concat());
         // As many elements as zero-sized ones may be: serde sequences, whose
         // element size is unknown here, accept it and must still reserve by
         // the bytes left.
@@ -206,9 +213,9 @@ struct SerdeBlock {
 }
 
 /// A length prefix of `len`, then `filler` bytes of `byte`.
-fn prefix_then(len: usize, filler: usize, byte: u8) -> Vec<u8> {
-    let mut input = (len as u64).to_le_bytes().to_vec();
-    input.resize(8 + filler, byte);
+fn prefix_then(n: usize, filler: usize, byte: u8) -> Vec<u8> {
+    let mut input = len(n as u64);
+    input.resize(input.len() + filler, byte);
     input
 }
 
@@ -307,27 +314,27 @@ fn memory_limit_refuses_valid_inputs_that_would_take_far_more_memory() {
     // 1 MiB of zeros: a million `None`s of 4097 bytes each.
     assert_memory_limit::<Vec<Option<Block>>>("Vec<Option<Block>>", &prefix_then(MIB - 8, MIB - 8, 0));
 
-    // Elements that take no input but memory: each inner Vec announces as
-    // many pointers to () as bytes are left, which grows with the square of
-    // the input.
-    let mut nested = (4095u64).to_le_bytes().to_vec();
+    // Elements that take no input but memory: each inner Vec announces
+    // nearly as many pointers to () as bytes are left, which grows with the
+    // square of the input.
+    let mut nested = len(4095);
     for _ in 0..4095 {
-        nested.extend_from_slice(&(32_000u64).to_le_bytes());
+        nested.extend_from_slice(&len(8_000));
     }
     assert_memory_limit::<Vec<Vec<Box<()>>>>("Vec<Vec<Box<()>>>", &nested);
 
     // Zero-sized elements count one byte each, so their number is bounded too.
-    let mut units = (1000u64).to_le_bytes().to_vec();
+    let mut units = len(1000);
     for _ in 0..1000 {
-        units.extend_from_slice(&(wexel::de::MAX_ZERO_SIZED_LEN as u64).to_le_bytes());
+        units.extend_from_slice(&len(wexel::de::MAX_ZERO_SIZED_LEN as u64));
     }
     assert_memory_limit::<Vec<Vec<()>>>("Vec<Vec<()>>", &units);
 
     // The serde path: sequences of unknown element type may announce a
     // million elements whatever the input; each counts its size.
-    let mut serde_nested = (127u64).to_le_bytes().to_vec();
+    let mut serde_nested = len(127);
     for _ in 0..127 {
-        serde_nested.extend_from_slice(&(wexel::de::MAX_ZERO_SIZED_LEN as u64).to_le_bytes());
+        serde_nested.extend_from_slice(&len(wexel::de::MAX_ZERO_SIZED_LEN as u64));
     }
     assert_memory_limit::<Compat<Vec<Vec<(Box<()>, Box<()>, Box<()>)>>>>(
         "serde Vec<Vec<(Box<()>, ..)>>",
@@ -393,11 +400,11 @@ enum Expr {
     If(Box<Expr>, Box<Expr>, Option<Box<Expr>>),
 }
 
-/// `levels` negations of a literal.
+/// `levels` negations of a literal: each a variant index 1, then the
+/// literal's index 0 and 7 (zigzag 14).
 fn negations(levels: usize) -> Vec<u8> {
-    let mut input = 1u32.to_le_bytes().repeat(levels);
-    input.extend_from_slice(&0u32.to_le_bytes());
-    input.extend_from_slice(&7i64.to_le_bytes());
+    let mut input = vec![1u8; levels];
+    input.extend_from_slice(&[0, 14]);
     input
 }
 
@@ -419,8 +426,8 @@ struct HashTree(HashMap<u8, HashTree>);
 
 /// `levels` maps each holding one key and the next map.
 fn map_tree(levels: usize) -> Vec<u8> {
-    let mut input = [&1u64.to_le_bytes()[..], &[7]].concat().repeat(levels);
-    input.extend_from_slice(&0u64.to_le_bytes());
+    let mut input = [1u8, 7].repeat(levels);
+    input.push(0);
     input
 }
 
@@ -433,8 +440,8 @@ fn chain(levels: usize) -> Vec<u8> {
 
 /// `levels` Trees each holding the next.
 fn tree(levels: usize) -> Vec<u8> {
-    let mut input = 1u64.to_le_bytes().repeat(levels);
-    input.extend_from_slice(&0u64.to_le_bytes());
+    let mut input = vec![1u8; levels];
+    input.push(0);
     input
 }
 

@@ -12,6 +12,9 @@ use serde::{Deserialize, Deserializer, Serialize, Serializer};
 use wexel::error::{DecodeError, EncodeError};
 use wexel::serde::{BorrowCompat, Compat};
 
+mod support;
+use support::{cat, Wire};
+
 #[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
 struct Unit;
 
@@ -74,13 +77,14 @@ fn everything() -> Everything {
     }
 }
 
-fn compat_round_trip<T: Serialize + DeserializeOwned + PartialEq + Debug>(value: &T) -> Vec<u8> {
-    let bytes = wexel::encode_to_vec(&Compat(value)).unwrap();
-    let (Compat(decoded), read) = wexel::decode_from_slice::<Compat<T>>(&bytes).unwrap();
-    assert_eq!((&decoded, read), (value, bytes.len()));
-    let (BorrowCompat(decoded), read) = wexel::borrow_decode_from_slice::<BorrowCompat<T>>(&bytes).unwrap();
-    assert_eq!((&decoded, read), (value, bytes.len()));
-    bytes
+fn compat_round_trip<T: Serialize + DeserializeOwned + PartialEq + Debug>(value: &T) {
+    for wire in Wire::ALL {
+        let bytes = wire.encode(&Compat(value)).unwrap();
+        let (Compat(decoded), read) = wire.decode::<Compat<T>>(&bytes).unwrap();
+        assert_eq!((&decoded, read), (value, bytes.len()), "{wire:?}");
+        let (BorrowCompat(decoded), read) = wire.borrow_decode::<BorrowCompat<T>>(&bytes).unwrap();
+        assert_eq!((&decoded, read), (value, bytes.len()), "{wire:?}");
+    }
 }
 
 #[test]
@@ -96,15 +100,8 @@ fn the_data_model_round_trips() {
 #[test]
 fn serde_values_take_the_bytes_of_the_matching_native_types() {
     let value = everything();
-    let native = wexel::encode_to_vec(&(
-        (
-            value.small,
-            value.wide,
-            value.huge,
-            value.ratio,
-            value.letter,
-            value.name.clone(),
-        ),
+    let native = (
+        (value.small, value.wide, value.huge, value.ratio, value.letter, value.name.clone()),
         (value.maybe.clone(), (true, 9u16), (), (-1i8, 1i8)),
         (
             4u64, // commands: a count, then each variant's u32 index and fields
@@ -115,9 +112,10 @@ fn serde_values_take_the_bytes_of_the_matching_native_types() {
         ),
         (2u64, ("a", vec![1u8]), ("b", Vec::<u8>::new())),
         value.fixed,
-    ))
-    .unwrap();
-    assert_eq!(wexel::encode_to_vec(&Compat(&value)).unwrap(), native);
+    );
+    for wire in Wire::ALL {
+        assert_eq!(wire.encode(&Compat(&value)).unwrap(), wire.encode(&native).unwrap(), "{wire:?}");
+    }
 }
 
 #[test]
@@ -286,30 +284,24 @@ fn what_the_format_cannot_answer_fails_to_decode() {
 
 #[test]
 fn bad_input_gives_the_runtime_errors() {
-    fn err<T: DeserializeOwned + Debug>(bytes: &[u8]) -> DecodeError {
-        wexel::decode_from_slice::<Compat<T>>(bytes).unwrap_err()
-    }
     let lone_continuation = vec![0x80u8];
-    let cases: Vec<(DecodeError, DecodeError)> = vec![
-        (err::<bool>(&[3]), DecodeError::InvalidBool(3)),
-        (err::<char>(&0xdfffu32.to_le_bytes()), DecodeError::InvalidChar(0xdfff)),
-        (err::<Option<u8>>(&[2]), DecodeError::InvalidOptionTag(2)),
-        (
-            err::<String>(&[1, 0, 0, 0, 0, 0, 0, 0, 0x80]),
-            DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err()),
-        ),
-        (
-            err::<Vec<u16>>(&[9, 0, 0, 0, 0, 0, 0, 0, 1]),
-            DecodeError::UnexpectedEnd { additional: 1 },
-        ),
-        (
-            err::<Command>(&[3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, b'a']),
-            DecodeError::UnexpectedEnd { additional: 1 },
-        ),
-        (err::<Everything>(&[]), DecodeError::UnexpectedEnd { additional: 1 }),
-    ];
-    for (found, expected) in cases {
-        assert_eq!(found, expected);
+    for wire in Wire::BOTH {
+        let err = |bytes: &[u8], decode: fn(Wire, &[u8]) -> DecodeError| decode(wire, bytes);
+        fn of<T: DeserializeOwned + Debug>(wire: Wire, bytes: &[u8]) -> DecodeError {
+            wire.decode::<Compat<T>>(bytes).unwrap_err()
+        }
+        let cases: Vec<(DecodeError, DecodeError)> = vec![
+            (err(&[3], of::<bool>), DecodeError::InvalidBool(3)),
+            (err(&wire.u32(0xdfff), of::<char>), DecodeError::InvalidChar(0xdfff)),
+            (err(&[2], of::<Option<u8>>), DecodeError::InvalidOptionTag(2)),
+            (err(&cat(&[&wire.len(1), &[0x80]]), of::<String>), DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err())),
+            (err(&cat(&[&wire.len(1), &wire.u16(0x1234)]).split_last().unwrap().1, of::<Vec<u16>>), DecodeError::UnexpectedEnd { additional: 1 }),
+            (err(&cat(&[&wire.index(3), &wire.len(2), b"a"]), of::<Command>), DecodeError::UnexpectedEnd { additional: 1 }),
+            (err(&[], of::<Everything>), DecodeError::UnexpectedEnd { additional: 1 }),
+        ];
+        for (found, expected) in cases {
+            assert_eq!(found, expected, "{wire:?}");
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 
 use wexel::error::{AllowedEnumVariants, DecodeError};
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, expect, round_trip, Encoded, Wire};
 use wexel_contract_tests::enums::{Level, Never, Shape, Text};
 use wexel_contract_tests::support::{Meta, Quote};
 
@@ -12,32 +12,33 @@ fn text(value: Text<'static, u8>) -> Text<'static, u8> {
     value
 }
 
-fn index(i: u32) -> [u8; 4] {
-    i.to_le_bytes()
+/// A variant index in the default configuration.
+fn index(i: u32) -> Vec<u8> {
+    Wire::Standard.index(i)
 }
 
 #[test]
 fn variants_are_written_as_their_position_then_their_fields() {
     let meta = Meta { version: 1, tags: vec![] };
-    let cases: Vec<(Vec<u8>, Vec<u8>)> = vec![
-        (round_trip(&Shape::<u16>::Dot), index(0).to_vec()),
-        (round_trip(&Shape::<u16>::Line(5, 6)), concat(&[&index(1), &[5, 6]])),
-        (round_trip(&Shape::Rect { w: 0x0201u16, h: 0x0403 }), concat(&[&index(2), &[1, 2, 3, 4]])),
+    let cases: Vec<(Encoded, Encoded)> = vec![
+        (round_trip(&Shape::<u16>::Dot), expect(|w| w.index(0))),
+        (round_trip(&Shape::<u16>::Line(5, 6)), expect(|w| concat(&[&w.index(1), &[5, 6]]))),
+        (round_trip(&Shape::Rect { w: 0x0201u16, h: 0x0403 }), expect(|w| concat(&[&w.index(2), &w.u16(0x0201), &w.u16(0x0403)]))),
         (
             round_trip(&Shape::<u16>::Tagged("t".into(), meta)),
-            concat(&[&index(3), &len(1), b"t", &1u16.to_le_bytes(), &len(0)]),
+            expect(|w| concat(&[&w.index(3), &w.len(1), b"t", &w.u16(1), &w.len(0)])),
         ),
         // Discriminants do not move the index.
-        (round_trip(&Level::Low), index(0).to_vec()),
-        (round_trip(&Level::High), index(1).to_vec()),
-        (borrow_round_trip!(&text(Text::Borrowed("hi"))), concat(&[&index(0), &len(2), b"hi"])),
-        (borrow_round_trip!(&Text::Owned(Shape::<u8>::Dot)), concat(&[&index(1), &index(0)])),
+        (round_trip(&Level::Low), expect(|w| w.index(0))),
+        (round_trip(&Level::High), expect(|w| w.index(1))),
+        (borrow_round_trip!(&text(Text::Borrowed("hi"))), expect(|w| concat(&[&w.index(0), &w.len(2), b"hi"]))),
+        (borrow_round_trip!(&Text::Owned(Shape::<u8>::Dot)), expect(|w| concat(&[&w.index(1), &w.index(0)]))),
         (
             borrow_round_trip!(&text(Text::Quoted { quote: Quote { text: "q", line: 2 } })),
-            concat(&[&index(2), &len(1), b"q", &2u32.to_le_bytes()]),
+            expect(|w| concat(&[&w.index(2), &w.len(1), b"q", &w.u32(2)])),
         ),
-        (borrow_round_trip!(&text(Text::Blank {})), index(3).to_vec()),
-        (borrow_round_trip!(&text(Text::Nothing())), index(4).to_vec()),
+        (borrow_round_trip!(&text(Text::Blank {})), expect(|w| w.index(3))),
+        (borrow_round_trip!(&text(Text::Nothing())), expect(|w| w.index(4))),
     ];
     for (bytes, expected) in cases {
         assert_eq!(bytes, expected);
@@ -79,10 +80,8 @@ fn an_unknown_index_reports_the_enum_and_its_allowed_indexes() {
     assert!(matches!(text, DecodeError::UnexpectedVariant { found: 5, type_name: "Text", allowed } if *allowed == AllowedEnumVariants::Range { min: 0, max: 4 }));
 
     // A short index is a truncation, not an unknown variant.
-    assert_eq!(
-        wexel::decode_from_slice::<Shape<u8>>(&[1, 0]).unwrap_err(),
-        DecodeError::UnexpectedEnd { additional: 2 }
-    );
+    assert_eq!(Wire::Fixed.decode::<Shape<u8>>(&[1, 0]).unwrap_err(), DecodeError::UnexpectedEnd { additional: 2 });
+    assert_eq!(Wire::Standard.decode::<Shape<u8>>(&[0xf9, 0]).unwrap_err(), DecodeError::UnexpectedEnd { additional: 2 });
 }
 
 #[test]
@@ -95,15 +94,14 @@ fn an_empty_enum_never_decodes_and_reads_nothing() {
     // Nested, the empty enum makes only the inhabited shapes decodable.
     assert_eq!(round_trip(&Option::<Never>::None), [0]);
     assert_eq!(wexel::decode_from_slice::<Option<Never>>(&[1]).unwrap_err(), expected);
-    assert_eq!(round_trip(&Vec::<Never>::new()), len(0));
+    assert_eq!(round_trip(&Vec::<Never>::new()), expect(|w| w.len(0)));
 }
 
 #[test]
 fn serde_variant_fields_report_serde_errors() {
     // Meta's Vec<String> with a length past the input.
-    let bytes = concat(&[&index(3), &len(0), &1u16.to_le_bytes(), &len(u64::MAX)]);
-    assert!(matches!(
-        wexel::decode_from_slice::<Shape<u8>>(&bytes),
-        Err(DecodeError::UnexpectedEnd { additional: usize::MAX })
-    ));
+    for wire in Wire::BOTH {
+        let bytes = concat(&[&wire.index(3), &wire.len(0), &wire.u16(1), &wire.len(u64::MAX)]);
+        assert!(matches!(wire.decode::<Shape<u8>>(&bytes), Err(DecodeError::UnexpectedEnd { additional: usize::MAX })));
+    }
 }

@@ -2,7 +2,8 @@
 //! live beside the tests in `tests/`, one file per topic; this crate only
 //! gathers the helpers they share.
 
-/// The four little-endian bytes of a variant index, as the derives write it.
-pub fn index(i: u32) -> [u8; 4] {
-    i.to_le_bytes()
+/// The bytes of a variant index in the default configuration, for inputs
+/// that decoding must refuse.
+pub fn index(i: u32) -> Vec<u8> {
+    wexel_contract_tests::check::Wire::Standard.index(i)
 }

@@ -6,9 +6,8 @@ use core::marker::PhantomData;
 
 use wexel::{BorrowDecode, Decode, Encode};
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{concat, len};
+use wexel_contract_tests::check::{concat, encode_both, expect, Encoded};
 use wexel_contract_tests::support::Quote;
-use wexel_enum_tests::index;
 
 /// Borrowed fields, a borrowing serde field and an owned type parameter.
 #[derive(Encode, BorrowDecode, Debug, PartialEq)]
@@ -22,12 +21,12 @@ enum Text<'a, T> {
 
 #[test]
 fn borrowed_variants_round_trip_and_point_into_the_input() {
-    let cases: Vec<(Text<'static, u16>, Vec<u8>)> = vec![
-        (Text::Borrowed("hi"), concat(&[&index(0), &len(2), b"hi"])),
-        (Text::Bytes { raw: &[9, 8] }, concat(&[&index(1), &len(2), &[9, 8]])),
-        (Text::Owned(0x0102), concat(&[&index(2), &[2, 1]])),
-        (Text::Quoted(Quote { text: "q", line: 3 }), concat(&[&index(3), &len(1), b"q", &3u32.to_le_bytes()])),
-        (Text::Nothing, index(4).to_vec()),
+    let cases: Vec<(Text<'static, u16>, Encoded)> = vec![
+        (Text::Borrowed("hi"), expect(|w| concat(&[&w.index(0), &w.len(2), b"hi"]))),
+        (Text::Bytes { raw: &[9, 8] }, expect(|w| concat(&[&w.index(1), &w.len(2), &[9, 8]]))),
+        (Text::Owned(0x0102), expect(|w| concat(&[&w.index(2), &w.u16(0x0102)]))),
+        (Text::Quoted(Quote { text: "q", line: 3 }), expect(|w| concat(&[&w.index(3), &w.len(1), b"q", &w.u32(3)]))),
+        (Text::Nothing, expect(|w| w.index(4))),
     ];
     for (value, expected) in &cases {
         assert_eq!(&borrow_round_trip!(value), expected, "{value:?}");
@@ -55,9 +54,9 @@ where
 #[test]
 fn several_lifetimes_and_a_const_parameter() {
     let value: Mixed<'_, '_, u8, 3> = Mixed::Both("a", &[1]);
-    assert_eq!(borrow_round_trip!(&value), concat(&[&index(0), &len(1), b"a", &len(1), &[1]]));
+    assert_eq!(borrow_round_trip!(&value), expect(|w| concat(&[&w.index(0), &w.len(1), b"a", &w.len(1), &[1]])));
     let value: Mixed<'_, '_, u8, 3> = Mixed::Array { items: [4, 5, 6] };
-    assert_eq!(borrow_round_trip!(&value), concat(&[&index(1), &[4, 5, 6]]));
+    assert_eq!(borrow_round_trip!(&value), expect(|w| concat(&[&w.index(1), &[4, 5, 6]])));
 }
 
 /// A lifetime without borrowed data: `Decode` derives, and its `BorrowDecode`
@@ -78,16 +77,16 @@ enum Outer<'a> {
 
 #[test]
 fn decode_brings_borrow_decode_along() {
-    let bytes = wexel::encode_to_vec(&Marked::Value(7u32, PhantomData)).unwrap();
-    assert_eq!(bytes, concat(&[&index(0), &7u32.to_le_bytes()]));
+    let bytes = encode_both(&Marked::Value(7u32, PhantomData));
+    assert_eq!(bytes, expect(|w| concat(&[&w.index(0), &w.u32(7)])));
     assert_eq!(wexel::decode_from_slice::<Marked<'_, u32>>(&bytes).unwrap(), (Marked::Value(7, PhantomData), bytes.len()));
     assert_eq!(borrow_round_trip!(&Marked::Value(7u32, PhantomData)), bytes);
-    assert_eq!(borrow_round_trip!(&Marked::<u32>::None), index(1));
+    assert_eq!(borrow_round_trip!(&Marked::<u32>::None), expect(|w| w.index(1)));
     assert_eq!(
         borrow_round_trip!(&Outer::Inner(Marked::Value(1, PhantomData))),
-        concat(&[&index(0), &index(0), &[1]])
+        expect(|w| concat(&[&w.index(0), &w.index(0), &[1]]))
     );
-    assert_eq!(borrow_round_trip!(&Outer::Name("n")), concat(&[&index(1), &len(1), b"n"]));
+    assert_eq!(borrow_round_trip!(&Outer::Name("n")), expect(|w| concat(&[&w.index(1), &w.len(1), b"n"])));
 }
 
 /// `BorrowDecode` works for an enum without lifetimes too.
@@ -98,5 +97,5 @@ enum Plain {
 
 #[test]
 fn borrow_decode_without_lifetimes() {
-    assert_eq!(borrow_round_trip!(&Plain::A(3)), concat(&[&index(0), &[3]]));
+    assert_eq!(borrow_round_trip!(&Plain::A(3)), expect(|w| concat(&[&w.index(0), &[3]])));
 }

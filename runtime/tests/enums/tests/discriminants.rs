@@ -4,7 +4,7 @@
 
 use wexel::error::{AllowedEnumVariants, DecodeError};
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{concat, round_trip};
+use wexel_contract_tests::check::{concat, expect, round_trip};
 use wexel_enum_tests::index;
 
 const CONST: isize = 4;
@@ -38,7 +38,7 @@ fn the_index_is_the_position_whatever_the_discriminant() {
     let discriminants: Vec<isize> = LEVELS.iter().map(|&level| level as isize).collect();
     assert_eq!(discriminants, [10, -3, 3, 4, -4, 8, 32, 33]);
     for (position, level) in LEVELS.iter().enumerate() {
-        assert_eq!(round_trip(level), index(position as u32), "{level:?}");
+        assert_eq!(round_trip(level), expect(|w| w.index(position as u32)), "{level:?}");
     }
 }
 
@@ -64,9 +64,9 @@ enum Tagged {
 
 #[test]
 fn variants_with_fields_and_discriminants() {
-    assert_eq!(round_trip(&Tagged::Byte(1)), concat(&[&index(0), &[1]]));
-    assert_eq!(round_trip(&Tagged::Pair { a: 2, b: -1 }), concat(&[&index(1), &[2, 0, 0xff]]));
-    assert_eq!(round_trip(&Tagged::Bare), index(2));
+    assert_eq!(round_trip(&Tagged::Byte(1)), expect(|w| concat(&[&w.index(0), &[1]])));
+    assert_eq!(round_trip(&Tagged::Pair { a: 2, b: -1 }), expect(|w| concat(&[&w.index(1), &w.u16(2), &[0xff]])));
+    assert_eq!(round_trip(&Tagged::Bare), expect(|w| w.index(2)));
     assert_eq!(
         wexel::decode_from_slice::<Tagged>(&index(200)).unwrap_err(),
         DecodeError::UnexpectedVariant { found: 200, type_name: "Tagged", allowed: &AllowedEnumVariants::Allowed(&[0, 1, 2]) }
@@ -82,7 +82,7 @@ enum OneSet {
 
 #[test]
 fn a_single_discriminant_switches_to_the_list() {
-    assert_eq!(round_trip(&OneSet::B), index(1));
+    assert_eq!(round_trip(&OneSet::B), expect(|w| w.index(1)));
     assert_eq!(
         wexel::decode_from_slice::<OneSet>(&index(5)).unwrap_err(),
         DecodeError::UnexpectedVariant { found: 5, type_name: "OneSet", allowed: &AllowedEnumVariants::Allowed(&[0, 1]) }

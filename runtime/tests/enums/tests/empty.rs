@@ -3,7 +3,7 @@
 
 use wexel::error::DecodeError;
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{len, round_trip};
+use wexel_contract_tests::check::{expect, round_trip};
 
 #[derive(Encode, Decode, Debug, PartialEq)]
 enum Never {}
@@ -22,6 +22,6 @@ fn decoding_an_empty_enum_is_an_error() {
 fn an_empty_enum_inside_other_types() {
     let expected = DecodeError::EmptyEnum { type_name: core::any::type_name::<Never>() };
     assert_eq!(round_trip(&Option::<Never>::None), [0]);
-    assert_eq!(round_trip(&Vec::<Never>::new()), len(0));
+    assert_eq!(round_trip(&Vec::<Never>::new()), expect(|w| w.len(0)));
     assert_eq!(wexel::decode_from_slice::<Option<Never>>(&[1]).unwrap_err(), expected);
 }

@@ -8,7 +8,7 @@ use wexel::de::{BorrowDecoder, Decoder};
 use wexel::enc::Encoder;
 use wexel::error::{AllowedEnumVariants, DecodeError, EncodeError};
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{concat, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip};
 use wexel_enum_tests::index;
 
 /// Tags that survive reordering: `Gone` was removed from between `Open`
@@ -27,10 +27,10 @@ enum Command {
 
 #[test]
 fn a_tagged_variant_writes_its_tag() {
-    assert_eq!(round_trip(&Command::Open(5)), concat(&[&index(10), &[5]]));
-    assert_eq!(round_trip(&Command::Close { code: 0x0102 }), concat(&[&index(32), &[2, 1]]));
-    assert_eq!(round_trip(&Command::Ping), index(2));
-    assert_eq!(round_trip(&Command::Last), index(u32::MAX));
+    assert_eq!(round_trip(&Command::Open(5)), expect(|w| concat(&[&w.index(10), &[5]])));
+    assert_eq!(round_trip(&Command::Close { code: 0x0102 }), expect(|w| concat(&[&w.index(32), &w.u16(0x0102)])));
+    assert_eq!(round_trip(&Command::Ping), expect(|w| w.index(2)));
+    assert_eq!(round_trip(&Command::Last), expect(|w| w.index(u32::MAX)));
     let allowed = &AllowedEnumVariants::Allowed(&[10, 32, 2, u32::MAX]);
     // 0 and 1 are positions, but of tagged variants.
     for found in [0, 1, 3, 11] {
@@ -66,9 +66,9 @@ enum Frame<T, U> {
 
 #[test]
 fn skipped_variant_fields_take_no_byte() {
-    assert_eq!(round_trip(&Frame::<u8, Opaque>::Data(7, Opaque(0))), concat(&[&index(0), &[7]]));
+    assert_eq!(round_trip(&Frame::<u8, Opaque>::Data(7, Opaque(0))), expect(|w| concat(&[&w.index(0), &[7]])));
     let meta = Frame::<u8, Opaque>::Meta { version: 9, marker: PhantomData, encoder: Opaque(0), len: 3 };
-    assert_eq!(round_trip(&meta), concat(&[&index(1), &[3, 0]]));
+    assert_eq!(round_trip(&meta), expect(|w| concat(&[&w.index(1), &w.u16(3)])));
     let bytes = wexel::encode_to_vec(&Frame::<u8, Opaque>::Data(7, Opaque(4))).unwrap();
     assert_eq!(wexel::decode_from_slice::<Frame<u8, Opaque>>(&bytes).unwrap().0, Frame::Data(7, Opaque(0)));
 }
@@ -150,17 +150,17 @@ enum Packet {
 
 #[test]
 fn field_functions_in_variants() {
-    assert_eq!(round_trip(&Shape::<Opaque>::Dot(Opaque(1), Opaque(2))), concat(&[&index(3), &[1, 4, 0]]));
-    assert_eq!(round_trip(&Shape::<Opaque>::Boxed { content: PhantomData }), index(1));
+    assert_eq!(round_trip(&Shape::<Opaque>::Dot(Opaque(1), Opaque(2))), expect(|w| concat(&[&w.index(3), &[1], &w.u16(4)])));
+    assert_eq!(round_trip(&Shape::<Opaque>::Boxed { content: PhantomData }), expect(|w| w.index(1)));
 
     let body = Packet::Body { cached: vec![1, 2], kind: Opaque(4), version: 0 };
-    let bytes = wexel::encode_to_vec(&body).unwrap();
-    assert_eq!(bytes, concat(&[&index(9), &[4]]));
+    let bytes = encode_both(&body);
+    assert_eq!(bytes, expect(|w| concat(&[&w.index(9), &[4]])));
     let expected = Packet::Body { cached: vec![], kind: Opaque(4), version: 9 };
-    assert_eq!(wexel::decode_from_slice::<Packet>(&bytes).unwrap(), (expected, 5));
+    assert_eq!(wexel::decode_from_slice::<Packet>(&bytes).unwrap(), (expected, bytes.len()));
     let borrowed = Packet::Body { cached: vec![], kind: Opaque(104), version: 9 };
-    assert_eq!(wexel::borrow_decode_from_slice::<Packet>(&bytes).unwrap(), (borrowed, 5));
-    assert_eq!(round_trip(&Packet::Empty), index(0));
+    assert_eq!(wexel::borrow_decode_from_slice::<Packet>(&bytes).unwrap(), (borrowed, bytes.len()));
+    assert_eq!(round_trip(&Packet::Empty), expect(|w| w.index(0)));
 }
 
 /// An enum carried as a byte, checked on decode.
@@ -219,7 +219,7 @@ fn enum_conversions_take_the_bytes_of_their_type() {
     assert_eq!(wexel::decode_from_slice::<Level>(&[0]).unwrap_err(), expected);
     assert_eq!(wexel::borrow_decode_from_slice::<Level>(&[0]).unwrap_err(), expected);
 
-    assert_eq!(round_trip(&Maybe::Just(5u16)), wexel::encode_to_vec(&Some(5u16)).unwrap());
-    assert_eq!(round_trip(&Maybe::Just(5u16)), [1, 5, 0]);
+    assert_eq!(round_trip(&Maybe::Just(5u16)), encode_both(&Some(5u16)));
+    assert_eq!(round_trip(&Maybe::Just(5u16)), expect(|w| concat(&[&[1], &w.u16(5)])));
     assert_eq!(round_trip(&Maybe::<u16>::Nothing), [0]);
 }

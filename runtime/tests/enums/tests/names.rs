@@ -12,8 +12,7 @@ struct Some;
 struct None;
 
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{concat, round_trip};
-use wexel_enum_tests::index;
+use wexel_contract_tests::check::{concat, expect, round_trip, Encoded};
 
 /// Field names that the generated methods also use: `encoder` is the encode
 /// method's argument, the others name paths, types or decode's locals.
@@ -42,16 +41,16 @@ enum Outcome {
 
 #[test]
 fn fields_named_like_generated_names_round_trip() {
-    let cases: Vec<(Clash, Vec<u8>)> = vec![
-        (Clash::Encoder { encoder: 1, other: 2 }, concat(&[&index(0), &[1, 2]])),
-        (Clash::RawEncoder { encoder: 0x0403 }, concat(&[&index(1), &[3, 4]])),
-        (Clash::SerdeEncoder { encoder: 5 }, concat(&[&index(2), &[5]])),
-        (Clash::Fresh { __binding_encoder: 6, encoder: 7 }, concat(&[&index(3), &[6, 7]])),
+    let cases: Vec<(Clash, Encoded)> = vec![
+        (Clash::Encoder { encoder: 1, other: 2 }, expect(|w| concat(&[&w.index(0), &[1, 2]]))),
+        (Clash::RawEncoder { encoder: 0x0403 }, expect(|w| concat(&[&w.index(1), &w.u16(0x0403)]))),
+        (Clash::SerdeEncoder { encoder: 5 }, expect(|w| concat(&[&w.index(2), &[5]]))),
+        (Clash::Fresh { __binding_encoder: 6, encoder: 7 }, expect(|w| concat(&[&w.index(3), &[6, 7]]))),
         (
             Clash::Paths { core: 1, u32: 2, decoder: 3, variant: 4, variant_index: 5, __E: 6, __D: 7, field_0: 8 },
-            concat(&[&index(4), &[1, 2, 3, 4, 5, 6, 7, 8]]),
+            expect(|w| concat(&[&w.index(4), &[1, 2, 3, 4, 5, 6, 7, 8]])),
         ),
-        (Clash::Keywords { r#type: 9, r#match: 10 }, concat(&[&index(5), &[9, 10]])),
+        (Clash::Keywords { r#type: 9, r#match: 10 }, expect(|w| concat(&[&w.index(5), &[9, 10]]))),
     ];
     for (value, expected) in cases {
         assert_eq!(round_trip(&value), expected, "{value:?}");
@@ -60,12 +59,12 @@ fn fields_named_like_generated_names_round_trip() {
 
 #[test]
 fn variants_named_like_prelude_items_round_trip() {
-    let cases: Vec<(Outcome, Vec<u8>)> = vec![
-        (Outcome::Ok(1), concat(&[&index(0), &[1]])),
-        (Outcome::Err { encoder: 2 }, concat(&[&index(1), &[2]])),
-        (Outcome::Some, index(2).to_vec()),
-        (Outcome::None(), index(3).to_vec()),
-        (Outcome::Result {}, index(4).to_vec()),
+    let cases: Vec<(Outcome, Encoded)> = vec![
+        (Outcome::Ok(1), expect(|w| concat(&[&w.index(0), &[1]]))),
+        (Outcome::Err { encoder: 2 }, expect(|w| concat(&[&w.index(1), &[2]]))),
+        (Outcome::Some, expect(|w| w.index(2))),
+        (Outcome::None(), expect(|w| w.index(3))),
+        (Outcome::Result {}, expect(|w| w.index(4))),
     ];
     for (value, expected) in cases {
         assert_eq!(round_trip(&value), expected, "{value:?}");
@@ -92,9 +91,9 @@ declare! {
 
 #[test]
 fn an_enum_from_a_declarative_macro() {
-    assert_eq!(round_trip(&Generated::First(0x0201)), concat(&[&index(0), &[1, 2]]));
+    assert_eq!(round_trip(&Generated::First(0x0201)), expect(|w| concat(&[&w.index(0), &w.u16(0x0201)])));
     assert_eq!(
         round_trip(&Generated::Second { encoder: vec![7] }),
-        concat(&[&index(1), &1u64.to_le_bytes(), &[7]])
+        expect(|w| concat(&[&w.index(1), &w.u64(1), &[7]]))
     );
 }

@@ -5,9 +5,9 @@ use core::marker::PhantomData;
 
 use wexel::error::DecodeError;
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{concat, len, round_trip};
-use wexel_contract_tests::support::{Flavor, Interner, Meta, Symbol};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip};
 use wexel_enum_tests::index;
+use wexel_contract_tests::support::{Flavor, Interner, Meta, Symbol};
 
 /// Serde fields next to plain ones, in tuple and struct variants.
 #[derive(Encode, Decode, Debug, PartialEq)]
@@ -28,12 +28,12 @@ fn serde_fields_go_through_the_compat_wrappers() {
     let meta = Meta { version: 2, tags: vec!["t".into()] };
     assert_eq!(
         round_trip(&Record::Meta(1, meta)),
-        concat(&[&index(0), &[1], &2u16.to_le_bytes(), &len(1), &len(1), b"t"])
+        expect(|w| concat(&[&w.index(0), &[1], &w.u16(2), &w.len(1), &w.len(1), b"t"]))
     );
     let value = Record::Flavored { flavor: Flavor::Plain, again: Flavor::Weighted(1.0), weight: 3 };
     assert_eq!(
         round_trip(&value),
-        concat(&[&index(1), &0u32.to_le_bytes(), &1u32.to_le_bytes(), &1f32.to_le_bytes(), &3u16.to_le_bytes()])
+        expect(|w| concat(&[&w.index(1), &w.u32(0), &w.u32(1), &1f32.to_le_bytes(), &w.u16(3)]))
     );
 }
 
@@ -49,8 +49,8 @@ enum Token<T> {
 fn a_fixed_context_reaches_the_variant_fields() {
     let interner = || Interner { names: vec!["zero".into(), "one".into()], lookups: 0 };
     let value: Token<u8> = Token::Symbol(Symbol { index: 1, name: "one".into() });
-    let bytes = wexel::encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, concat(&[&index(0), &1u32.to_le_bytes()]));
+    let bytes = encode_both(&value);
+    assert_eq!(bytes, expect(|w| concat(&[&w.index(0), &w.u32(1)])));
 
     let mut decoder = wexel::de::SliceDecoder::new(&bytes, interner());
     assert_eq!(<Token<u8> as Decode<Interner>>::decode(&mut decoder).unwrap(), value);
@@ -106,8 +106,8 @@ enum Borrowing<T> {
 
 #[test]
 fn bound_settings_replace_the_default_bounds() {
-    assert_eq!(round_trip(&Tag::<Opaque>::Id(7, PhantomData)), concat(&[&index(0), &7u32.to_le_bytes()]));
-    assert_eq!(round_trip(&Many::Items(vec![1u8, 2])), concat(&[&index(0), &len(2), &[1, 2]]));
+    assert_eq!(round_trip(&Tag::<Opaque>::Id(7, PhantomData)), expect(|w| concat(&[&w.index(0), &w.u32(7)])));
+    assert_eq!(round_trip(&Many::Items(vec![1u8, 2])), expect(|w| concat(&[&w.index(0), &w.len(2), &[1, 2]])));
     let bytes = wexel::encode_to_vec(&Borrowing::Item("x")).unwrap();
     let (value, _): (Borrowing<&str>, usize) = wexel::borrow_decode_from_slice(&bytes).unwrap();
     assert_eq!(value, Borrowing::Item("x"));
@@ -128,7 +128,7 @@ enum Pathed<T> {
 #[test]
 fn another_library_path() {
     let value = Pathed::A(1u8, Flavor::Plain);
-    assert_eq!(round_trip(&value), concat(&[&index(0), &[1], &0u32.to_le_bytes()]));
+    assert_eq!(round_trip(&value), expect(|w| concat(&[&w.index(0), &[1], &w.u32(0)])));
     assert!(matches!(
         wexel::decode_from_slice::<Pathed<u8>>(&index(2)),
         Err(DecodeError::UnexpectedVariant { found: 2, type_name: "Pathed", .. })

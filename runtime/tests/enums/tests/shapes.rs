@@ -4,7 +4,7 @@
 
 use wexel::error::{AllowedEnumVariants, DecodeError};
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, expect, round_trip, Encoded};
 use wexel_enum_tests::index;
 
 #[derive(Encode, Decode, Clone, Debug, PartialEq)]
@@ -19,16 +19,16 @@ enum Shape<T> {
 
 #[test]
 fn each_variant_writes_its_position_then_its_fields() {
-    let cases: Vec<(Shape<u16>, Vec<u8>)> = vec![
-        (Shape::Dot, index(0).to_vec()),
-        (Shape::Line(5, 6), concat(&[&index(1), &[5, 6]])),
-        (Shape::Rect { w: 0x0201, h: 0x0403 }, concat(&[&index(2), &[1, 2, 3, 4]])),
-        (Shape::Empty(), index(3).to_vec()),
-        (Shape::Blank {}, index(4).to_vec()),
-        (Shape::Nested(None, vec![]), concat(&[&index(5), &[0], &len(0)])),
+    let cases: Vec<(Shape<u16>, Encoded)> = vec![
+        (Shape::Dot, expect(|w| w.index(0))),
+        (Shape::Line(5, 6), expect(|w| concat(&[&w.index(1), &[5, 6]]))),
+        (Shape::Rect { w: 0x0201, h: 0x0403 }, expect(|w| concat(&[&w.index(2), &w.u16(0x0201), &w.u16(0x0403)]))),
+        (Shape::Empty(), expect(|w| w.index(3))),
+        (Shape::Blank {}, expect(|w| w.index(4))),
+        (Shape::Nested(None, vec![]), expect(|w| concat(&[&w.index(5), &[0], &w.len(0)]))),
         (
             Shape::Nested(Some(Box::new(Shape::Line(1, 2))), vec![7]),
-            concat(&[&index(5), &[1], &index(1), &[1, 2], &len(1), &[7, 0]]),
+            expect(|w| concat(&[&w.index(5), &[1], &w.index(1), &[1, 2], &w.len(1), &w.u16(7)])),
         ),
     ];
     for (value, expected) in cases {
@@ -47,9 +47,13 @@ fn an_index_past_the_last_variant_is_an_unexpected_variant() {
         assert_eq!(wexel::decode_from_slice::<Shape<u8>>(&index(found)).unwrap_err(), expected);
         assert_eq!(wexel::borrow_decode_from_slice::<Shape<u8>>(&index(found)).unwrap_err(), expected);
     }
-    // Three bytes are not an index at all.
+    // Bytes cut short are not an index at all.
+    for cut in [&[0xfa, 0, 0, 0][..], &[0xf0]] {
+        assert_eq!(wexel::decode_from_slice::<Shape<u8>>(cut).unwrap_err(), DecodeError::UnexpectedEnd { additional: 1 });
+    }
     assert_eq!(
-        wexel::decode_from_slice::<Shape<u8>>(&[0, 0, 0]).unwrap_err(),
+        wexel::decode_from_slice_with_config::<Shape<u8>, _, _>(&[0, 0, 0], (), wexel::Limits::new(), wexel::config::FixedWidth)
+            .unwrap_err(),
         DecodeError::UnexpectedEnd { additional: 1 }
     );
 }
@@ -62,7 +66,7 @@ enum Single {
 
 #[test]
 fn a_single_variant_enum_has_the_range_zero_to_zero() {
-    assert_eq!(round_trip(&Single::Only { value: 9 }), concat(&[&index(0), &9u32.to_le_bytes()]));
+    assert_eq!(round_trip(&Single::Only { value: 9 }), expect(|w| concat(&[&w.index(0), &w.u32(9)])));
     assert_eq!(
         wexel::decode_from_slice::<Single>(&index(1)).unwrap_err(),
         DecodeError::UnexpectedVariant { found: 1, type_name: "Single", allowed: &AllowedEnumVariants::Range { min: 0, max: 0 } }

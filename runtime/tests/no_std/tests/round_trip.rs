@@ -7,7 +7,7 @@ use std::num::NonZero;
 use std::time::Duration;
 
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{len, round_trip};
+use wexel_contract_tests::check::{round_trip, Wire};
 use wexel_no_std_tests::{decode_header, decode_view, encode_header, Header, Message, Named, Tagged, View};
 
 fn header() -> Header {
@@ -32,18 +32,20 @@ fn header() -> Header {
 fn header_round_trips_through_the_no_std_library() {
     let header = header();
     let bytes = round_trip(&header);
-    assert_eq!(encode_header(&header).unwrap(), bytes);
+    assert_eq!(encode_header(&header).unwrap(), bytes.standard);
     assert_eq!(decode_header(&bytes).unwrap(), (header, bytes.len()));
-    // The id, then the name, then the timeout.
-    assert_eq!(bytes[..4], [7, 0, 0, 0]);
-    assert_eq!(bytes[4..16], [&len(4)[..], b"node"].concat());
-    assert_eq!(bytes[16..28], [&1u64.to_le_bytes()[..], &500_000_000u32.to_le_bytes()].concat());
+    // The id, then the name, then the timeout, in each configuration.
+    let nanos = 500_000_000u32;
+    assert_eq!(bytes.standard[..12], [&[7, 4][..], b"node", &[1, 0xfa], &nanos.to_le_bytes()].concat());
+    assert_eq!(bytes.fixed[..4], [7, 0, 0, 0]);
+    assert_eq!(bytes.fixed[4..16], [&Wire::Fixed.len(4)[..], b"node"].concat());
+    assert_eq!(bytes.fixed[16..28], [&1u64.to_le_bytes()[..], &nanos.to_le_bytes()].concat());
 }
 
 #[test]
 fn a_zero_id_is_refused() {
     let mut bytes = encode_header(&header()).unwrap();
-    bytes[..4].fill(0);
+    bytes[0] = 0;
     assert_eq!(decode_header(&bytes).unwrap_err(), wexel::error::DecodeError::UnexpectedZero { type_name: "NonZero<u32>" });
 }
 

@@ -3,7 +3,7 @@
 use wexel::error::DecodeError;
 use wexel::{BorrowDecode, Decode, Encode};
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, expect, round_trip, Wire};
 
 #[derive(Encode, BorrowDecode, Debug, PartialEq)]
 struct Packet<'a> {
@@ -40,7 +40,7 @@ fn assert_borrowed(input: &[u8], part: &[u8]) {
 fn borrowed_fields_point_into_the_input() {
     let packet = Packet { kind: 1, name: "ping", payload: &[9, 8] };
     let bytes = borrow_round_trip!(&packet);
-    assert_eq!(bytes, concat(&[&[1], &len(4), b"ping", &len(2), &[9, 8]]));
+    assert_eq!(bytes, expect(|w| concat(&[&[1], &w.len(4), b"ping", &w.len(2), &[9, 8]])));
     let (decoded, _) = wexel::borrow_decode_from_slice::<Packet<'_>>(&bytes).unwrap();
     assert_borrowed(&bytes, decoded.name.as_bytes());
     assert_borrowed(&bytes, decoded.payload);
@@ -58,14 +58,14 @@ fn borrowed_fields_point_into_the_input() {
 
     let split = Split("k", b"v");
     let bytes = borrow_round_trip!(&split);
-    assert_eq!(bytes, concat(&[&len(1), b"k", &len(1), b"v"]));
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"k", &w.len(1), b"v"])));
 }
 
 #[test]
 fn a_parameter_that_borrows() {
     let holder = Holder { count: 1, item: "in" };
     let bytes = borrow_round_trip!(&holder);
-    assert_eq!(bytes, concat(&[&[1], &len(2), b"in"]));
+    assert_eq!(bytes, expect(|w| concat(&[&[1], &w.len(2), b"in"])));
     let (decoded, _) = wexel::borrow_decode_from_slice::<Holder<&str>>(&bytes).unwrap();
     assert_borrowed(&bytes, decoded.item.as_bytes());
     // The same struct with an owned parameter decodes through either trait.
@@ -74,11 +74,10 @@ fn a_parameter_that_borrows() {
 
 #[test]
 fn bad_borrowed_input_is_an_error() {
-    let bad_utf8 = concat(&[&[1], &len(1), &[0xc3], &len(0)]);
-    assert!(matches!(wexel::borrow_decode_from_slice::<Packet<'_>>(&bad_utf8), Err(DecodeError::InvalidUtf8(_))));
-    let too_long = concat(&[&[1], &len(0), &len(9), &[1, 2]]);
-    assert_eq!(
-        wexel::borrow_decode_from_slice::<Packet<'_>>(&too_long).unwrap_err(),
-        DecodeError::UnexpectedEnd { additional: 7 }
-    );
+    for w in Wire::BOTH {
+        let bad_utf8 = concat(&[&[1], &w.len(1), &[0xc3], &w.len(0)]);
+        assert!(matches!(w.borrow_decode::<Packet<'_>>(&bad_utf8), Err(DecodeError::InvalidUtf8(_))));
+        let too_long = concat(&[&[1], &w.len(0), &w.len(9), &[1, 2]]);
+        assert_eq!(w.borrow_decode::<Packet<'_>>(&too_long).unwrap_err(), DecodeError::UnexpectedEnd { additional: 7 });
+    }
 }

@@ -10,7 +10,7 @@ use wexel::de::{BorrowDecoder, Decoder};
 use wexel::enc::Encoder;
 use wexel::error::{DecodeError, EncodeError};
 use wexel::{BorrowDecode, Decode, Encode};
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip, Wire};
 
 /// A type without any wexel impl: where a struct names it, only a skipped
 /// field or a field function can carry it.
@@ -60,11 +60,12 @@ struct SplitSettings {
 #[test]
 fn skipped_fields_take_no_byte_and_decode_as_their_default() {
     let session = Session { id: 0x0102, cache: vec![], retries: 7, opaque: Opaque(0), last: 9 };
-    assert_eq!(round_trip(&session), [0x02, 0x01, 9]);
+    assert_eq!(round_trip(&session), expect(|w| concat(&[&w.u16(0x0102), &[9]])));
+    assert_eq!(round_trip(&session).fixed, [0x02, 0x01, 9]);
     // What was in the skipped fields does not survive the trip.
     let busy = Session { id: 1, cache: vec!["x".into()], retries: 1, opaque: Opaque(5), last: 2 };
-    let bytes = wexel::encode_to_vec(&busy).unwrap();
-    assert_eq!(bytes, [1, 0, 2]);
+    let bytes = encode_both(&busy);
+    assert_eq!(bytes, expect(|w| concat(&[&w.u16(1), &[2]])));
     let (decoded, _) = wexel::decode_from_slice::<Session>(&bytes).unwrap();
     assert_eq!(decoded, Session { id: 1, cache: vec![], retries: 7, opaque: Opaque(0), last: 2 });
     let (borrowed, _) = wexel::borrow_decode_from_slice::<Session>(&bytes).unwrap();
@@ -72,7 +73,7 @@ fn skipped_fields_take_no_byte_and_decode_as_their_default() {
 
     assert_eq!(round_trip(&Gaps(0, 4, 7)), [4]);
     let tagged = Tagged { value: 3u16, note: Opaque::default(), kind: PhantomData };
-    assert_eq!(round_trip(&tagged), [3, 0]);
+    assert_eq!(round_trip(&tagged), expect(|w| w.u16(3)));
 
     let (split, _) = wexel::decode_from_slice::<SplitSettings>(&[5]).unwrap();
     assert_eq!(split, SplitSettings { retries: 7, last: 5 });
@@ -279,17 +280,20 @@ impl<'a> From<&'a str> for Word<'a> {
 #[test]
 fn conversions_take_the_bytes_of_their_type() {
     let warm = Celsius { degrees: 21.5, label: "decoded" };
-    assert_eq!(round_trip(&warm), wexel::encode_to_vec(&Tenths(215)).unwrap());
-    assert_eq!(round_trip(&warm), [215, 0]);
+    assert_eq!(round_trip(&warm), encode_both(&Tenths(215)));
+    assert_eq!(round_trip(&warm), expect(|w| w.i16(215)));
+    assert_eq!(round_trip(&warm).standard, [0xf0, 190]);
 
     let list = NonEmpty { items: vec![1u8, 2] };
-    assert_eq!(round_trip(&list), concat(&[&len(2), &[1, 2]]));
+    assert_eq!(round_trip(&list), expect(|w| concat(&[&w.len(2), &[1, 2]])));
     let expected = DecodeError::Conversion {
         type_name: core::any::type_name::<NonEmpty<u8>>(),
         message: "the list is empty".into(),
     };
-    assert_eq!(wexel::decode_from_slice::<NonEmpty<u8>>(&len(0)).unwrap_err(), expected);
-    assert_eq!(wexel::borrow_decode_from_slice::<NonEmpty<u8>>(&len(0)).unwrap_err(), expected);
+    for wire in Wire::BOTH {
+        assert_eq!(wire.decode::<NonEmpty<u8>>(&wire.len(0)).unwrap_err(), expected);
+        assert_eq!(wire.borrow_decode::<NonEmpty<u8>>(&wire.len(0)).unwrap_err(), expected);
+    }
     assert_eq!(
         expected.to_string(),
         "the decoded value is not a valid NonEmpty<u8>: the list is empty"

@@ -7,7 +7,7 @@ use core::marker::PhantomData;
 use serde::{Deserialize, Serialize};
 use wexel::{BorrowDecode, Decode, Encode};
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip, Wire};
 
 /// A named struct with a borrowed field and a field of a given type.
 macro_rules! record {
@@ -66,28 +66,31 @@ configured!("::wexel", "", #[wexel(with_serde)] Configured; #[wexel(bounds = "")
 #[test]
 fn structs_from_declarative_macros() {
     let bytes = borrow_round_trip!(&Private { value: 0x0201, text: "p" });
-    assert_eq!(bytes, concat(&[&[1, 2], &len(1), b"p"]));
+    assert_eq!(bytes, expect(|w| concat(&[&w.u16(0x0201), &w.len(1), b"p"])));
     borrow_round_trip!(&Public { value: vec![1], text: "" });
     let bytes = borrow_round_trip!(&Restricted { value: Some('r'), text: "r" });
-    assert_eq!(bytes, concat(&[&[1], &('r' as u32).to_le_bytes(), &len(1), b"r"]));
+    assert_eq!(bytes, expect(|w| concat(&[&[1], &w.char('r'), &w.len(1), b"r"])));
 
     let quiet: Quiet<u8> = Quiet(1, [2, 3]);
     assert_eq!(round_trip(&quiet), vec![1, 2, 3]);
     let loud: Loud<bool> = Loud(4, [true]);
-    assert_eq!(round_trip(&loud), vec![4, 0, 0, 0, 1]);
+    assert_eq!(round_trip(&loud), expect(|w| concat(&[&w.u32(4), &[1]])));
 }
 
 #[test]
 fn settings_from_macro_fragments() {
     let value: Configured<Opaque> = Configured { stamp: Stamp(0x0201), marker: PhantomData };
-    assert_eq!(wexel::encode_to_vec(&value).unwrap(), vec![1, 2]);
-    let (decoded, read) = wexel::decode_from_slice::<Configured<Opaque>>(&[1, 2]).unwrap();
-    assert_eq!((decoded.stamp, read), (Stamp(0x0201), 2));
-    let (decoded, _) = wexel::borrow_decode_from_slice::<Configured<Opaque>>(&[1, 2]).unwrap();
-    assert_eq!(decoded.stamp, Stamp(0x0201));
+    assert_eq!(encode_both(&value), expect(|w| w.u16(0x0201)));
+    for wire in Wire::BOTH {
+        let bytes = wire.u16(0x0201);
+        let (decoded, read) = wire.decode::<Configured<Opaque>>(&bytes).unwrap();
+        assert_eq!((decoded.stamp, read), (Stamp(0x0201), bytes.len()));
+        let (decoded, _) = wire.borrow_decode::<Configured<Opaque>>(&bytes).unwrap();
+        assert_eq!(decoded.stamp, Stamp(0x0201));
+    }
 
     let value: Contained<Opaque> = Contained(Stamp(3), PhantomData);
-    assert_eq!(wexel::encode_to_vec(&value).unwrap(), vec![3, 0]);
+    assert_eq!(encode_both(&value), expect(|w| w.u16(3)));
     let (decoded, _) = wexel::decode_from_slice::<Contained<Opaque>>(&[3, 0]).unwrap();
     assert_eq!(decoded.0, Stamp(3));
 }

@@ -22,8 +22,7 @@ struct u32;
 /// which always means the crate.
 mod wexel {}
 
-use ::wexel::encode_to_vec;
-use wexel_contract_tests::check::{concat, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip};
 
 /// Field names that the generated methods also use: `encoder` and `decoder`
 /// are their arguments, the others name their generic parameters, paths and
@@ -84,10 +83,10 @@ fn shadowed_names_and_clashing_fields() {
     let value =
         Clash { encoder: 1, decoder: 2, __E: 3, __D: 4, __Context: 5, core: 6, wexel: 7, field_0: 8, r#type: 9 };
     assert_eq!(round_trip(&value), vec![1, 2, 3, 4, 5, 6, 7, 8, 9]);
-    assert_eq!(round_trip(&Positional(1u8, 2u16, std::option::Option::Some(3u16))), vec![1, 2, 0, 1, 3, 0]);
+    assert_eq!(round_trip(&Positional(1u8, 2u16, std::option::Option::Some(3u16))), expect(|w| concat(&[&[1], &w.u16(2), &[1], &w.u16(3)])));
 
     let value = Lifetimes { a: "a", de: &[1] };
-    let bytes = encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, concat(&[&1u64.to_le_bytes(), b"a", &1u64.to_le_bytes(), &[1]]));
+    let bytes = encode_both(&value);
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"a", &w.len(1), &[1]])));
     wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
 }

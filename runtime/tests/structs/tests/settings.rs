@@ -10,7 +10,7 @@ use wexel::enc::Encoder;
 use wexel::error::{DecodeError, EncodeError};
 use wexel::{BorrowDecode, Decode, Encode};
 use wexel_contract_tests::borrow_round_trip;
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip, Wire};
 
 /// A type with serde's traits only; a wexel struct carries it through the
 /// runtime's serde wrappers.
@@ -66,15 +66,15 @@ struct Envelope<T> {
 fn serde_fields_take_the_bytes_of_their_native_twins() {
     let stamp = Stamp { secs: 9, zone: Some("utc".into()) };
     // As (u64, Option<String>) written by the runtime's own impls.
-    let stamp_bytes = wexel::encode_to_vec(&(9u64, Some("utc"))).unwrap();
+    let stamp_bytes = encode_both(&(9u64, Some("utc")));
     let event = Event { id: 1, at: stamp.clone(), tags: vec![Stamp { secs: 2, zone: None }] };
-    assert_eq!(round_trip(&event), concat(&[&1u32.to_le_bytes(), &stamp_bytes, &len(1), &2u64.to_le_bytes(), &[0]]));
-    assert_eq!(round_trip(&Stamped(stamp.clone(), 3)), concat(&[&stamp_bytes, &[3]]));
-    assert_eq!(round_trip(&Envelope { kind: 4, body: stamp.clone() }), concat(&[&[4], &stamp_bytes]));
+    assert_eq!(round_trip(&event), expect(|w| concat(&[&w.u32(1), stamp_bytes.of(w), &w.len(1), &w.u64(2), &[0]])));
+    assert_eq!(round_trip(&Stamped(stamp.clone(), 3)), expect(|w| concat(&[stamp_bytes.of(w), &[3]])));
+    assert_eq!(round_trip(&Envelope { kind: 4, body: stamp.clone() }), expect(|w| concat(&[&[4], stamp_bytes.of(w)])));
 
     let annotated = Annotated { note: Note { text: "hi" }, raw: "there" };
     let bytes = borrow_round_trip!(&annotated);
-    assert_eq!(bytes, concat(&[&len(2), b"hi", &len(5), b"there"]));
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(2), b"hi", &w.len(5), b"there"])));
     let (decoded, _) = wexel::borrow_decode_from_slice::<Annotated<'_>>(&bytes).unwrap();
     assert!(bytes.as_ptr_range().contains(&decoded.note.text.as_ptr()), "the serde field borrows too");
 }
@@ -151,8 +151,8 @@ fn a_fixed_context_reaches_field_decoding() {
         extra: 7u16,
         stamp: Stamp { secs: 1, zone: None },
     };
-    let bytes = wexel::encode_to_vec(&sprite).unwrap();
-    assert_eq!(bytes, concat(&[&len(1), b"s", &[1], &[1, 0], &[7, 0], &1u64.to_le_bytes(), &[0]]));
+    let bytes = encode_both(&sprite);
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"s", &[1], &[1, 0], &w.u16(7), &w.u64(1), &[0]])));
 
     let mut decoder = wexel::de::SliceDecoder::new(&bytes, palette());
     assert_eq!(<Sprite<u16> as Decode<Palette>>::decode(&mut decoder).unwrap(), sprite);
@@ -168,8 +168,8 @@ fn a_fixed_context_reaches_field_decoding() {
     let (decoded, _) = wexel::decode_from_slice_with_context::<Sprite<u16>, _>(&bytes, other).unwrap();
     assert_eq!(decoded.fill.rgb, [2, 2, 2]);
 
-    let mut missing = bytes.clone();
-    missing[len(1).len() + 1] = 5;
+    let mut missing = bytes.standard.clone();
+    missing[Wire::Standard.len(1).len() + 1] = 5;
     assert_eq!(
         wexel::decode_from_slice_with_context::<Sprite<u16>, _>(&missing, palette()).unwrap_err(),
         DecodeError::Custom("color 5 is not in the palette".into())
@@ -229,8 +229,8 @@ struct Concrete {
 
 #[test]
 fn bound_settings_replace_the_default_predicates() {
-    assert_eq!(round_trip(&Id::<Opaque> { raw: 7, kind: PhantomData }), 7u32.to_le_bytes().to_vec());
-    assert_eq!(round_trip(&Many { items: vec![1u8, 2] }), concat(&[&len(2), &[1, 2]]));
+    assert_eq!(round_trip(&Id::<Opaque> { raw: 7, kind: PhantomData }), expect(|w| w.u32(7)));
+    assert_eq!(round_trip(&Many { items: vec![1u8, 2] }), expect(|w| concat(&[&w.len(2), &[1, 2]])));
     assert_eq!(round_trip(&Concrete { value: 3 }), vec![3]);
 
     let bytes = wexel::encode_to_vec(&Borrowing { item: "x" }).unwrap();
@@ -341,11 +341,11 @@ struct ThroughExternCrate<'a, T> {
 #[test]
 fn another_library_path() {
     let value = ThroughModule { item: 1u8, stamp: Stamp { secs: 2, zone: None } };
-    assert_eq!(round_trip(&value), concat(&[&[1], &2u64.to_le_bytes(), &[0]]));
+    assert_eq!(round_trip(&value), expect(|w| concat(&[&[1], &w.u64(2), &[0]])));
 
     let value = ThroughExternCrate { name: "n", color: Color { index: 0, rgb: [0, 0, 0] }, item: 'c' };
-    let bytes = wexel::encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, concat(&[&len(1), b"n", &[0], &('c' as u32).to_le_bytes()]));
+    let bytes = encode_both(&value);
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"n", &[0], &w.char('c')])));
     let (decoded, _) =
         wexel::borrow_decode_from_slice_with_context::<ThroughExternCrate<'_, char>, _>(&bytes, palette()).unwrap();
     assert_eq!(decoded, value);

@@ -3,7 +3,7 @@
 
 use wexel::error::DecodeError;
 use wexel::{BorrowDecode, Decode, Encode};
-use wexel_contract_tests::check::{concat, len, round_trip};
+use wexel_contract_tests::check::{concat, encode_both, expect, round_trip, Wire};
 
 #[derive(Encode, Decode, Debug, PartialEq)]
 struct Unit;
@@ -68,11 +68,12 @@ struct BorrowOnly {
 #[test]
 fn fields_are_written_in_declaration_order_without_framing() {
     let header = Header { magic: 0x5745_584c, version: 0x0102, flags: 0x80, name: "hd".into() };
-    let header_bytes = concat(&[&[0x4c, 0x58, 0x45, 0x57], &[0x02, 0x01], &[0x80], &len(2), b"hd"]);
+    let header_bytes = expect(|w| concat(&[&w.u32(0x5745_584c), &w.u16(0x0102), &[0x80], &w.len(2), b"hd"]));
+    assert_eq!(header_bytes.fixed[..7], [0x4c, 0x58, 0x45, 0x57, 0x02, 0x01, 0x80]);
     assert_eq!(round_trip(&header), header_bytes);
     assert_eq!(
         round_trip(&Rgb(1, 0x0302, 0x0706_0504)),
-        vec![1, 2, 3, 4, 5, 6, 7],
+        expect(|w| concat(&[&[1], &w.u16(0x0302), &w.u32(0x0706_0504)])),
         "tuple fields in order, each in its own width"
     );
 
@@ -87,9 +88,11 @@ fn fields_are_written_in_declaration_order_without_framing() {
         })),
         pair: (Unit, EmptyParens(), -1),
     };
-    let inner = concat(&[&[0; 7], &len(0), &len(0), &[0], &[0]]);
-    let expected =
-        concat(&[&header_bytes, &len(2), &[9, 0, 0, 0, 0, 0, 0], &[0, 0, 0, 9, 0, 0, 0], &[1], &inner, &[0xff]]);
+    let inner = expect(|w| concat(&[&w.u32(0), &w.u16(0), &[0], &w.len(0), &w.len(0), &[0], &[0]]));
+    let rgb = |w: Wire, r: u8, g: u16, b: u32| concat(&[&[r], &w.u16(g), &w.u32(b)]);
+    let expected = expect(|w| {
+        concat(&[header_bytes.of(w), &w.len(2), &rgb(w, 9, 0, 0), &rgb(w, 0, 0, 9), &[1], inner.of(w), &[0xff]])
+    });
     assert_eq!(round_trip(&document), expected);
 }
 
@@ -105,34 +108,34 @@ fn structs_without_fields_take_no_bytes() {
 #[test]
 fn raw_identifiers_and_other_attributes() {
     let value = r#struct { r#type: 1, r#match: 0x0302, r#fn: vec![4] };
-    assert_eq!(round_trip(&value), concat(&[&[1, 2, 3], &len(1), &[4]]));
+    assert_eq!(round_trip(&value), expect(|w| concat(&[&[1], &w.u16(0x0302), &w.len(1), &[4]])));
     assert_eq!(round_trip(&Annotated { first: 5, second: 6 }), vec![5, 6]);
 }
 
 #[test]
 fn a_borrow_decode_derive_alone() {
     let value = BorrowOnly { a: 7, b: "seven".into() };
-    let bytes = wexel::encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, concat(&[&[7, 0], &len(5), b"seven"]));
+    let bytes = encode_both(&value);
+    assert_eq!(bytes, expect(|w| concat(&[&w.u16(7), &w.len(5), b"seven"])));
     wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
 }
 
 #[test]
 fn field_errors_pass_through_unchanged() {
     // The error of the failing field is the struct's error, unwrapped.
-    let cases: &[(&[u8], DecodeError)] = &[
-        (&[1, 2], DecodeError::UnexpectedEnd { additional: 1 }),
-        (&[1, 2, 3, 4, 5, 6], DecodeError::UnexpectedEnd { additional: 1 }),
-    ];
-    for (bytes, expected) in cases {
-        assert_eq!(&wexel::decode_from_slice::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?}");
-        assert_eq!(&wexel::borrow_decode_from_slice::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?}");
+    for w in Wire::BOTH {
+        // Cut one byte short of the u16, then of the u32.
+        let cut = |bytes: Vec<u8>| bytes[..bytes.len() - 1].to_vec();
+        let cases = [cut(concat(&[&[1], &w.u16(0x0302)])), cut(concat(&[&[1], &w.u16(0x0302), &w.u32(0x0706_0504)]))];
+        for bytes in &cases {
+            let expected = DecodeError::UnexpectedEnd { additional: 1 };
+            assert_eq!(w.decode::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?} in {w:?}");
+            assert_eq!(w.borrow_decode::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?} in {w:?}");
+        }
+        let header_start = concat(&[&w.u32(0), &w.u16(0), &[0]]);
+        let bad_name = concat(&[&header_start, &w.len(1), &[0xff]]);
+        assert!(matches!(w.decode::<Header>(&bad_name), Err(DecodeError::InvalidUtf8(_))));
+        let bad_option = concat(&[&header_start, &w.len(0), &w.len(0), &[2]]);
+        assert_eq!(w.decode::<Document>(&concat(&[&bad_option, &[0]])).unwrap_err(), DecodeError::InvalidOptionTag(2));
     }
-    let bad_name = concat(&[&[0; 7], &len(1), &[0xff]]);
-    assert!(matches!(wexel::decode_from_slice::<Header>(&bad_name), Err(DecodeError::InvalidUtf8(_))));
-    let bad_option = concat(&[&[0; 7], &len(0), &len(0), &[2]]);
-    assert_eq!(
-        wexel::decode_from_slice::<Document>(&concat(&[&bad_option, &[0]])).unwrap_err(),
-        DecodeError::InvalidOptionTag(2)
-    );
 }

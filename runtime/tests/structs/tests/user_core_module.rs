@@ -6,7 +6,7 @@
 mod core {}
 
 use wexel::{Decode, Encode};
-use wexel_contract_tests::check::round_trip;
+use wexel_contract_tests::check::{concat, expect, round_trip};
 
 #[derive(Encode, Decode, Debug, PartialEq)]
 struct Plain {
@@ -30,8 +30,8 @@ enum Never {}
 fn a_user_module_named_core() {
     assert_eq!(round_trip(&Plain { value: 1 }), vec![1]);
     assert_eq!(round_trip(&Generic(2u8)), vec![2]);
-    assert_eq!(round_trip(&Choice::On(3)), vec![1, 0, 0, 0, 3]);
-    assert_eq!(round_trip(&Choice::Off), vec![0, 0, 0, 0]);
+    assert_eq!(round_trip(&Choice::On(3)), expect(|w| concat(&[&w.index(1), &[3]])));
+    assert_eq!(round_trip(&Choice::Off), expect(|w| w.index(0)));
     assert!(matches!(
         wexel::decode_from_slice::<Never>(&[]),
         Err(wexel::error::DecodeError::EmptyEnum { .. })

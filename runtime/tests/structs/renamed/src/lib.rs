@@ -45,19 +45,27 @@ mod tests {
 
     #[test]
     fn every_runtime_path_goes_through_the_setting() {
+        // The default configuration, then the fixed-width one.
+        let fixed = runtime::config::FixedWidth;
         let value = Absolute { item: 1u8, stamp: Stamp { secs: 2 } };
         let bytes = runtime::encode_to_vec(&value).unwrap();
-        assert_eq!(bytes, [1, 2, 0, 0, 0]);
-        assert_eq!(runtime::decode_from_slice::<Absolute<u8>>(&bytes).unwrap(), (value, 5));
+        assert_eq!(bytes, [1, 2]);
+        assert_eq!(runtime::encode_to_vec_with_config(&value, fixed).unwrap(), [1, 2, 0, 0, 0]);
+        assert_eq!(runtime::decode_from_slice::<Absolute<u8>>(&bytes).unwrap(), (value, 2));
 
         let value = Reexported(3u16, Stamp { secs: 4 }, core::marker::PhantomData);
         let bytes = runtime::encode_to_vec(&value).unwrap();
-        assert_eq!(bytes, [3, 0, 4, 0, 0, 0]);
-        assert_eq!(runtime::decode_from_slice::<Reexported<'_, u16>>(&bytes).unwrap(), (value, 6));
+        assert_eq!(bytes, [3, 4]);
+        assert_eq!(runtime::encode_to_vec_with_config(&value, fixed).unwrap(), [3, 0, 4, 0, 0, 0]);
+        assert_eq!(runtime::decode_from_slice::<Reexported<'_, u16>>(&bytes).unwrap(), (value, 2));
 
         let value = Aliased { name: "a", item: 'b' };
         let bytes = runtime::encode_to_vec(&value).unwrap();
-        assert_eq!(bytes, [1, 0, 0, 0, 0, 0, 0, 0, b'a', b'b', 0, 0, 0]);
+        assert_eq!(bytes, [1, b'a', b'b']);
+        assert_eq!(
+            runtime::encode_to_vec_with_config(&value, fixed).unwrap(),
+            [1, 0, 0, 0, 0, 0, 0, 0, b'a', b'b', 0, 0, 0]
+        );
         assert_eq!(runtime::borrow_decode_from_slice::<Aliased<'_, char>>(&bytes).unwrap(), (value, bytes.len()));
     }
 }

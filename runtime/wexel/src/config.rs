@@ -73,10 +73,16 @@ pub struct Config {
 
 impl Config {
     /// The default: variable-length integers, little-endian.
-    pub const STANDARD: Config = Config { int_encoding: IntEncoding::Variable, byte_order: ByteOrder::Little };
+    pub const STANDARD: Config = Config {
+        int_encoding: IntEncoding::Variable,
+        byte_order: ByteOrder::Little,
+    };
 
     /// Fixed-width integers, little-endian: the bytes of wexel 0.1.
-    pub const FIXED_WIDTH: Config = Config { int_encoding: IntEncoding::Fixed, byte_order: ByteOrder::Little };
+    pub const FIXED_WIDTH: Config = Config {
+        int_encoding: IntEncoding::Fixed,
+        byte_order: ByteOrder::Little,
+    };
 
     /// [`Config::STANDARD`].
     pub const fn new() -> Self {

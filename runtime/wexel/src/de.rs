@@ -100,6 +100,23 @@ pub trait Decoder {
     /// nothing, one over a stream may have consumed what was there.
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError>;
 
+    /// The input not read yet that the decoder holds in memory, which may be
+    /// only a part of what is left; [`consume`](Self::consume) then moves
+    /// past bytes taken from it. Integer reads take their bytes from here
+    /// when it holds them, in one step rather than a `read` per part. The
+    /// provided method holds nothing.
+    #[inline]
+    fn buffered(&self) -> &[u8] {
+        &[]
+    }
+
+    /// Moves past the first `len` bytes of [`buffered`](Self::buffered),
+    /// which holds at least `len`. The provided method does nothing.
+    #[inline]
+    fn consume(&mut self, len: usize) {
+        let _ = len;
+    }
+
     /// The number of input bytes not read yet. Length prefixes are checked
     /// against it before anything is allocated, and reservations ahead of
     /// the elements are bounded by it. A decoder over a stream, which cannot
@@ -130,9 +147,9 @@ pub trait Decoder {
             self.release_memory(filled);
             bytes.resize(room, 0);
             self.read(&mut bytes[filled..]).map_err(|error| match error {
-                DecodeError::UnexpectedEnd { additional } => {
-                    DecodeError::UnexpectedEnd { additional: additional.saturating_add(len - filled - chunk) }
-                }
+                DecodeError::UnexpectedEnd { additional } => DecodeError::UnexpectedEnd {
+                    additional: additional.saturating_add(len - filled - chunk),
+                },
                 other => other,
             })?;
         }
@@ -211,6 +228,16 @@ impl<D: Decoder + ?Sized> Decoder for &mut D {
 
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
         (**self).read(buf)
+    }
+
+    #[inline]
+    fn buffered(&self) -> &[u8] {
+        (**self).buffered()
+    }
+
+    #[inline]
+    fn consume(&mut self, len: usize) {
+        (**self).consume(len)
     }
 
     fn remaining(&self) -> usize {
@@ -310,7 +337,13 @@ impl<'de, Context, C: ConfigType> SliceDecoder<'de, Context, C> {
     pub fn with_config(input: &'de [u8], context: Context, limits: Limits, config: C) -> Self {
         let _ = config;
         let budget = Budget::new(&limits, limits.max_memory_for_slice(input.len()));
-        Self { input, position: 0, context, budget, config: PhantomData }
+        Self {
+            input,
+            position: 0,
+            context,
+            budget,
+            config: PhantomData,
+        }
     }
 
     /// The number of bytes read so far.
@@ -335,10 +368,13 @@ impl<'de, Context, C: ConfigType> SliceDecoder<'de, Context, C> {
         self.context
     }
 
+    #[inline]
     fn take(&mut self, len: usize) -> Result<&'de [u8], DecodeError> {
         let left = &self.input[self.position..];
         if len > left.len() {
-            return Err(DecodeError::UnexpectedEnd { additional: len - left.len() });
+            return Err(DecodeError::UnexpectedEnd {
+                additional: len - left.len(),
+            });
         }
         self.position += len;
         Ok(&left[..len])
@@ -353,9 +389,20 @@ impl<'de, Context, C: ConfigType> Decoder for SliceDecoder<'de, Context, C> {
         &mut self.context
     }
 
+    #[inline]
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
         buf.copy_from_slice(self.take(buf.len())?);
         Ok(())
+    }
+
+    #[inline]
+    fn buffered(&self) -> &[u8] {
+        &self.input[self.position..]
+    }
+
+    #[inline]
+    fn consume(&mut self, len: usize) {
+        self.position = (self.position + len).min(self.input.len());
     }
 
     fn remaining(&self) -> usize {
@@ -426,8 +473,15 @@ impl Elements {
     }
 }
 
-/// Reads `N` bytes.
+/// Reads `N` bytes: from the decoder's buffer when it holds them, else
+/// through `read`.
+#[inline]
 pub(crate) fn read_array<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -> Result<[u8; N], DecodeError> {
+    if let Some(bytes) = decoder.buffered().first_chunk::<N>() {
+        let bytes = *bytes;
+        decoder.consume(N);
+        return Ok(bytes);
+    }
     let mut bytes = [0u8; N];
     decoder.read(&mut bytes)?;
     Ok(bytes)
@@ -478,9 +532,14 @@ pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(decoder: &mut D, elements
     };
     if !allowed {
         return Err(if elements == Elements::ZeroSized {
-            DecodeError::ZeroSizedLengthExceedsLimit { len, max: MAX_ZERO_SIZED_LEN }
+            DecodeError::ZeroSizedLengthExceedsLimit {
+                len,
+                max: MAX_ZERO_SIZED_LEN,
+            }
         } else {
-            DecodeError::UnexpectedEnd { additional: usize::try_from(len - remaining as u64).unwrap_or(usize::MAX) }
+            DecodeError::UnexpectedEnd {
+                additional: usize::try_from(len - remaining as u64).unwrap_or(usize::MAX),
+            }
         });
     }
     // Either bound is at most usize::MAX, so the conversion is exact.
@@ -514,14 +573,22 @@ pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> u
 /// When `len.claimed`, the claim of the `len.len` elements covers the new
 /// buffer and the old one is claimed while both exist; otherwise each new
 /// buffer is claimed before it is allocated and the old one released after.
-pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(elements: &mut Vec<T>, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(
+    elements: &mut Vec<T>,
+    len: Len,
+    decoder: &mut D,
+) -> Result<(), DecodeError> {
     let (filled, capacity) = (elements.len(), elements.capacity());
     if filled < capacity {
         return Ok(());
     }
     // Zero-sized elements never fill a vector, so the size is not zero.
     let size = core::mem::size_of::<T>();
-    let room = capacity.saturating_mul(2).max(capacity_for::<T, _>(len.len, decoder)).min(len.len).max(filled + 1);
+    let room = capacity
+        .saturating_mul(2)
+        .max(capacity_for::<T, _>(len.len, decoder))
+        .min(len.len)
+        .max(filled + 1);
     let old = capacity.saturating_mul(size);
     decoder.claim_memory(if len.claimed { old } else { room.saturating_mul(size) })?;
     elements.reserve_exact(room - filled);

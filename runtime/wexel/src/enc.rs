@@ -32,6 +32,15 @@ pub trait Encoder {
     fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
         self.write(&[byte])
     }
+
+    /// Appends the first `len` bytes of `bytes` (`len` is at most `N`): how
+    /// variable-length integers are written. The provided method calls
+    /// [`write`](Self::write); an encoder into memory can copy all `N` bytes,
+    /// a copy of a size known at compile time, and keep `len` of them.
+    #[inline]
+    fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
+        self.write(&bytes[..len.min(N)])
+    }
 }
 
 impl<E: Encoder + ?Sized> Encoder for &mut E {
@@ -45,6 +54,11 @@ impl<E: Encoder + ?Sized> Encoder for &mut E {
     #[inline]
     fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
         (**self).write_byte(byte)
+    }
+
+    #[inline]
+    fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
+        (**self).write_prefix(bytes, len)
     }
 }
 
@@ -95,7 +109,10 @@ impl<C: ConfigType> VecEncoder<C> {
     /// ```
     pub fn with_config(bytes: Vec<u8>, config: C) -> Self {
         let _ = config;
-        Self { bytes, config: PhantomData }
+        Self {
+            bytes,
+            config: PhantomData,
+        }
     }
 
     /// The bytes written so far.
@@ -123,6 +140,14 @@ impl<C: ConfigType> Encoder for VecEncoder<C> {
     #[inline]
     fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
         self.bytes.push(byte);
+        Ok(())
+    }
+
+    #[inline]
+    fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
+        let end = self.bytes.len() + len.min(N);
+        self.bytes.extend_from_slice(bytes);
+        self.bytes.truncate(end);
         Ok(())
     }
 }
@@ -162,7 +187,11 @@ impl<'a, C: ConfigType> SliceEncoder<'a, C> {
     /// An encoder that writes from the start of `output`, in the configuration `C`.
     pub fn with_config(output: &'a mut [u8], config: C) -> Self {
         let _ = config;
-        Self { output, needed: 0, config: PhantomData }
+        Self {
+            output,
+            needed: 0,
+            config: PhantomData,
+        }
     }
 
     /// The number of bytes written, or [`EncodeError::OutputTooShort`] with
@@ -180,7 +209,10 @@ impl<'a, C: ConfigType> SliceEncoder<'a, C> {
     /// ```
     pub fn finish(self) -> Result<usize, EncodeError> {
         if self.needed > self.output.len() {
-            return Err(EncodeError::OutputTooShort { needed: self.needed, capacity: self.output.len() });
+            return Err(EncodeError::OutputTooShort {
+                needed: self.needed,
+                capacity: self.output.len(),
+            });
         }
         Ok(self.needed)
     }
@@ -200,7 +232,11 @@ impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
         // Once past the output's length, `needed` stays past it, so no
         // later part is written.
-        match self.output.get_mut(self.needed..).and_then(|rest| rest.get_mut(..bytes.len())) {
+        match self
+            .output
+            .get_mut(self.needed..)
+            .and_then(|rest| rest.get_mut(..bytes.len()))
+        {
             Some(target) => {
                 target.copy_from_slice(bytes);
                 self.needed += bytes.len();
@@ -252,7 +288,10 @@ impl<C: ConfigType> SizeEncoder<C> {
     /// A count of zero, in the configuration `C`.
     pub fn with_config(config: C) -> Self {
         let _ = config;
-        Self { size: 0, config: PhantomData }
+        Self {
+            size: 0,
+            config: PhantomData,
+        }
     }
 
     /// The bytes counted so far.
@@ -275,6 +314,12 @@ impl<C: ConfigType> Encoder for SizeEncoder<C> {
         self.size = self.size.saturating_add(1);
         Ok(())
     }
+
+    #[inline]
+    fn write_prefix<const N: usize>(&mut self, _bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
+        self.size = self.size.saturating_add(len.min(N));
+        Ok(())
+    }
 }
 
 /// Writes a length prefix: a `usize` in the encoder's configuration (a
@@ -283,4 +328,3 @@ impl<C: ConfigType> Encoder for SizeEncoder<C> {
 pub(crate) fn encode_len<E: Encoder + ?Sized>(len: usize, encoder: &mut E) -> Result<(), EncodeError> {
     len.write(encoder)
 }
-

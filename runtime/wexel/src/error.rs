@@ -76,11 +76,20 @@ impl fmt::Display for EncodeError {
         match self {
             Self::UnknownLength => f.write_str("a sequence or map of unknown length cannot be encoded"),
             Self::LengthMismatch { expected, actual } => {
-                write!(f, "a sequence or map announced {expected} elements but produced {actual}")
+                write!(
+                    f,
+                    "a sequence or map announced {expected} elements but produced {actual}"
+                )
             }
-            Self::SkippedField { name } => write!(f, "the struct field `{name}` was skipped, which the format cannot express"),
+            Self::SkippedField { name } => write!(
+                f,
+                "the struct field `{name}` was skipped, which the format cannot express"
+            ),
             Self::OutputTooShort { needed, capacity } => {
-                write!(f, "the encoding takes {needed} bytes, but the output holds only {capacity}")
+                write!(
+                    f,
+                    "the encoding takes {needed} bytes, but the output holds only {capacity}"
+                )
             }
             #[cfg(feature = "std")]
             Self::Io { message, .. } => write!(f, "writing failed: {message}"),
@@ -324,29 +333,56 @@ impl fmt::Display for DecodeError {
                 write!(f, "length {len} of zero-sized elements exceeds the limit {max}")
             }
             Self::StackLimitExceeded { limit } => {
-                write!(f, "collections and pointers nest so deep that decoding would use more than {limit} bytes of stack")
+                write!(
+                    f,
+                    "collections and pointers nest so deep that decoding would use more than {limit} bytes of stack"
+                )
             }
             Self::DepthLimitExceeded { limit } => {
-                write!(f, "collections and pointers nest deeper than the limit of {limit} levels")
+                write!(
+                    f,
+                    "collections and pointers nest deeper than the limit of {limit} levels"
+                )
             }
             Self::MemoryLimitExceeded { needed, limit } => {
-                write!(f, "the decoded value would hold {needed} bytes of memory, above the limit of {limit}")
+                write!(
+                    f,
+                    "the decoded value would hold {needed} bytes of memory, above the limit of {limit}"
+                )
             }
             Self::IntegerOutOfRange { type_name } => write!(f, "integer out of range for {type_name}"),
             Self::NonCanonicalInteger { type_name } => {
-                write!(f, "non-canonical encoding of a {type_name}: a shorter form holds its value")
+                write!(
+                    f,
+                    "non-canonical encoding of a {type_name}: a shorter form holds its value"
+                )
             }
-            Self::UnexpectedVariant { found, type_name, allowed } => {
-                write!(f, "unexpected variant index {found} for {type_name}, allowed: {allowed}")
+            Self::UnexpectedVariant {
+                found,
+                type_name,
+                allowed,
+            } => {
+                write!(
+                    f,
+                    "unexpected variant index {found} for {type_name}, allowed: {allowed}"
+                )
             }
             Self::EmptyEnum { type_name } => {
-                write!(f, "{} has no variants and cannot be decoded", short_type_name(type_name))
+                write!(
+                    f,
+                    "{} has no variants and cannot be decoded",
+                    short_type_name(type_name)
+                )
             }
             #[cfg(feature = "std")]
             Self::Io { message, .. } => write!(f, "reading failed: {message}"),
             Self::SerdeUnsupported(what) => write!(f, "the format does not support {what}"),
             Self::Conversion { type_name, message } => {
-                write!(f, "the decoded value is not a valid {}: {message}", short_type_name(type_name))
+                write!(
+                    f,
+                    "the decoded value is not a valid {}: {message}",
+                    short_type_name(type_name)
+                )
             }
             Self::Custom(message) => f.write_str(message),
             Self::UnexpectedZero { type_name } => write!(f, "unexpected zero for {type_name}"),
@@ -382,7 +418,10 @@ impl DecodeError {
     /// assert_eq!(error.to_string(), "the decoded value is not a valid u8: 300 is too large");
     /// ```
     pub fn conversion<T: ?Sized, E: fmt::Display>(error: E) -> Self {
-        Self::Conversion { type_name: core::any::type_name::<T>(), message: error.to_string() }
+        Self::Conversion {
+            type_name: core::any::type_name::<T>(),
+            message: error.to_string(),
+        }
     }
 }
 

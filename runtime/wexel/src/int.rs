@@ -52,16 +52,18 @@ pub(crate) fn write_varint<E: Encoder + ?Sized>(value: u64, encoder: &mut E) -> 
 /// Writes a value of 2288 or more: its prefix, then the bytes it needs.
 #[inline]
 fn write_payload<E: Encoder + ?Sized>(value: u64, encoder: &mut E) -> Result<(), EncodeError> {
-    let width = (64 - value.leading_zeros() as usize + 7) / 8;
-    let width = width.max(2);
+    // At least 2 bytes: the value is 2288 or more.
+    let width = (71 - value.leading_zeros() as usize) / 8;
     let mut bytes = [0u8; 9];
     bytes[0] = PAYLOAD_PREFIX_BASE + width as u8;
-    if E::CONFIG.big_endian() {
-        bytes[1..=width].copy_from_slice(&value.to_be_bytes()[8 - width..]);
+    // All eight bytes are copied and the first `width` kept: a big-endian
+    // payload is shifted to the front first.
+    bytes[1..].copy_from_slice(&if E::CONFIG.big_endian() {
+        (value << (8 * (8 - width))).to_be_bytes()
     } else {
-        bytes[1..=width].copy_from_slice(&value.to_le_bytes()[..width]);
-    }
-    encoder.write(&bytes[..=width])
+        value.to_le_bytes()
+    });
+    encoder.write_prefix(&bytes, 1 + width)
 }
 
 /// Writes a `u128` as a variable-length integer.
@@ -72,7 +74,11 @@ pub(crate) fn write_varint_u128<E: Encoder + ?Sized>(value: u128, encoder: &mut 
         Err(_) => {
             let mut bytes = [0u8; 17];
             bytes[0] = WIDE_PREFIX;
-            bytes[1..].copy_from_slice(&if E::CONFIG.big_endian() { value.to_be_bytes() } else { value.to_le_bytes() });
+            bytes[1..].copy_from_slice(&if E::CONFIG.big_endian() {
+                value.to_be_bytes()
+            } else {
+                value.to_le_bytes()
+            });
             encoder.write(&bytes)
         }
     }
@@ -88,14 +94,34 @@ pub(crate) fn read_varint<D: Decoder + ?Sized>(
     max: u64,
     type_name: &'static str,
 ) -> Result<u64, DecodeError> {
-    let [first] = read_array::<1, D>(decoder)?;
-    let value = if first <= ONE_BYTE_MAX {
-        u64::from(first)
-    } else if first < PAYLOAD_PREFIX_BASE + 2 {
-        let [low] = read_array::<1, D>(decoder)?;
-        TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(low))
-    } else {
-        read_payload(decoder, first, max_width, type_name)?
+    // The common case, a value below 240, takes one comparison; a whole
+    // form in the decoder's buffer is read from it in one step.
+    let value = match decoder.buffered() {
+        [first, ..] if *first <= ONE_BYTE_MAX => {
+            let value = u64::from(*first);
+            decoder.consume(1);
+            value
+        }
+        [first, second, ..] if *first < PAYLOAD_PREFIX_BASE + 2 => {
+            let value = TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(*second));
+            decoder.consume(2);
+            value
+        }
+        [first, rest @ ..] if *first != WIDE_PREFIX && rest.len() >= 8 => {
+            let width = usize::from(first - PAYLOAD_PREFIX_BASE);
+            if width > max_width {
+                return Err(DecodeError::IntegerOutOfRange { type_name });
+            }
+            let mut payload = [0u8; 8];
+            payload.copy_from_slice(&rest[..8]);
+            let value = payload_value::<D>(payload, width);
+            if value < payload_min(width) {
+                return Err(DecodeError::NonCanonicalInteger { type_name });
+            }
+            decoder.consume(1 + width);
+            value
+        }
+        _ => read_varint_by_parts(decoder, max_width, type_name)?,
     };
     if value > max {
         return Err(DecodeError::IntegerOutOfRange { type_name });
@@ -103,8 +129,48 @@ pub(crate) fn read_varint<D: Decoder + ?Sized>(
     Ok(value)
 }
 
-/// Reads the payload announced by the prefix `first` (0xF8 or above).
+/// The value of the first `width` bytes of `payload`, in the decoder's byte order.
+#[inline(always)]
+fn payload_value<D: Decoder + ?Sized>(payload: [u8; 8], width: usize) -> u64 {
+    let unused = 8 * (8 - width) as u32;
+    if D::CONFIG.big_endian() {
+        u64::from_be_bytes(payload) >> unused
+    } else {
+        // Shifting the unused high bytes out and back clears them.
+        (u64::from_le_bytes(payload) << unused) >> unused
+    }
+}
+
+/// [`read_varint`] through the decoder's `read`, a part at a time: for a
+/// stream, or a form that the buffer does not hold whole.
 #[inline(never)]
+fn read_varint_by_parts<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    max_width: usize,
+    type_name: &'static str,
+) -> Result<u64, DecodeError> {
+    let [first] = read_array::<1, D>(decoder)?;
+    rest_of_varint(decoder, first, max_width, type_name)
+}
+
+/// Reads what follows the first byte `first` of a variable-length integer.
+fn rest_of_varint<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    first: u8,
+    max_width: usize,
+    type_name: &'static str,
+) -> Result<u64, DecodeError> {
+    if first <= ONE_BYTE_MAX {
+        Ok(u64::from(first))
+    } else if first < PAYLOAD_PREFIX_BASE + 2 {
+        let [low] = read_array::<1, D>(decoder)?;
+        Ok(TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(low)))
+    } else {
+        read_payload(decoder, first, max_width, type_name)
+    }
+}
+
+/// Reads the payload announced by the prefix `first` (0xF8 or above).
 fn read_payload<D: Decoder + ?Sized>(
     decoder: &mut D,
     first: u8,
@@ -112,18 +178,20 @@ fn read_payload<D: Decoder + ?Sized>(
     type_name: &'static str,
 ) -> Result<u64, DecodeError> {
     // 0xFF announces 16 bytes, which no type read here holds.
-    let width = if first == WIDE_PREFIX { 16 } else { usize::from(first - PAYLOAD_PREFIX_BASE) };
+    let width = if first == WIDE_PREFIX {
+        16
+    } else {
+        usize::from(first - PAYLOAD_PREFIX_BASE)
+    };
     if width > max_width {
         return Err(DecodeError::IntegerOutOfRange { type_name });
     }
-    let value = match width {
-        2 => u64::from(read_uint::<2, D>(decoder)? as u16),
-        3 => read_uint::<3, D>(decoder)?,
-        4 => read_uint::<4, D>(decoder)?,
-        5 => read_uint::<5, D>(decoder)?,
-        6 => read_uint::<6, D>(decoder)?,
-        7 => read_uint::<7, D>(decoder)?,
-        _ => read_uint::<8, D>(decoder)?,
+    let mut payload = [0u8; 8];
+    decoder.read(&mut payload[..width])?;
+    let value = if D::CONFIG.big_endian() {
+        payload_value::<D>(payload, width)
+    } else {
+        u64::from_le_bytes(payload)
     };
     if value < payload_min(width) {
         return Err(DecodeError::NonCanonicalInteger { type_name });
@@ -141,36 +209,24 @@ fn payload_min(width: usize) -> u64 {
     }
 }
 
-/// Reads `N` (at most 8) bytes as an unsigned integer in the configured byte order.
-#[inline(always)]
-fn read_uint<const N: usize, D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, DecodeError> {
-    let bytes = read_array::<N, D>(decoder)?;
-    let mut wide = [0u8; 8];
-    Ok(if D::CONFIG.big_endian() {
-        wide[8 - N..].copy_from_slice(&bytes);
-        u64::from_be_bytes(wide)
-    } else {
-        wide[..N].copy_from_slice(&bytes);
-        u64::from_le_bytes(wide)
-    })
-}
-
 /// Reads a `u128` as a variable-length integer.
-pub(crate) fn read_varint_u128<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u128, DecodeError> {
-    let [first] = read_array::<1, D>(decoder)?;
+pub(crate) fn read_varint_u128<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    type_name: &'static str,
+) -> Result<u128, DecodeError> {
+    let first = match decoder.buffered().first() {
+        Some(&first) if first != WIDE_PREFIX => return read_varint(decoder, 8, u64::MAX, type_name).map(u128::from),
+        _ => read_array::<1, D>(decoder)?[0],
+    };
     if first != WIDE_PREFIX {
-        let small = if first <= ONE_BYTE_MAX {
-            u64::from(first)
-        } else if first < PAYLOAD_PREFIX_BASE + 2 {
-            let [low] = read_array::<1, D>(decoder)?;
-            TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(low))
-        } else {
-            read_payload(decoder, first, 8, type_name)?
-        };
-        return Ok(u128::from(small));
+        return rest_of_varint(decoder, first, 8, type_name).map(u128::from);
     }
     let bytes = read_array::<16, D>(decoder)?;
-    let value = if D::CONFIG.big_endian() { u128::from_be_bytes(bytes) } else { u128::from_le_bytes(bytes) };
+    let value = if D::CONFIG.big_endian() {
+        u128::from_be_bytes(bytes)
+    } else {
+        u128::from_le_bytes(bytes)
+    };
     if value <= u128::from(u64::MAX) {
         return Err(DecodeError::NonCanonicalInteger { type_name });
     }
@@ -330,7 +386,11 @@ impl Int for u128 {
     fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
         if D::CONFIG.fixed() {
             let bytes = read_array(decoder)?;
-            Ok(if D::CONFIG.big_endian() { u128::from_be_bytes(bytes) } else { u128::from_le_bytes(bytes) })
+            Ok(if D::CONFIG.big_endian() {
+                u128::from_be_bytes(bytes)
+            } else {
+                u128::from_le_bytes(bytes)
+            })
         } else {
             read_varint_u128(decoder, type_name)
         }
@@ -351,7 +411,11 @@ impl Int for i128 {
     fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
         if D::CONFIG.fixed() {
             let bytes = read_array(decoder)?;
-            Ok(if D::CONFIG.big_endian() { i128::from_be_bytes(bytes) } else { i128::from_le_bytes(bytes) })
+            Ok(if D::CONFIG.big_endian() {
+                i128::from_be_bytes(bytes)
+            } else {
+                i128::from_le_bytes(bytes)
+            })
         } else {
             read_varint_u128(decoder, type_name).map(unzigzag_128)
         }

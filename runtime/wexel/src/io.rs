@@ -99,7 +99,14 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
     pub fn with_config(reader: R, context: Context, limits: Limits, config: C) -> Self {
         let _ = config;
         let budget = Budget::new(&limits, limits.max_memory_for_reader());
-        Self { reader, context, bytes_read: 0, peeked: None, budget, config: PhantomData }
+        Self {
+            reader,
+            context,
+            bytes_read: 0,
+            peeked: None,
+            budget,
+            config: PhantomData,
+        }
     }
 
     /// Decodes the next value, with the limits counted for it alone.
@@ -131,13 +138,13 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
     /// use wexel::error::DecodeError;
     /// use wexel::io::ReaderDecoder;
     ///
-    /// let bytes = wexel::encode_to_vec(&(1u16, 2u16)).unwrap();
+    /// let bytes = wexel::encode_to_vec(&(1u16, 300u16)).unwrap();
     /// let mut decoder = ReaderDecoder::new(&bytes[..], ());
     /// assert_eq!(decoder.next_value::<u16>(), Ok(Some(1)));
-    /// assert_eq!(decoder.next_value::<u16>(), Ok(Some(2)));
+    /// assert_eq!(decoder.next_value::<u16>(), Ok(Some(300)));
     /// assert_eq!(decoder.next_value::<u16>(), Ok(None));
     ///
-    /// let mut cut = ReaderDecoder::new(&bytes[..3], ());
+    /// let mut cut = ReaderDecoder::new(&bytes[..2], ());
     /// assert_eq!(cut.next_value::<u16>(), Ok(Some(1)));
     /// assert_eq!(cut.next_value::<u16>(), Err(DecodeError::UnexpectedEnd { additional: 1 }));
     /// ```
@@ -168,7 +175,10 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
     /// assert_eq!(words, ["one", "two", "three"]);
     /// ```
     pub fn values<T: Decode<Context>>(self) -> Values<R, Context, T, C> {
-        Values { decoder: Some(self), values: PhantomData }
+        Values {
+            decoder: Some(self),
+            values: PhantomData,
+        }
     }
 
     /// Fills `buf` from the peeked byte and the reader; returns the bytes
@@ -187,7 +197,10 @@ impl<R: Read, Context, C: ConfigType> ReaderDecoder<R, Context, C> {
                 Err(error) if error.kind() == ErrorKind::Interrupted => {}
                 Err(error) => {
                     self.bytes_read += filled;
-                    return Err(DecodeError::Io { kind: error.kind(), message: error.to_string() });
+                    return Err(DecodeError::Io {
+                        kind: error.kind(),
+                        message: error.to_string(),
+                    });
                 }
             }
         }
@@ -229,7 +242,9 @@ impl<R: Read, Context, C: ConfigType> Decoder for ReaderDecoder<R, Context, C> {
     fn read(&mut self, buf: &mut [u8]) -> Result<(), DecodeError> {
         let filled = self.fill(buf)?;
         if filled < buf.len() {
-            return Err(DecodeError::UnexpectedEnd { additional: buf.len() - filled });
+            return Err(DecodeError::UnexpectedEnd {
+                additional: buf.len() - filled,
+            });
         }
         Ok(())
     }
@@ -299,7 +314,11 @@ impl<W: Write, C: ConfigType> WriterEncoder<W, C> {
     /// An encoder that writes to `writer`, in the configuration `C`.
     pub fn with_config(writer: W, config: C) -> Self {
         let _ = config;
-        Self { writer, bytes_written: 0, config: PhantomData }
+        Self {
+            writer,
+            bytes_written: 0,
+            config: PhantomData,
+        }
     }
 
     /// The number of bytes written so far.
@@ -329,9 +348,10 @@ impl<W: Write, C: ConfigType> Encoder for WriterEncoder<W, C> {
     const CONFIG: Config = C::CONFIG;
 
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
-        self.writer
-            .write_all(bytes)
-            .map_err(|error| EncodeError::Io { kind: error.kind(), message: error.to_string() })?;
+        self.writer.write_all(bytes).map_err(|error| EncodeError::Io {
+            kind: error.kind(),
+            message: error.to_string(),
+        })?;
         self.bytes_written += bytes.len();
         Ok(())
     }

@@ -761,13 +761,13 @@ struct Skipped {
 
 #[test]
 fn every_allocation_counts_against_the_memory_limit() {
-    // 520 bytes: 64 sequences of a million shared pointers to (), which take
+    // 257 bytes: 64 sequences of a million shared pointers to (), which take
     // no input but a reference count each.
-    let mut pointers = 64u64.to_le_bytes().to_vec();
+    let mut pointers = len(64);
     for _ in 0..64 {
-        pointers.extend_from_slice(&(wexel::de::MAX_ZERO_SIZED_LEN as u64).to_le_bytes());
+        pointers.extend_from_slice(&len(wexel::de::MAX_ZERO_SIZED_LEN as u64));
     }
-    assert_eq!(pointers.len(), 520);
+    assert_eq!(pointers.len(), 257);
     let reader = Limits::DEFAULT_READER_MAX_MEMORY;
     let slice = Limits::new().max_memory_for_slice(pointers.len());
     assert_within("Vec<Vec<Rc<()>>> from a reader", reader, false, || {
@@ -876,7 +876,7 @@ fn elements_that_take_no_input_decode_from_slices_and_readers() {
     let most = wexel::encode_to_vec(&vec![Box::new(()); wexel::de::MAX_ZERO_SIZED_LEN]).unwrap();
     let (decoded, _) = wexel::decode_from_slice::<Vec<Box<()>>>(&most).unwrap();
     assert_eq!(decoded.len(), wexel::de::MAX_ZERO_SIZED_LEN);
-    let more = ((wexel::de::MAX_ZERO_SIZED_LEN + 1) as u64).to_le_bytes();
+    let more = len((wexel::de::MAX_ZERO_SIZED_LEN + 1) as u64);
     assert_eq!(
         wexel::decode_from_slice::<Vec<Box<()>>>(&more).unwrap_err(),
         DecodeError::UnexpectedEnd {
@@ -885,7 +885,7 @@ fn elements_that_take_no_input_decode_from_slices_and_readers() {
     );
     // Elements that do take input still find the end: past the bytes left,
     // each element after the one cut counts one byte missing.
-    let cut = [&10u64.to_le_bytes()[..], &[1, 0, 0, 0, 2, 0]].concat();
+    let cut = [&len(10)[..], &[1, 0xfa, 2, 0]].concat();
     assert_eq!(
         wexel::decode_from_slice::<Vec<u32>>(&cut).unwrap_err(),
         DecodeError::UnexpectedEnd { additional: 2 + 8 }

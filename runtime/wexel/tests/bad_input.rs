@@ -12,7 +12,7 @@ use std::collections::hash_map::DefaultHasher;
 use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
 use std::ffi::{CString, OsStr, OsString};
 use std::hash::BuildHasherDefault;
-use std::net::{IpAddr, Ipv6Addr, SocketAddr};
+use std::net::{IpAddr, Ipv6Addr, SocketAddr, SocketAddrV4};
 use std::num::{NonZero, Saturating, Wrapping};
 use std::ops::{Bound, Range, RangeInclusive};
 use std::panic::{catch_unwind, AssertUnwindSafe};
@@ -325,7 +325,9 @@ fn check_twins(bytes: &[u8]) {
         HashSet<u16, Fixed>,
         HashMap<String, Vec<u8>, Fixed>,
         (Duration, SystemTime),
-        (IpAddr, SocketAddr),
+        // Not a `SocketAddr`: serde writes a V6 one without its flow
+        // information and scope id.
+        (IpAddr, SocketAddrV4),
         Result<u8, String>,
         Vec<Option<NonZero<u16>>>,
         (Range<u8>, RangeInclusive<u16>, Wrapping<i16>, Reverse<u8>),
@@ -345,7 +347,7 @@ fn twin_seeds() -> Vec<Vec<u8>> {
         wexel::encode_to_vec(&keyed).unwrap(),
         wexel::encode_to_vec(&HashSet::<u16, Fixed>::from_iter([1, 300, 7])).unwrap(),
         wexel::encode_to_vec(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
-        wexel::encode_to_vec(&(IpAddr::from([10, 0, 0, 1]), SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
+        wexel::encode_to_vec(&(IpAddr::from([10, 0, 0, 1]), SocketAddrV4::new([127, 0, 0, 1].into(), 8080))).unwrap(),
         wexel::encode_to_vec(&vec![NonZero::new(3u16), None]).unwrap(),
         wexel::encode_to_vec(&(PathBuf::from("a/b"), CString::new("c").unwrap())).unwrap(),
         wexel::encode_to_vec(&(AtomicU32::new(9), Mutex::new(vec![1u8, 2]), RwLock::new(true))).unwrap(),

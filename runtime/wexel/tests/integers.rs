@@ -18,12 +18,23 @@ where
 {
     let bytes = wexel::encode_to_vec_with_config(&value, config).unwrap();
     assert_eq!(bytes, expected, "encoding of {value:?} in {config:?}");
-    assert_eq!(wexel::encoded_size_with_config(&value, config).unwrap(), expected.len(), "size of {value:?}");
+    assert_eq!(
+        wexel::encoded_size_with_config(&value, config).unwrap(),
+        expected.len(),
+        "size of {value:?}"
+    );
     let mut buffer = vec![0u8; expected.len()];
-    assert_eq!(wexel::encode_into_slice_with_config(&value, &mut buffer, config), Ok(expected.len()));
+    assert_eq!(
+        wexel::encode_into_slice_with_config(&value, &mut buffer, config),
+        Ok(expected.len())
+    );
     assert_eq!(buffer, expected);
     let decoded = wexel::decode_from_slice_with_config::<T, _, _>(expected, (), Limits::new(), config);
-    assert_eq!(decoded.unwrap(), (value, expected.len()), "decoding {expected:?} in {config:?}");
+    assert_eq!(
+        decoded.unwrap(),
+        (value, expected.len()),
+        "decoding {expected:?} in {config:?}"
+    );
     let borrowed = wexel::borrow_decode_from_slice_with_config::<T, _, _>(expected, (), Limits::new(), config);
     assert_eq!(borrowed.unwrap().1, expected.len());
 }
@@ -133,7 +144,11 @@ fn big_endian_turns_fixed_numbers_and_payloads_around() {
     layout_in(standard_be, 7u32, &[7]);
     layout_in(standard_be, 300u32, &[0xf0, 60]);
     layout_in(standard_be, 0x0102_0304u32, &[0xfa, 1, 2, 3, 4]);
-    layout_in(standard_be, 1u128 << 64, &[&[0xff][..], &[0; 7], &[1], &[0; 8]].concat());
+    layout_in(
+        standard_be,
+        1u128 << 64,
+        &[&[0xff][..], &[0; 7], &[1], &[0; 8]].concat(),
+    );
     layout_in(standard_be, -1.0f64, &(-1.0f64).to_bits().to_be_bytes());
 
     // Floats keep their width in the variable-length configuration.
@@ -160,26 +175,82 @@ fn non_minimal_truncated_and_out_of_range_forms_are_errors() {
     let end = |additional| DecodeError::UnexpectedEnd { additional };
     let cases: Vec<(&str, DecodeError, DecodeError)> = vec![
         // A longer form than the value needs.
-        ("2287 in a payload", standard_error::<u64>(&[0xf8, 0xef, 0x08]), non_canonical("u64")),
-        ("0 in a payload", standard_error::<u16>(&[0xf8, 0, 0]), non_canonical("u16")),
-        ("0xffff in 3 bytes", standard_error::<u32>(&[0xf9, 0xff, 0xff, 0]), non_canonical("u32")),
-        ("u32::MAX in 5 bytes", standard_error::<u64>(&[0xfb, 0xff, 0xff, 0xff, 0xff, 0]), non_canonical("u64")),
-        ("2^56 - 1 in 8 bytes", standard_error::<u64>(&[0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0]), non_canonical("u64")),
-        ("u64::MAX in 16 bytes", standard_error::<u128>(&[&[0xff][..], &[0xff; 8], &[0; 8]].concat()), non_canonical("u128")),
-        ("a non-minimal length", standard_error::<String>(&[0xf8, 2, 0, b'h', b'i']), non_canonical("length")),
-        ("a non-minimal i32", standard_error::<i32>(&[0xfa, 1, 0, 0, 0]), non_canonical("i32")),
+        (
+            "2287 in a payload",
+            standard_error::<u64>(&[0xf8, 0xef, 0x08]),
+            non_canonical("u64"),
+        ),
+        (
+            "0 in a payload",
+            standard_error::<u16>(&[0xf8, 0, 0]),
+            non_canonical("u16"),
+        ),
+        (
+            "0xffff in 3 bytes",
+            standard_error::<u32>(&[0xf9, 0xff, 0xff, 0]),
+            non_canonical("u32"),
+        ),
+        (
+            "u32::MAX in 5 bytes",
+            standard_error::<u64>(&[0xfb, 0xff, 0xff, 0xff, 0xff, 0]),
+            non_canonical("u64"),
+        ),
+        (
+            "2^56 - 1 in 8 bytes",
+            standard_error::<u64>(&[0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0]),
+            non_canonical("u64"),
+        ),
+        (
+            "u64::MAX in 16 bytes",
+            standard_error::<u128>(&[&[0xff][..], &[0xff; 8], &[0; 8]].concat()),
+            non_canonical("u128"),
+        ),
+        (
+            "a non-minimal length",
+            standard_error::<String>(&[0xf8, 2, 0, b'h', b'i']),
+            non_canonical("length"),
+        ),
+        (
+            "a non-minimal i32",
+            standard_error::<i32>(&[0xfa, 1, 0, 0, 0]),
+            non_canonical("i32"),
+        ),
         // Cut short.
         ("no second byte", standard_error::<u32>(&[0xf3]), end(1)),
         ("a short payload", standard_error::<u64>(&[0xfc, 1, 2]), end(4)),
         ("a short wide payload", standard_error::<u128>(&[0xff, 1]), end(15)),
         ("nothing", standard_error::<i64>(&[]), end(1)),
         // Wider than the type.
-        ("u16 past its range", standard_error::<u16>(&[0xf9, 0, 0, 1]), out_of_range("u16")),
-        ("u32 with 8 bytes", standard_error::<u32>(&[0xfe, 0, 0, 0, 0, 0, 0, 0, 1]), out_of_range("u32")),
-        ("u64 with 16 bytes", standard_error::<u64>(&[0xff; 17]), out_of_range("u64")),
-        ("i16 past its range", standard_error::<i16>(&[0xf9, 0, 0, 1]), out_of_range("i16")),
-        ("a char past u32", standard_error::<char>(&[0xfb, 0, 0, 0, 0, 1]), out_of_range("char")),
-        ("a tag past u32", standard_error::<Result<u8, u8>>(&[0xfb, 0, 0, 0, 0, 1]), out_of_range("u32")),
+        (
+            "u16 past its range",
+            standard_error::<u16>(&[0xf9, 0, 0, 1]),
+            out_of_range("u16"),
+        ),
+        (
+            "u32 with 8 bytes",
+            standard_error::<u32>(&[0xfe, 0, 0, 0, 0, 0, 0, 0, 1]),
+            out_of_range("u32"),
+        ),
+        (
+            "u64 with 16 bytes",
+            standard_error::<u64>(&[0xff; 17]),
+            out_of_range("u64"),
+        ),
+        (
+            "i16 past its range",
+            standard_error::<i16>(&[0xf9, 0, 0, 1]),
+            out_of_range("i16"),
+        ),
+        (
+            "a char past u32",
+            standard_error::<char>(&[0xfb, 0, 0, 0, 0, 1]),
+            out_of_range("char"),
+        ),
+        (
+            "a tag past u32",
+            standard_error::<Result<u8, u8>>(&[0xfb, 0, 0, 0, 0, 1]),
+            out_of_range("u32"),
+        ),
     ];
     for (what, found, expected) in cases {
         assert_eq!(found, expected, "{what}");

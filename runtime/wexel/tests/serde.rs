@@ -101,7 +101,14 @@ fn the_data_model_round_trips() {
 fn serde_values_take_the_bytes_of_the_matching_native_types() {
     let value = everything();
     let native = (
-        (value.small, value.wide, value.huge, value.ratio, value.letter, value.name.clone()),
+        (
+            value.small,
+            value.wide,
+            value.huge,
+            value.ratio,
+            value.letter,
+            value.name.clone(),
+        ),
         (value.maybe.clone(), (true, 9u16), (), (-1i8, 1i8)),
         (
             4u64, // commands: a count, then each variant's u32 index and fields
@@ -114,7 +121,11 @@ fn serde_values_take_the_bytes_of_the_matching_native_types() {
         value.fixed,
     );
     for wire in Wire::ALL {
-        assert_eq!(wire.encode(&Compat(&value)).unwrap(), wire.encode(&native).unwrap(), "{wire:?}");
+        assert_eq!(
+            wire.encode(&Compat(&value)).unwrap(),
+            wire.encode(&native).unwrap(),
+            "{wire:?}"
+        );
     }
 }
 
@@ -294,9 +305,21 @@ fn bad_input_gives_the_runtime_errors() {
             (err(&[3], of::<bool>), DecodeError::InvalidBool(3)),
             (err(&wire.u32(0xdfff), of::<char>), DecodeError::InvalidChar(0xdfff)),
             (err(&[2], of::<Option<u8>>), DecodeError::InvalidOptionTag(2)),
-            (err(&cat(&[&wire.len(1), &[0x80]]), of::<String>), DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err())),
-            (err(&cat(&[&wire.len(1), &wire.u16(0x1234)]).split_last().unwrap().1, of::<Vec<u16>>), DecodeError::UnexpectedEnd { additional: 1 }),
-            (err(&cat(&[&wire.index(3), &wire.len(2), b"a"]), of::<Command>), DecodeError::UnexpectedEnd { additional: 1 }),
+            (
+                err(&cat(&[&wire.len(1), &[0x80]]), of::<String>),
+                DecodeError::InvalidUtf8(std::str::from_utf8(&lone_continuation).unwrap_err()),
+            ),
+            (
+                err(
+                    &cat(&[&wire.len(1), &wire.u16(0x1234)]).split_last().unwrap().1,
+                    of::<Vec<u16>>,
+                ),
+                DecodeError::UnexpectedEnd { additional: 1 },
+            ),
+            (
+                err(&cat(&[&wire.index(3), &wire.len(2), b"a"]), of::<Command>),
+                DecodeError::UnexpectedEnd { additional: 1 },
+            ),
             (err(&[], of::<Everything>), DecodeError::UnexpectedEnd { additional: 1 }),
         ];
         for (found, expected) in cases {

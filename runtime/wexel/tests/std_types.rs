@@ -368,9 +368,10 @@ fn paths_and_os_strings_are_utf8_text_and_c_strings_their_bytes() {
     use std::path::{Path, PathBuf};
 
     let text = |text: &str| wexel::encode_to_vec(text).unwrap();
-    layout(PathBuf::from("dir/file.txt"), &text("dir/file.txt"));
-    layout(OsString::from("name"), &text("name"));
-    layout(CString::new("c text").unwrap(), &text("c text"));
+    let text_in = |text: &'static str| Per(move |w: Wire| w.encode(text).unwrap());
+    layout(PathBuf::from("dir/file.txt"), text_in("dir/file.txt"));
+    layout(OsString::from("name"), text_in("name"));
+    layout(CString::new("c text").unwrap(), text_in("c text"));
     assert_eq!(wexel::encode_to_vec(Path::new("p")).unwrap(), text("p"));
     assert_eq!(wexel::encode_to_vec(OsStr::new("o")).unwrap(), text("o"));
     assert_eq!(wexel::encode_to_vec(c"c").unwrap(), text("c"));
@@ -386,13 +387,14 @@ fn paths_and_os_strings_are_utf8_text_and_c_strings_their_bytes() {
 
     // Bytes that are not UTF-8 are refused, as for a String; a NUL inside a C
     // string is refused at its position.
-    let not_utf8 = [&len(2)[..], &[b'a', 0xff]].concat();
-    let utf8_error = std::str::from_utf8(&not_utf8[not_utf8.len() - 2..]).unwrap_err();
+    let not_utf8 = Per(|w: Wire| cat(&[&w.len(2), &[b'a', 0xff]]));
+    let not_text = [b'a', 0xff];
+    let utf8_error = std::str::from_utf8(&not_text).unwrap_err();
     assert_eq!(err::<PathBuf>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
     assert_eq!(err::<OsString>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
-    assert_eq!(err::<CString>(&[&len(3)[..], b"a\0b"].concat()), DecodeError::InteriorNul { position: 1 });
+    assert_eq!(err::<CString>(Per(|w: Wire| cat(&[&w.len(3), b"a\0b"]))), DecodeError::InteriorNul { position: 1 });
     // CString takes any other bytes, UTF-8 or not.
-    layout(CString::new(vec![0xffu8, 1]).unwrap(), &[&len(2)[..], &[0xff, 1]].concat());
+    layout(CString::new(vec![0xffu8, 1]).unwrap(), Per(|w: Wire| cat(&[&w.len(2), &[0xff, 1]])));
 
     // An OS string that is not UTF-8 cannot be written.
     #[cfg(unix)]
@@ -428,7 +430,7 @@ fn atomics_and_locks_are_their_value() {
     let (flag, _) = wexel::decode_from_slice::<AtomicBool>(&[1]).unwrap();
     assert!(flag.load(Ordering::Relaxed));
     assert_eq!(err::<AtomicBool>(&[2]), DecodeError::InvalidBool(2));
-    assert_eq!(err::<Mutex<char>>(&0xd800u32.to_le_bytes()), DecodeError::InvalidChar(0xd800));
+    assert_eq!(err::<Mutex<char>>(Per(|w: Wire| w.u32(0xd800))), DecodeError::InvalidChar(0xd800));
 
     // A lock that a panicking thread held is poisoned: not encoded.
     let lock = std::sync::Arc::new(Mutex::new(1u8));
@@ -459,7 +461,6 @@ fn an_owned_type_holds_a_static_cow_through_decode_owned() {
         raw: Cow<'static, [u8]>,
     }
     let value = Labels { name: Cow::Borrowed("static"), raw: Cow::Owned(vec![1, 2]) };
-    let bytes = wexel::encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, wexel::encode_to_vec(&("static", vec![1u8, 2])).unwrap());
-    layout(value, &bytes);
+    let bytes = Per(|w: Wire| w.encode(&("static", vec![1u8, 2])).unwrap());
+    layout(value, bytes);
 }

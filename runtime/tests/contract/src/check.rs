@@ -157,7 +157,10 @@ impl PartialEq<Vec<u8>> for Encoded {
 
 /// The expected bytes as a function of the configuration.
 pub fn expect(bytes: impl Fn(Wire) -> Vec<u8>) -> Encoded {
-    Encoded { standard: bytes(Wire::Standard), fixed: bytes(Wire::Fixed) }
+    Encoded {
+        standard: bytes(Wire::Standard),
+        fixed: bytes(Wire::Fixed),
+    }
 }
 
 /// `value`'s bytes in both configurations.
@@ -173,7 +176,11 @@ where
     T: Encode + Decode<()> + for<'de> BorrowDecode<'de, ()> + PartialEq + Debug,
 {
     let bytes = encode_both(value);
-    assert_eq!(wexel::encode_to_vec(value).unwrap(), bytes.standard, "the default configuration");
+    assert_eq!(
+        wexel::encode_to_vec(value).unwrap(),
+        bytes.standard,
+        "the default configuration"
+    );
     for wire in Wire::BOTH {
         let bytes = bytes.of(wire);
         check_borrow_decode_in(wire, value, bytes);
@@ -181,7 +188,11 @@ where
         assert_eq!(&decoded, value, "Decode of {bytes:?} in {wire:?}");
         assert_eq!(read, bytes.len(), "Decode of {bytes:?} read {read} bytes in {wire:?}");
         for end in 0..bytes.len() {
-            assert!(wire.decode::<T>(&bytes[..end]).is_err(), "Decode of the prefix {:?} in {wire:?}", &bytes[..end]);
+            assert!(
+                wire.decode::<T>(&bytes[..end]).is_err(),
+                "Decode of the prefix {:?} in {wire:?}",
+                &bytes[..end]
+            );
         }
     }
     bytes
@@ -204,7 +215,11 @@ where
 {
     let (decoded, read) = wire.borrow_decode::<T>(bytes).expect("borrow_decode");
     assert_eq!(&decoded, value, "BorrowDecode of {bytes:?} in {wire:?}");
-    assert_eq!(read, bytes.len(), "BorrowDecode of {bytes:?} read {read} bytes in {wire:?}");
+    assert_eq!(
+        read,
+        bytes.len(),
+        "BorrowDecode of {bytes:?} read {read} bytes in {wire:?}"
+    );
     for end in 0..bytes.len() {
         assert!(
             wire.borrow_decode::<T>(&bytes[..end]).is_err(),
@@ -229,7 +244,6 @@ macro_rules! borrow_round_trip {
         bytes
     }};
 }
-
 
 /// Concatenates byte pieces, for spelling out expected encodings.
 pub fn concat(pieces: &[&[u8]]) -> Vec<u8> {

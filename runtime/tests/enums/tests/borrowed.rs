@@ -22,10 +22,19 @@ enum Text<'a, T> {
 #[test]
 fn borrowed_variants_round_trip_and_point_into_the_input() {
     let cases: Vec<(Text<'static, u16>, Encoded)> = vec![
-        (Text::Borrowed("hi"), expect(|w| concat(&[&w.index(0), &w.len(2), b"hi"]))),
-        (Text::Bytes { raw: &[9, 8] }, expect(|w| concat(&[&w.index(1), &w.len(2), &[9, 8]]))),
+        (
+            Text::Borrowed("hi"),
+            expect(|w| concat(&[&w.index(0), &w.len(2), b"hi"])),
+        ),
+        (
+            Text::Bytes { raw: &[9, 8] },
+            expect(|w| concat(&[&w.index(1), &w.len(2), &[9, 8]])),
+        ),
         (Text::Owned(0x0102), expect(|w| concat(&[&w.index(2), &w.u16(0x0102)]))),
-        (Text::Quoted(Quote { text: "q", line: 3 }), expect(|w| concat(&[&w.index(3), &w.len(1), b"q", &w.u32(3)]))),
+        (
+            Text::Quoted(Quote { text: "q", line: 3 }),
+            expect(|w| concat(&[&w.index(3), &w.len(1), b"q", &w.u32(3)])),
+        ),
         (Text::Nothing, expect(|w| w.index(4))),
     ];
     for (value, expected) in &cases {
@@ -54,9 +63,15 @@ where
 #[test]
 fn several_lifetimes_and_a_const_parameter() {
     let value: Mixed<'_, '_, u8, 3> = Mixed::Both("a", &[1]);
-    assert_eq!(borrow_round_trip!(&value), expect(|w| concat(&[&w.index(0), &w.len(1), b"a", &w.len(1), &[1]])));
+    assert_eq!(
+        borrow_round_trip!(&value),
+        expect(|w| concat(&[&w.index(0), &w.len(1), b"a", &w.len(1), &[1]]))
+    );
     let value: Mixed<'_, '_, u8, 3> = Mixed::Array { items: [4, 5, 6] };
-    assert_eq!(borrow_round_trip!(&value), expect(|w| concat(&[&w.index(1), &[4, 5, 6]])));
+    assert_eq!(
+        borrow_round_trip!(&value),
+        expect(|w| concat(&[&w.index(1), &[4, 5, 6]]))
+    );
 }
 
 /// A lifetime without borrowed data: `Decode` derives, and its `BorrowDecode`
@@ -79,14 +94,20 @@ enum Outer<'a> {
 fn decode_brings_borrow_decode_along() {
     let bytes = encode_both(&Marked::Value(7u32, PhantomData));
     assert_eq!(bytes, expect(|w| concat(&[&w.index(0), &w.u32(7)])));
-    assert_eq!(wexel::decode_from_slice::<Marked<'_, u32>>(&bytes).unwrap(), (Marked::Value(7, PhantomData), bytes.len()));
+    assert_eq!(
+        wexel::decode_from_slice::<Marked<'_, u32>>(&bytes).unwrap(),
+        (Marked::Value(7, PhantomData), bytes.len())
+    );
     assert_eq!(borrow_round_trip!(&Marked::Value(7u32, PhantomData)), bytes);
     assert_eq!(borrow_round_trip!(&Marked::<u32>::None), expect(|w| w.index(1)));
     assert_eq!(
         borrow_round_trip!(&Outer::Inner(Marked::Value(1, PhantomData))),
         expect(|w| concat(&[&w.index(0), &w.index(0), &[1]]))
     );
-    assert_eq!(borrow_round_trip!(&Outer::Name("n")), expect(|w| concat(&[&w.index(1), &w.len(1), b"n"])));
+    assert_eq!(
+        borrow_round_trip!(&Outer::Name("n")),
+        expect(|w| concat(&[&w.index(1), &w.len(1), b"n"]))
+    );
 }
 
 /// `BorrowDecode` works for an enum without lifetimes too.
@@ -97,5 +118,8 @@ enum Plain {
 
 #[test]
 fn borrow_decode_without_lifetimes() {
-    assert_eq!(borrow_round_trip!(&Plain::A(3)), expect(|w| concat(&[&w.index(0), &[3]])));
+    assert_eq!(
+        borrow_round_trip!(&Plain::A(3)),
+        expect(|w| concat(&[&w.index(0), &[3]]))
+    );
 }

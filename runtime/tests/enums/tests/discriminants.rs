@@ -47,9 +47,16 @@ fn the_allowed_list_holds_the_positions_not_the_discriminants() {
     let allowed = &AllowedEnumVariants::Allowed(&[0, 1, 2, 3, 4, 5, 6, 7]);
     // 10 is a discriminant, but not a position.
     for found in [8, 10, u32::MAX] {
-        let expected = DecodeError::UnexpectedVariant { found, type_name: "Level", allowed };
+        let expected = DecodeError::UnexpectedVariant {
+            found,
+            type_name: "Level",
+            allowed,
+        };
         assert_eq!(wexel::decode_from_slice::<Level>(&index(found)).unwrap_err(), expected);
-        assert_eq!(wexel::borrow_decode_from_slice::<Level>(&index(found)).unwrap_err(), expected);
+        assert_eq!(
+            wexel::borrow_decode_from_slice::<Level>(&index(found)).unwrap_err(),
+            expected
+        );
     }
 }
 
@@ -65,11 +72,18 @@ enum Tagged {
 #[test]
 fn variants_with_fields_and_discriminants() {
     assert_eq!(round_trip(&Tagged::Byte(1)), expect(|w| concat(&[&w.index(0), &[1]])));
-    assert_eq!(round_trip(&Tagged::Pair { a: 2, b: -1 }), expect(|w| concat(&[&w.index(1), &w.u16(2), &[0xff]])));
+    assert_eq!(
+        round_trip(&Tagged::Pair { a: 2, b: -1 }),
+        expect(|w| concat(&[&w.index(1), &w.u16(2), &[0xff]]))
+    );
     assert_eq!(round_trip(&Tagged::Bare), expect(|w| w.index(2)));
     assert_eq!(
         wexel::decode_from_slice::<Tagged>(&index(200)).unwrap_err(),
-        DecodeError::UnexpectedVariant { found: 200, type_name: "Tagged", allowed: &AllowedEnumVariants::Allowed(&[0, 1, 2]) }
+        DecodeError::UnexpectedVariant {
+            found: 200,
+            type_name: "Tagged",
+            allowed: &AllowedEnumVariants::Allowed(&[0, 1, 2])
+        }
     );
 }
 
@@ -85,6 +99,10 @@ fn a_single_discriminant_switches_to_the_list() {
     assert_eq!(round_trip(&OneSet::B), expect(|w| w.index(1)));
     assert_eq!(
         wexel::decode_from_slice::<OneSet>(&index(5)).unwrap_err(),
-        DecodeError::UnexpectedVariant { found: 5, type_name: "OneSet", allowed: &AllowedEnumVariants::Allowed(&[0, 1]) }
+        DecodeError::UnexpectedVariant {
+            found: 5,
+            type_name: "OneSet",
+            allowed: &AllowedEnumVariants::Allowed(&[0, 1])
+        }
     );
 }

@@ -10,7 +10,9 @@ enum Never {}
 
 #[test]
 fn decoding_an_empty_enum_is_an_error() {
-    let expected = DecodeError::EmptyEnum { type_name: core::any::type_name::<Never>() };
+    let expected = DecodeError::EmptyEnum {
+        type_name: core::any::type_name::<Never>(),
+    };
     assert!(core::any::type_name::<Never>().ends_with("Never"));
     for bytes in [&[][..], &[0, 0, 0, 0], &[1, 2, 3, 4, 5]] {
         assert_eq!(wexel::decode_from_slice::<Never>(bytes).unwrap_err(), expected);
@@ -20,7 +22,9 @@ fn decoding_an_empty_enum_is_an_error() {
 
 #[test]
 fn an_empty_enum_inside_other_types() {
-    let expected = DecodeError::EmptyEnum { type_name: core::any::type_name::<Never>() };
+    let expected = DecodeError::EmptyEnum {
+        type_name: core::any::type_name::<Never>(),
+    };
     assert_eq!(round_trip(&Option::<Never>::None), [0]);
     assert_eq!(round_trip(&Vec::<Never>::new()), expect(|w| w.len(0)));
     assert_eq!(wexel::decode_from_slice::<Option<Never>>(&[1]).unwrap_err(), expected);

@@ -6,8 +6,7 @@
 use core::marker::PhantomData;
 
 use wexel::{BorrowDecode, Decode, Encode};
-use wexel_contract_tests::check::{check_borrow_decode, concat, len, round_trip};
-use wexel_enum_tests::index;
+use wexel_contract_tests::check::{check_borrow_decode_in, concat, expect, round_trip, Wire};
 
 /// No impls of its own.
 #[derive(Debug, PartialEq)]
@@ -37,20 +36,22 @@ enum StaticEnum<'a> {
 #[test]
 fn parameters_used_only_by_associated_types_and_phantoms() {
     type M = Measure<NoImpls, NoImpls>;
-    assert_eq!(round_trip(&M::Value(0x0201)), concat(&[&index(0), &[1, 2]]));
-    assert_eq!(round_trip(&M::Qualified { value: 3 }), concat(&[&index(1), &[3, 0]]));
-    assert_eq!(round_trip(&M::Marked(PhantomData)), index(2).to_vec());
+    assert_eq!(round_trip(&M::Value(0x0201)), expect(|w| concat(&[&w.index(0), &w.u16(0x0201)])));
+    assert_eq!(round_trip(&M::Qualified { value: 3 }), expect(|w| concat(&[&w.index(1), &w.u16(3)])));
+    assert_eq!(round_trip(&M::Marked(PhantomData)), expect(|w| w.index(2)));
 }
 
 #[test]
 fn static_variants_decode_from_static_input() {
     for value in [StaticEnum::Borrowed("a"), StaticEnum::Static { s: "bc" }] {
-        let bytes: &'static [u8] = Vec::leak(wexel::encode_to_vec(&value).unwrap());
-        check_borrow_decode(&value, bytes);
-        let expected = match value {
-            StaticEnum::Borrowed(_) => concat(&[&index(0), &len(1), b"a"]),
-            StaticEnum::Static { .. } => concat(&[&index(1), &len(2), b"bc"]),
-        };
-        assert_eq!(bytes, expected);
+        for w in Wire::BOTH {
+            let bytes: &'static [u8] = Vec::leak(w.encode(&value).unwrap());
+            check_borrow_decode_in(w, &value, bytes);
+            let expected = match value {
+                StaticEnum::Borrowed(_) => concat(&[&w.index(0), &w.len(1), b"a"]),
+                StaticEnum::Static { .. } => concat(&[&w.index(1), &w.len(2), b"bc"]),
+            };
+            assert_eq!(bytes, expected);
+        }
     }
 }

@@ -28,15 +28,28 @@ enum Command {
 #[test]
 fn a_tagged_variant_writes_its_tag() {
     assert_eq!(round_trip(&Command::Open(5)), expect(|w| concat(&[&w.index(10), &[5]])));
-    assert_eq!(round_trip(&Command::Close { code: 0x0102 }), expect(|w| concat(&[&w.index(32), &w.u16(0x0102)])));
+    assert_eq!(
+        round_trip(&Command::Close { code: 0x0102 }),
+        expect(|w| concat(&[&w.index(32), &w.u16(0x0102)]))
+    );
     assert_eq!(round_trip(&Command::Ping), expect(|w| w.index(2)));
     assert_eq!(round_trip(&Command::Last), expect(|w| w.index(u32::MAX)));
     let allowed = &AllowedEnumVariants::Allowed(&[10, 32, 2, u32::MAX]);
     // 0 and 1 are positions, but of tagged variants.
     for found in [0, 1, 3, 11] {
-        let expected = DecodeError::UnexpectedVariant { found, type_name: "Command", allowed };
-        assert_eq!(wexel::decode_from_slice::<Command>(&index(found)).unwrap_err(), expected);
-        assert_eq!(wexel::borrow_decode_from_slice::<Command>(&index(found)).unwrap_err(), expected);
+        let expected = DecodeError::UnexpectedVariant {
+            found,
+            type_name: "Command",
+            allowed,
+        };
+        assert_eq!(
+            wexel::decode_from_slice::<Command>(&index(found)).unwrap_err(),
+            expected
+        );
+        assert_eq!(
+            wexel::borrow_decode_from_slice::<Command>(&index(found)).unwrap_err(),
+            expected
+        );
     }
 }
 
@@ -66,11 +79,22 @@ enum Frame<T, U> {
 
 #[test]
 fn skipped_variant_fields_take_no_byte() {
-    assert_eq!(round_trip(&Frame::<u8, Opaque>::Data(7, Opaque(0))), expect(|w| concat(&[&w.index(0), &[7]])));
-    let meta = Frame::<u8, Opaque>::Meta { version: 9, marker: PhantomData, encoder: Opaque(0), len: 3 };
+    assert_eq!(
+        round_trip(&Frame::<u8, Opaque>::Data(7, Opaque(0))),
+        expect(|w| concat(&[&w.index(0), &[7]]))
+    );
+    let meta = Frame::<u8, Opaque>::Meta {
+        version: 9,
+        marker: PhantomData,
+        encoder: Opaque(0),
+        len: 3,
+    };
     assert_eq!(round_trip(&meta), expect(|w| concat(&[&w.index(1), &w.u16(3)])));
     let bytes = wexel::encode_to_vec(&Frame::<u8, Opaque>::Data(7, Opaque(4))).unwrap();
-    assert_eq!(wexel::decode_from_slice::<Frame<u8, Opaque>>(&bytes).unwrap().0, Frame::Data(7, Opaque(0)));
+    assert_eq!(
+        wexel::decode_from_slice::<Frame<u8, Opaque>>(&bytes).unwrap().0,
+        Frame::Data(7, Opaque(0))
+    );
 }
 
 fn put_opaque<E: Encoder>(value: &Opaque, encoder: &mut E) -> Result<(), EncodeError> {
@@ -79,7 +103,9 @@ fn put_opaque<E: Encoder>(value: &Opaque, encoder: &mut E) -> Result<(), EncodeE
 
 fn get_opaque<D: Decoder>(decoder: &mut D) -> Result<Opaque, DecodeError> {
     let doubled = u16::decode(decoder)?;
-    u8::try_from(doubled / 2).map(Opaque).map_err(|_| DecodeError::Custom("too large".into()))
+    u8::try_from(doubled / 2)
+        .map(Opaque)
+        .map_err(|_| DecodeError::Custom("too large".into()))
 }
 
 /// An `Opaque` in one byte.
@@ -103,7 +129,10 @@ mod byte {
 #[derive(Encode, Decode, Debug, PartialEq)]
 enum Shape<T> {
     #[wexel(index = 3)]
-    Dot(#[wexel(with = "byte")] Opaque, #[wexel(encode_with = "put_opaque", decode_with = "get_opaque")] Opaque),
+    Dot(
+        #[wexel(with = "byte")] Opaque,
+        #[wexel(encode_with = "put_opaque", decode_with = "get_opaque")] Opaque,
+    ),
     Boxed {
         #[wexel(with = "unit")]
         content: PhantomData<T>,
@@ -150,16 +179,40 @@ enum Packet {
 
 #[test]
 fn field_functions_in_variants() {
-    assert_eq!(round_trip(&Shape::<Opaque>::Dot(Opaque(1), Opaque(2))), expect(|w| concat(&[&w.index(3), &[1], &w.u16(4)])));
-    assert_eq!(round_trip(&Shape::<Opaque>::Boxed { content: PhantomData }), expect(|w| w.index(1)));
+    assert_eq!(
+        round_trip(&Shape::<Opaque>::Dot(Opaque(1), Opaque(2))),
+        expect(|w| concat(&[&w.index(3), &[1], &w.u16(4)]))
+    );
+    assert_eq!(
+        round_trip(&Shape::<Opaque>::Boxed { content: PhantomData }),
+        expect(|w| w.index(1))
+    );
 
-    let body = Packet::Body { cached: vec![1, 2], kind: Opaque(4), version: 0 };
+    let body = Packet::Body {
+        cached: vec![1, 2],
+        kind: Opaque(4),
+        version: 0,
+    };
     let bytes = encode_both(&body);
     assert_eq!(bytes, expect(|w| concat(&[&w.index(9), &[4]])));
-    let expected = Packet::Body { cached: vec![], kind: Opaque(4), version: 9 };
-    assert_eq!(wexel::decode_from_slice::<Packet>(&bytes).unwrap(), (expected, bytes.len()));
-    let borrowed = Packet::Body { cached: vec![], kind: Opaque(104), version: 9 };
-    assert_eq!(wexel::borrow_decode_from_slice::<Packet>(&bytes).unwrap(), (borrowed, bytes.len()));
+    let expected = Packet::Body {
+        cached: vec![],
+        kind: Opaque(4),
+        version: 9,
+    };
+    assert_eq!(
+        wexel::decode_from_slice::<Packet>(&bytes).unwrap(),
+        (expected, bytes.len())
+    );
+    let borrowed = Packet::Body {
+        cached: vec![],
+        kind: Opaque(104),
+        version: 9,
+    };
+    assert_eq!(
+        wexel::borrow_decode_from_slice::<Packet>(&bytes).unwrap(),
+        (borrowed, bytes.len())
+    );
     assert_eq!(round_trip(&Packet::Empty), expect(|w| w.index(0)));
 }
 
@@ -215,7 +268,10 @@ impl<T> From<Maybe<T>> for Option<T> {
 fn enum_conversions_take_the_bytes_of_their_type() {
     assert_eq!(round_trip(&Level::Low), [1]);
     assert_eq!(round_trip(&Level::High), [2]);
-    let expected = DecodeError::Conversion { type_name: core::any::type_name::<Level>(), message: "no level 0".into() };
+    let expected = DecodeError::Conversion {
+        type_name: core::any::type_name::<Level>(),
+        message: "no level 0".into(),
+    };
     assert_eq!(wexel::decode_from_slice::<Level>(&[0]).unwrap_err(), expected);
     assert_eq!(wexel::borrow_decode_from_slice::<Level>(&[0]).unwrap_err(), expected);
 

@@ -18,15 +18,35 @@ use wexel_contract_tests::check::{concat, expect, round_trip, Encoded};
 /// method's argument, the others name paths, types or decode's locals.
 #[derive(Encode, Decode, Debug, PartialEq)]
 enum Clash {
-    Encoder { encoder: u8, other: u8 },
-    RawEncoder { r#encoder: u16 },
+    Encoder {
+        encoder: u8,
+        other: u8,
+    },
+    RawEncoder {
+        r#encoder: u16,
+    },
     SerdeEncoder {
         #[wexel(with_serde)]
         encoder: u8,
     },
-    Fresh { __binding_encoder: u8, encoder: u8 },
-    Paths { core: u8, u32: u8, decoder: u8, variant: u8, variant_index: u8, __E: u8, __D: u8, field_0: u8 },
-    Keywords { r#type: u8, r#match: u8 },
+    Fresh {
+        __binding_encoder: u8,
+        encoder: u8,
+    },
+    Paths {
+        core: u8,
+        u32: u8,
+        decoder: u8,
+        variant: u8,
+        variant_index: u8,
+        __E: u8,
+        __D: u8,
+        field_0: u8,
+    },
+    Keywords {
+        r#type: u8,
+        r#match: u8,
+    },
 }
 
 /// Variants named like prelude items, reached through `Self::`.
@@ -42,15 +62,42 @@ enum Outcome {
 #[test]
 fn fields_named_like_generated_names_round_trip() {
     let cases: Vec<(Clash, Encoded)> = vec![
-        (Clash::Encoder { encoder: 1, other: 2 }, expect(|w| concat(&[&w.index(0), &[1, 2]]))),
-        (Clash::RawEncoder { encoder: 0x0403 }, expect(|w| concat(&[&w.index(1), &w.u16(0x0403)]))),
-        (Clash::SerdeEncoder { encoder: 5 }, expect(|w| concat(&[&w.index(2), &[5]]))),
-        (Clash::Fresh { __binding_encoder: 6, encoder: 7 }, expect(|w| concat(&[&w.index(3), &[6, 7]]))),
         (
-            Clash::Paths { core: 1, u32: 2, decoder: 3, variant: 4, variant_index: 5, __E: 6, __D: 7, field_0: 8 },
+            Clash::Encoder { encoder: 1, other: 2 },
+            expect(|w| concat(&[&w.index(0), &[1, 2]])),
+        ),
+        (
+            Clash::RawEncoder { encoder: 0x0403 },
+            expect(|w| concat(&[&w.index(1), &w.u16(0x0403)])),
+        ),
+        (
+            Clash::SerdeEncoder { encoder: 5 },
+            expect(|w| concat(&[&w.index(2), &[5]])),
+        ),
+        (
+            Clash::Fresh {
+                __binding_encoder: 6,
+                encoder: 7,
+            },
+            expect(|w| concat(&[&w.index(3), &[6, 7]])),
+        ),
+        (
+            Clash::Paths {
+                core: 1,
+                u32: 2,
+                decoder: 3,
+                variant: 4,
+                variant_index: 5,
+                __E: 6,
+                __D: 7,
+                field_0: 8,
+            },
             expect(|w| concat(&[&w.index(4), &[1, 2, 3, 4, 5, 6, 7, 8]])),
         ),
-        (Clash::Keywords { r#type: 9, r#match: 10 }, expect(|w| concat(&[&w.index(5), &[9, 10]]))),
+        (
+            Clash::Keywords { r#type: 9, r#match: 10 },
+            expect(|w| concat(&[&w.index(5), &[9, 10]])),
+        ),
     ];
     for (value, expected) in cases {
         assert_eq!(round_trip(&value), expected, "{value:?}");
@@ -91,7 +138,10 @@ declare! {
 
 #[test]
 fn an_enum_from_a_declarative_macro() {
-    assert_eq!(round_trip(&Generated::First(0x0201)), expect(|w| concat(&[&w.index(0), &w.u16(0x0201)])));
+    assert_eq!(
+        round_trip(&Generated::First(0x0201)),
+        expect(|w| concat(&[&w.index(0), &w.u16(0x0201)]))
+    );
     assert_eq!(
         round_trip(&Generated::Second { encoder: vec![7] }),
         expect(|w| concat(&[&w.index(1), &w.u64(1), &[7]]))

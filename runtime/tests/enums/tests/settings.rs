@@ -6,8 +6,8 @@ use core::marker::PhantomData;
 use wexel::error::DecodeError;
 use wexel::{Decode, Encode};
 use wexel_contract_tests::check::{concat, encode_both, expect, round_trip};
-use wexel_enum_tests::index;
 use wexel_contract_tests::support::{Flavor, Interner, Meta, Symbol};
+use wexel_enum_tests::index;
 
 /// Serde fields next to plain ones, in tuple and struct variants.
 #[derive(Encode, Decode, Debug, PartialEq)]
@@ -25,12 +25,19 @@ enum Record {
 
 #[test]
 fn serde_fields_go_through_the_compat_wrappers() {
-    let meta = Meta { version: 2, tags: vec!["t".into()] };
+    let meta = Meta {
+        version: 2,
+        tags: vec!["t".into()],
+    };
     assert_eq!(
         round_trip(&Record::Meta(1, meta)),
         expect(|w| concat(&[&w.index(0), &[1], &w.u16(2), &w.len(1), &w.len(1), b"t"]))
     );
-    let value = Record::Flavored { flavor: Flavor::Plain, again: Flavor::Weighted(1.0), weight: 3 };
+    let value = Record::Flavored {
+        flavor: Flavor::Plain,
+        again: Flavor::Weighted(1.0),
+        weight: 3,
+    };
     assert_eq!(
         round_trip(&value),
         expect(|w| concat(&[&w.index(1), &w.u32(0), &w.u32(1), &1f32.to_le_bytes(), &w.u16(3)]))
@@ -47,8 +54,14 @@ enum Token<T> {
 
 #[test]
 fn a_fixed_context_reaches_the_variant_fields() {
-    let interner = || Interner { names: vec!["zero".into(), "one".into()], lookups: 0 };
-    let value: Token<u8> = Token::Symbol(Symbol { index: 1, name: "one".into() });
+    let interner = || Interner {
+        names: vec!["zero".into(), "one".into()],
+        lookups: 0,
+    };
+    let value: Token<u8> = Token::Symbol(Symbol {
+        index: 1,
+        name: "one".into(),
+    });
     let bytes = encode_both(&value);
     assert_eq!(bytes, expect(|w| concat(&[&w.index(0), &w.u32(1)])));
 
@@ -60,9 +73,18 @@ fn a_fixed_context_reaches_the_variant_fields() {
 
     let literal: Token<u8> = Token::Literal { value: 5 };
     let bytes = wexel::encode_to_vec(&literal).unwrap();
-    assert_eq!(wexel::decode_from_slice_with_context::<Token<u8>, _>(&bytes, interner()).unwrap().0, literal);
+    assert_eq!(
+        wexel::decode_from_slice_with_context::<Token<u8>, _>(&bytes, interner())
+            .unwrap()
+            .0,
+        literal
+    );
 
-    let missing = wexel::encode_to_vec(&Token::<u8>::Symbol(Symbol { index: 9, name: String::new() })).unwrap();
+    let missing = wexel::encode_to_vec(&Token::<u8>::Symbol(Symbol {
+        index: 9,
+        name: String::new(),
+    }))
+    .unwrap();
     assert_eq!(
         wexel::decode_from_slice_with_context::<Token<u8>, _>(&missing, interner()).unwrap_err(),
         DecodeError::Custom("symbol 9 is not interned".into())
@@ -106,8 +128,14 @@ enum Borrowing<T> {
 
 #[test]
 fn bound_settings_replace_the_default_bounds() {
-    assert_eq!(round_trip(&Tag::<Opaque>::Id(7, PhantomData)), expect(|w| concat(&[&w.index(0), &w.u32(7)])));
-    assert_eq!(round_trip(&Many::Items(vec![1u8, 2])), expect(|w| concat(&[&w.index(0), &w.len(2), &[1, 2]])));
+    assert_eq!(
+        round_trip(&Tag::<Opaque>::Id(7, PhantomData)),
+        expect(|w| concat(&[&w.index(0), &w.u32(7)]))
+    );
+    assert_eq!(
+        round_trip(&Many::Items(vec![1u8, 2])),
+        expect(|w| concat(&[&w.index(0), &w.len(2), &[1, 2]]))
+    );
     let bytes = wexel::encode_to_vec(&Borrowing::Item("x")).unwrap();
     let (value, _): (Borrowing<&str>, usize) = wexel::borrow_decode_from_slice(&bytes).unwrap();
     assert_eq!(value, Borrowing::Item("x"));
@@ -131,6 +159,10 @@ fn another_library_path() {
     assert_eq!(round_trip(&value), expect(|w| concat(&[&w.index(0), &[1], &w.u32(0)])));
     assert!(matches!(
         wexel::decode_from_slice::<Pathed<u8>>(&index(2)),
-        Err(DecodeError::UnexpectedVariant { found: 2, type_name: "Pathed", .. })
+        Err(DecodeError::UnexpectedVariant {
+            found: 2,
+            type_name: "Pathed",
+            ..
+        })
     ));
 }

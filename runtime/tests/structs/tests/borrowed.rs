@@ -33,21 +33,39 @@ struct Holder<T> {
 }
 
 fn assert_borrowed(input: &[u8], part: &[u8]) {
-    assert!(input.as_ptr_range().contains(&part.as_ptr()), "{part:?} is not borrowed from the input");
+    assert!(
+        input.as_ptr_range().contains(&part.as_ptr()),
+        "{part:?} is not borrowed from the input"
+    );
 }
 
 #[test]
 fn borrowed_fields_point_into_the_input() {
-    let packet = Packet { kind: 1, name: "ping", payload: &[9, 8] };
+    let packet = Packet {
+        kind: 1,
+        name: "ping",
+        payload: &[9, 8],
+    };
     let bytes = borrow_round_trip!(&packet);
-    assert_eq!(bytes, expect(|w| concat(&[&[1], &w.len(4), b"ping", &w.len(2), &[9, 8]])));
+    assert_eq!(
+        bytes,
+        expect(|w| concat(&[&[1], &w.len(4), b"ping", &w.len(2), &[9, 8]]))
+    );
     let (decoded, _) = wexel::borrow_decode_from_slice::<Packet<'_>>(&bytes).unwrap();
     assert_borrowed(&bytes, decoded.name.as_bytes());
     assert_borrowed(&bytes, decoded.payload);
 
     let batch = Batch {
-        first: Packet { kind: 2, name: "", payload: &[] },
-        rest: vec![Packet { kind: 3, name: "é", payload: &[0] }],
+        first: Packet {
+            kind: 2,
+            name: "",
+            payload: &[],
+        },
+        rest: vec![Packet {
+            kind: 3,
+            name: "é",
+            payload: &[0],
+        }],
         label: Some("l"),
         words: vec!["a", "bc"],
     };
@@ -69,15 +87,27 @@ fn a_parameter_that_borrows() {
     let (decoded, _) = wexel::borrow_decode_from_slice::<Holder<&str>>(&bytes).unwrap();
     assert_borrowed(&bytes, decoded.item.as_bytes());
     // The same struct with an owned parameter decodes through either trait.
-    assert_eq!(round_trip(&Holder { count: 1, item: String::from("in") }), bytes);
+    assert_eq!(
+        round_trip(&Holder {
+            count: 1,
+            item: String::from("in")
+        }),
+        bytes
+    );
 }
 
 #[test]
 fn bad_borrowed_input_is_an_error() {
     for w in Wire::BOTH {
         let bad_utf8 = concat(&[&[1], &w.len(1), &[0xc3], &w.len(0)]);
-        assert!(matches!(w.borrow_decode::<Packet<'_>>(&bad_utf8), Err(DecodeError::InvalidUtf8(_))));
+        assert!(matches!(
+            w.borrow_decode::<Packet<'_>>(&bad_utf8),
+            Err(DecodeError::InvalidUtf8(_))
+        ));
         let too_long = concat(&[&[1], &w.len(0), &w.len(9), &[1, 2]]);
-        assert_eq!(w.borrow_decode::<Packet<'_>>(&too_long).unwrap_err(), DecodeError::UnexpectedEnd { additional: 7 });
+        assert_eq!(
+            w.borrow_decode::<Packet<'_>>(&too_long).unwrap_err(),
+            DecodeError::UnexpectedEnd { additional: 7 }
+        );
     }
 }

@@ -59,20 +59,45 @@ struct SplitSettings {
 
 #[test]
 fn skipped_fields_take_no_byte_and_decode_as_their_default() {
-    let session = Session { id: 0x0102, cache: vec![], retries: 7, opaque: Opaque(0), last: 9 };
+    let session = Session {
+        id: 0x0102,
+        cache: vec![],
+        retries: 7,
+        opaque: Opaque(0),
+        last: 9,
+    };
     assert_eq!(round_trip(&session), expect(|w| concat(&[&w.u16(0x0102), &[9]])));
     assert_eq!(round_trip(&session).fixed, [0x02, 0x01, 9]);
     // What was in the skipped fields does not survive the trip.
-    let busy = Session { id: 1, cache: vec!["x".into()], retries: 1, opaque: Opaque(5), last: 2 };
+    let busy = Session {
+        id: 1,
+        cache: vec!["x".into()],
+        retries: 1,
+        opaque: Opaque(5),
+        last: 2,
+    };
     let bytes = encode_both(&busy);
     assert_eq!(bytes, expect(|w| concat(&[&w.u16(1), &[2]])));
     let (decoded, _) = wexel::decode_from_slice::<Session>(&bytes).unwrap();
-    assert_eq!(decoded, Session { id: 1, cache: vec![], retries: 7, opaque: Opaque(0), last: 2 });
+    assert_eq!(
+        decoded,
+        Session {
+            id: 1,
+            cache: vec![],
+            retries: 7,
+            opaque: Opaque(0),
+            last: 2
+        }
+    );
     let (borrowed, _) = wexel::borrow_decode_from_slice::<Session>(&bytes).unwrap();
     assert_eq!(borrowed, decoded);
 
     assert_eq!(round_trip(&Gaps(0, 4, 7)), [4]);
-    let tagged = Tagged { value: 3u16, note: Opaque::default(), kind: PhantomData };
+    let tagged = Tagged {
+        value: 3u16,
+        note: Opaque::default(),
+        kind: PhantomData,
+    };
     assert_eq!(round_trip(&tagged), expect(|w| w.u16(3)));
 
     let (split, _) = wexel::decode_from_slice::<SplitSettings>(&[5]).unwrap();
@@ -137,7 +162,12 @@ struct Route {
 #[derive(Encode, Decode, Debug, PartialEq)]
 struct Marked(
     #[wexel(with = "ipv4", encode_with = "crate::ipv4::encode")] Ipv4Addr,
-    #[wexel(encode_with = "put_opaque", decode_with = "get_opaque", borrow_decode_with = "borrow_marked")] Opaque,
+    #[wexel(
+        encode_with = "put_opaque",
+        decode_with = "get_opaque",
+        borrow_decode_with = "borrow_marked"
+    )]
+    Opaque,
 );
 
 /// `T` appears only in a field with functions, so it needs no wexel impl.
@@ -170,17 +200,28 @@ mod nothing {
 
 #[test]
 fn field_functions_write_the_bytes() {
-    let route = Route { to: Ipv4Addr::new(10, 0, 0, 1), hops: 3, via: Opaque(8) };
+    let route = Route {
+        to: Ipv4Addr::new(10, 0, 0, 1),
+        hops: 3,
+        via: Opaque(8),
+    };
     assert_eq!(round_trip(&route), [10, 0, 0, 1, 3, 8]);
     let too_far = Route { hops: 300, ..route };
-    assert_eq!(wexel::encode_to_vec(&too_far).unwrap_err(), EncodeError::Custom("300 takes more than a byte".into()));
+    assert_eq!(
+        wexel::encode_to_vec(&too_far).unwrap_err(),
+        EncodeError::Custom("300 takes more than a byte".into())
+    );
 
     let marked = Marked(Ipv4Addr::new(1, 2, 3, 4), Opaque(5));
     let bytes = wexel::encode_to_vec(&marked).unwrap();
     assert_eq!(bytes, [1, 2, 3, 4, 5]);
     assert_eq!(wexel::decode_from_slice::<Marked>(&bytes).unwrap().0, marked);
     let (borrowed, _) = wexel::borrow_decode_from_slice::<Marked>(&bytes).unwrap();
-    assert_eq!(borrowed, Marked(Ipv4Addr::new(1, 2, 3, 4), Opaque(105)), "borrow_decode_with wins");
+    assert_eq!(
+        borrowed,
+        Marked(Ipv4Addr::new(1, 2, 3, 4), Opaque(105)),
+        "borrow_decode_with wins"
+    );
 
     assert_eq!(round_trip(&Wrapped::<Opaque> { inner: None, n: 1 }), [0xAA, 1]);
     assert_eq!(
@@ -194,7 +235,12 @@ struct Names(Vec<&'static str>);
 
 fn name_of<D: Decoder<Context = Names>>(decoder: &mut D) -> Result<&'static str, DecodeError> {
     let index = u8::decode(decoder)?;
-    decoder.context().0.get(usize::from(index)).copied().ok_or_else(|| DecodeError::Custom("no such name".into()))
+    decoder
+        .context()
+        .0
+        .get(usize::from(index))
+        .copied()
+        .ok_or_else(|| DecodeError::Custom("no such name".into()))
 }
 
 fn index_of<E: Encoder>(name: &&'static str, encoder: &mut E) -> Result<(), EncodeError> {
@@ -213,8 +259,7 @@ struct Named {
 fn a_function_may_fix_the_context() {
     let bytes = wexel::encode_to_vec(&Named { name: "one" }).unwrap();
     assert_eq!(bytes, [1]);
-    let (named, _) =
-        wexel::decode_from_slice_with_context::<Named, _>(&bytes, Names(vec!["zero", "one"])).unwrap();
+    let (named, _) = wexel::decode_from_slice_with_context::<Named, _>(&bytes, Names(vec!["zero", "one"])).unwrap();
     assert_eq!(named, Named { name: "one" });
 }
 
@@ -232,7 +277,10 @@ struct Celsius {
 
 impl From<Tenths> for Celsius {
     fn from(t: Tenths) -> Self {
-        Celsius { degrees: f32::from(t.0) / 10.0, label: "decoded" }
+        Celsius {
+            degrees: f32::from(t.0) / 10.0,
+            label: "decoded",
+        }
     }
 }
 
@@ -279,7 +327,10 @@ impl<'a> From<&'a str> for Word<'a> {
 
 #[test]
 fn conversions_take_the_bytes_of_their_type() {
-    let warm = Celsius { degrees: 21.5, label: "decoded" };
+    let warm = Celsius {
+        degrees: 21.5,
+        label: "decoded",
+    };
     assert_eq!(round_trip(&warm), encode_both(&Tenths(215)));
     assert_eq!(round_trip(&warm), expect(|w| w.i16(215)));
     assert_eq!(round_trip(&warm).standard, [0xf0, 190]);
@@ -303,5 +354,8 @@ fn conversions_take_the_bytes_of_their_type() {
     let (word, read) = wexel::borrow_decode_from_slice::<Word<'_>>(&bytes).unwrap();
     assert_eq!(read, bytes.len());
     assert_eq!(word, Word("hi"));
-    assert!(bytes.as_ptr_range().contains(&word.0.as_ptr()), "the converted value borrows from the input");
+    assert!(
+        bytes.as_ptr_range().contains(&word.0.as_ptr()),
+        "the converted value borrows from the input"
+    );
 }

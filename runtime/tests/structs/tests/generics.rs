@@ -144,48 +144,82 @@ struct Empty<> {
 
 #[test]
 fn type_parameters() {
-    assert_eq!(round_trip(&Pair { left: 1u8, right: 0x0302u16 }), expect(|w| concat(&[&[1], &w.u16(0x0302)])));
     assert_eq!(
-        round_trip(&Pair { left: "ab".to_string(), right: Pair { left: true, right: () } }),
+        round_trip(&Pair {
+            left: 1u8,
+            right: 0x0302u16
+        }),
+        expect(|w| concat(&[&[1], &w.u16(0x0302)]))
+    );
+    assert_eq!(
+        round_trip(&Pair {
+            left: "ab".to_string(),
+            right: Pair { left: true, right: () }
+        }),
         expect(|w| concat(&[&w.len(2), b"ab", &[1]]))
     );
-    assert_eq!(round_trip(&Bounded::<u8, u16>(1, Box::new(0x0302))), expect(|w| concat(&[&[1], &w.u16(0x0302)])));
+    assert_eq!(
+        round_trip(&Bounded::<u8, u16>(1, Box::new(0x0302))),
+        expect(|w| concat(&[&[1], &w.u16(0x0302)]))
+    );
     assert_eq!(round_trip(&Empty { value: 4 }), vec![4]);
 }
 
 #[test]
 fn const_parameters_and_defaults() {
     assert_eq!(
-        round_trip(&Block { bytes: [1, 2], checks: [0x0403, 0x0605] }),
+        round_trip(&Block {
+            bytes: [1, 2],
+            checks: [0x0403, 0x0605]
+        }),
         expect(|w| concat(&[&[1, 2], &w.u16(0x0403), &w.u16(0x0605)]))
     );
     assert_eq!(round_trip(&Block::<0> { bytes: [], checks: [] }), Vec::<u8>::new());
 
     let defaulted: Defaults = Defaults { items: [1, 2, 3] };
     assert_eq!(round_trip(&defaulted), vec![1, 2, 3]);
-    assert_eq!(round_trip(&Defaults::<u16, 1> { items: [0x0201] }), expect(|w| w.u16(0x0201)));
+    assert_eq!(
+        round_trip(&Defaults::<u16, 1> { items: [0x0201] }),
+        expect(|w| w.u16(0x0201))
+    );
 
-    let mixed: Mixed = Mixed { name: "m", items: [0x0201, 0x0403] };
-    assert_eq!(borrow_round_trip!(&mixed), expect(|w| concat(&[&w.len(1), b"m", &w.u16(0x0201), &w.u16(0x0403)])));
+    let mixed: Mixed = Mixed {
+        name: "m",
+        items: [0x0201, 0x0403],
+    };
+    assert_eq!(
+        borrow_round_trip!(&mixed),
+        expect(|w| concat(&[&w.len(1), b"m", &w.u16(0x0201), &w.u16(0x0403)]))
+    );
 }
 
 #[test]
 fn where_clauses_in_every_position() {
     assert_eq!(round_trip(&Paired { left: 1u8, right: 2 }), vec![1, 2]);
-    let mapped: Mapped<fn(u8) -> u8, u32> = Mapped { value: 7, marker: PhantomData };
+    let mapped: Mapped<fn(u8) -> u8, u32> = Mapped {
+        value: 7,
+        marker: PhantomData,
+    };
     assert_eq!(round_trip(&mapped), expect(|w| w.u32(7)));
     assert_eq!(round_trip(&Wrapped('a', 1)), expect(|w| concat(&[&w.char('a'), &[1]])));
     assert_eq!(round_trip(&Applied::<fn(u8) -> u8>(9, PhantomData)), vec![9]);
     assert_eq!(round_trip(&Fixed::<4>), Vec::<u8>::new());
     assert_eq!(round_trip(&Marker), Vec::<u8>::new());
     assert_eq!(round_trip(&Plain { value: 5 }), vec![5]);
-    assert_eq!(round_trip(&Keyed { items: vec![1u8, 2] }), expect(|w| concat(&[&w.len(2), &[1, 2]])));
+    assert_eq!(
+        round_trip(&Keyed { items: vec![1u8, 2] }),
+        expect(|w| concat(&[&w.len(2), &[1, 2]]))
+    );
 }
 
 #[test]
 fn lifetimes_that_outlive_each_other() {
     let long = vec![1u8, 2];
-    let value = Views { short: "s", long: &long, item: 3u8 };
+    let value = Views {
+        short: "s",
+        long: &long,
+        item: 3u8,
+    };
     let bytes = borrow_round_trip!(&value);
     assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"s", &w.len(2), &[1, 2], &[3]])));
     let (decoded, _) = wexel::borrow_decode_from_slice::<Views<'_, '_, u8>>(&bytes).unwrap();

@@ -9,7 +9,7 @@ use std::borrow::Cow;
 use serde::de::DeserializeOwned;
 use serde::{Deserialize, Serialize};
 use wexel::{BorrowDecode, Decode, Encode};
-use wexel_contract_tests::check::{check_borrow_decode, concat, len, round_trip};
+use wexel_contract_tests::check::{check_borrow_decode_in, concat, encode_both, expect, round_trip, Encoded, Wire};
 
 /// No impls at all, of wexel or serde: a parameter that the derives must not
 /// bound.
@@ -146,26 +146,29 @@ struct StaticCow {
     name: Cow<'static, str>,
 }
 
-/// Borrow-decodes `value` from its encoding made `'static`, checking the
-/// whole read and every prefix.
-fn static_borrow_round_trip<T>(value: &T) -> &'static [u8]
+/// Borrow-decodes `value` from its encodings made `'static`, checking the
+/// whole read and every prefix in both configurations.
+fn static_borrow_round_trip<T>(value: &T) -> Encoded
 where
     T: Encode + BorrowDecode<'static, ()> + PartialEq + core::fmt::Debug,
 {
-    let bytes: &'static [u8] = Vec::leak(wexel::encode_to_vec(value).expect("encode"));
-    check_borrow_decode(value, bytes);
+    let bytes = encode_both(value);
+    for wire in Wire::BOTH {
+        let input: &'static [u8] = Vec::leak(bytes.of(wire).to_vec());
+        check_borrow_decode_in(wire, value, input);
+    }
     bytes
 }
 
 #[test]
 fn associated_types_bound_themselves() {
     serde_impls::<AssocDerive<NoImpls>>();
-    assert_eq!(round_trip(&AssocDerive::<NoImpls> { assoc: 7 }), vec![7, 0, 0, 0]);
+    assert_eq!(round_trip(&AssocDerive::<NoImpls> { assoc: 7 }), expect(|w| w.u32(7)));
 
     serde_impls::<AssocDeriveMulti<u8, NoImpls>>();
     assert_eq!(
         round_trip(&AssocDeriveMulti::<u8, NoImpls> { s: 1, assoc: 2 }),
-        vec![1, 2, 0, 0, 0]
+        expect(|w| concat(&[&[1], &w.u32(2)]))
     );
 
     let forms = AssocForms::<u8, NoImpls> {
@@ -176,7 +179,7 @@ fn associated_types_bound_themselves() {
     };
     assert_eq!(
         round_trip(&forms),
-        concat(&[&[1, 2, 0, 0, 0, 3, 0, 0, 0, 1], &len(1), &[4, 0, 0, 0]])
+        expect(|w| concat(&[&[1], &w.u32(2), &w.u32(3), &[1], &w.len(1), &w.u32(4)]))
     );
     let other = AssocForms::<(), Other> {
         s: (),
@@ -184,7 +187,7 @@ fn associated_types_bound_themselves() {
         qualified: vec![],
         nested: None,
     };
-    assert_eq!(round_trip(&other), concat(&[&len(1), &[5], &len(0), &[0]]));
+    assert_eq!(round_trip(&other), expect(|w| concat(&[&w.len(1), &[5], &w.len(0), &[0]])));
 }
 
 #[test]
@@ -198,7 +201,7 @@ fn phantom_and_skipped_parameters_need_no_impls() {
         marker: PhantomData,
         items: vec![2],
     };
-    assert_eq!(round_trip(&nested), concat(&[&1u64.to_le_bytes(), &len(1), &[2]]));
+    assert_eq!(round_trip(&nested), expect(|w| concat(&[&w.u64(1), &w.len(1), &[2]])));
 
     let skipped = SkippedOnly::<NoImpls> { value: 3, cache: None };
     assert_eq!(round_trip(&skipped), vec![3]);
@@ -228,25 +231,26 @@ fn macro_made_field_types_bound_every_parameter() {
 fn static_borrows_decode_from_static_input() {
     let both = StaticBorrow { a: "a", b: "bc" };
     let bytes = static_borrow_round_trip(&both);
-    assert_eq!(bytes, concat(&[&len(1), b"a", &len(2), b"bc"]));
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"a", &w.len(2), b"bc"])));
     // The 'static field points into the input.
+    let bytes: &'static [u8] = Vec::leak(bytes.standard);
     let (decoded, _) = wexel::borrow_decode_from_slice::<StaticBorrow>(bytes).unwrap();
     assert!(bytes.as_ptr_range().contains(&decoded.b.as_ptr()));
 
     assert_eq!(
         static_borrow_round_trip(&StaticTuple("x", "y")),
-        concat(&[&len(1), b"x", &len(1), b"y"])
+        expect(|w| concat(&[&w.len(1), b"x", &w.len(1), b"y"]))
     );
-    assert_eq!(static_borrow_round_trip(&StaticOnly("n")), concat(&[&len(1), b"n"]));
+    assert_eq!(static_borrow_round_trip(&StaticOnly("n")), expect(|w| concat(&[&w.len(1), b"n"])));
     assert_eq!(
         static_borrow_round_trip(&StaticBySetting("s")),
-        concat(&[&len(1), b"s"])
+        expect(|w| concat(&[&w.len(1), b"s"]))
     );
 
     let cow = StaticCow {
         name: Cow::Borrowed("c"),
     };
     let bytes = static_borrow_round_trip(&cow);
-    let (owned, _) = wexel::decode_from_slice::<StaticCow>(&bytes.to_vec()).unwrap();
+    let (owned, _) = wexel::decode_from_slice::<StaticCow>(&bytes.standard).unwrap();
     assert_eq!(owned, cow);
 }

@@ -65,10 +65,19 @@ configured!("::wexel", "", #[wexel(with_serde)] Configured; #[wexel(bounds = "")
 
 #[test]
 fn structs_from_declarative_macros() {
-    let bytes = borrow_round_trip!(&Private { value: 0x0201, text: "p" });
+    let bytes = borrow_round_trip!(&Private {
+        value: 0x0201,
+        text: "p"
+    });
     assert_eq!(bytes, expect(|w| concat(&[&w.u16(0x0201), &w.len(1), b"p"])));
-    borrow_round_trip!(&Public { value: vec![1], text: "" });
-    let bytes = borrow_round_trip!(&Restricted { value: Some('r'), text: "r" });
+    borrow_round_trip!(&Public {
+        value: vec![1],
+        text: ""
+    });
+    let bytes = borrow_round_trip!(&Restricted {
+        value: Some('r'),
+        text: "r"
+    });
     assert_eq!(bytes, expect(|w| concat(&[&[1], &w.char('r'), &w.len(1), b"r"])));
 
     let quiet: Quiet<u8> = Quiet(1, [2, 3]);
@@ -79,7 +88,10 @@ fn structs_from_declarative_macros() {
 
 #[test]
 fn settings_from_macro_fragments() {
-    let value: Configured<Opaque> = Configured { stamp: Stamp(0x0201), marker: PhantomData };
+    let value: Configured<Opaque> = Configured {
+        stamp: Stamp(0x0201),
+        marker: PhantomData,
+    };
     assert_eq!(encode_both(&value), expect(|w| w.u16(0x0201)));
     for wire in Wire::BOTH {
         let bytes = wire.u16(0x0201);

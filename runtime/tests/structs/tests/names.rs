@@ -80,10 +80,22 @@ fn generated_names_give_way_to_the_items_own() {
 
 #[test]
 fn shadowed_names_and_clashing_fields() {
-    let value =
-        Clash { encoder: 1, decoder: 2, __E: 3, __D: 4, __Context: 5, core: 6, wexel: 7, field_0: 8, r#type: 9 };
+    let value = Clash {
+        encoder: 1,
+        decoder: 2,
+        __E: 3,
+        __D: 4,
+        __Context: 5,
+        core: 6,
+        wexel: 7,
+        field_0: 8,
+        r#type: 9,
+    };
     assert_eq!(round_trip(&value), vec![1, 2, 3, 4, 5, 6, 7, 8, 9]);
-    assert_eq!(round_trip(&Positional(1u8, 2u16, std::option::Option::Some(3u16))), expect(|w| concat(&[&[1], &w.u16(2), &[1], &w.u16(3)])));
+    assert_eq!(
+        round_trip(&Positional(1u8, 2u16, std::option::Option::Some(3u16))),
+        expect(|w| concat(&[&[1], &w.u16(2), &[1], &w.u16(3)]))
+    );
 
     let value = Lifetimes { a: "a", de: &[1] };
     let bytes = encode_both(&value);

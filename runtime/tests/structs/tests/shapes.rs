@@ -67,7 +67,12 @@ struct BorrowOnly {
 
 #[test]
 fn fields_are_written_in_declaration_order_without_framing() {
-    let header = Header { magic: 0x5745_584c, version: 0x0102, flags: 0x80, name: "hd".into() };
+    let header = Header {
+        magic: 0x5745_584c,
+        version: 0x0102,
+        flags: 0x80,
+        name: "hd".into(),
+    };
     let header_bytes = expect(|w| concat(&[&w.u32(0x5745_584c), &w.u16(0x0102), &[0x80], &w.len(2), b"hd"]));
     assert_eq!(header_bytes.fixed[..7], [0x4c, 0x58, 0x45, 0x57, 0x02, 0x01, 0x80]);
     assert_eq!(round_trip(&header), header_bytes);
@@ -81,7 +86,12 @@ fn fields_are_written_in_declaration_order_without_framing() {
         header,
         colors: vec![Rgb(9, 0, 0), Rgb(0, 0, 9)],
         parent: Some(Box::new(Document {
-            header: Header { magic: 0, version: 0, flags: 0, name: String::new() },
+            header: Header {
+                magic: 0,
+                version: 0,
+                flags: 0,
+                name: String::new(),
+            },
             colors: vec![],
             parent: None,
             pair: (Unit, EmptyParens(), 0),
@@ -91,7 +101,15 @@ fn fields_are_written_in_declaration_order_without_framing() {
     let inner = expect(|w| concat(&[&w.u32(0), &w.u16(0), &[0], &w.len(0), &w.len(0), &[0], &[0]]));
     let rgb = |w: Wire, r: u8, g: u16, b: u32| concat(&[&[r], &w.u16(g), &w.u32(b)]);
     let expected = expect(|w| {
-        concat(&[header_bytes.of(w), &w.len(2), &rgb(w, 9, 0, 0), &rgb(w, 0, 0, 9), &[1], inner.of(w), &[0xff]])
+        concat(&[
+            header_bytes.of(w),
+            &w.len(2),
+            &rgb(w, 9, 0, 0),
+            &rgb(w, 0, 0, 9),
+            &[1],
+            inner.of(w),
+            &[0xff],
+        ])
     });
     assert_eq!(round_trip(&document), expected);
 }
@@ -107,14 +125,24 @@ fn structs_without_fields_take_no_bytes() {
 
 #[test]
 fn raw_identifiers_and_other_attributes() {
-    let value = r#struct { r#type: 1, r#match: 0x0302, r#fn: vec![4] };
-    assert_eq!(round_trip(&value), expect(|w| concat(&[&[1], &w.u16(0x0302), &w.len(1), &[4]])));
+    let value = r#struct {
+        r#type: 1,
+        r#match: 0x0302,
+        r#fn: vec![4],
+    };
+    assert_eq!(
+        round_trip(&value),
+        expect(|w| concat(&[&[1], &w.u16(0x0302), &w.len(1), &[4]]))
+    );
     assert_eq!(round_trip(&Annotated { first: 5, second: 6 }), vec![5, 6]);
 }
 
 #[test]
 fn a_borrow_decode_derive_alone() {
-    let value = BorrowOnly { a: 7, b: "seven".into() };
+    let value = BorrowOnly {
+        a: 7,
+        b: "seven".into(),
+    };
     let bytes = encode_both(&value);
     assert_eq!(bytes, expect(|w| concat(&[&w.u16(7), &w.len(5), b"seven"])));
     wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
@@ -126,16 +154,29 @@ fn field_errors_pass_through_unchanged() {
     for w in Wire::BOTH {
         // Cut one byte short of the u16, then of the u32.
         let cut = |bytes: Vec<u8>| bytes[..bytes.len() - 1].to_vec();
-        let cases = [cut(concat(&[&[1], &w.u16(0x0302)])), cut(concat(&[&[1], &w.u16(0x0302), &w.u32(0x0706_0504)]))];
+        let cases = [
+            cut(concat(&[&[1], &w.u16(0x0302)])),
+            cut(concat(&[&[1], &w.u16(0x0302), &w.u32(0x0706_0504)])),
+        ];
         for bytes in &cases {
             let expected = DecodeError::UnexpectedEnd { additional: 1 };
             assert_eq!(w.decode::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?} in {w:?}");
-            assert_eq!(w.borrow_decode::<Rgb>(bytes).unwrap_err(), expected, "{bytes:?} in {w:?}");
+            assert_eq!(
+                w.borrow_decode::<Rgb>(bytes).unwrap_err(),
+                expected,
+                "{bytes:?} in {w:?}"
+            );
         }
         let header_start = concat(&[&w.u32(0), &w.u16(0), &[0]]);
         let bad_name = concat(&[&header_start, &w.len(1), &[0xff]]);
-        assert!(matches!(w.decode::<Header>(&bad_name), Err(DecodeError::InvalidUtf8(_))));
+        assert!(matches!(
+            w.decode::<Header>(&bad_name),
+            Err(DecodeError::InvalidUtf8(_))
+        ));
         let bad_option = concat(&[&header_start, &w.len(0), &w.len(0), &[2]]);
-        assert_eq!(w.decode::<Document>(&concat(&[&bad_option, &[0]])).unwrap_err(), DecodeError::InvalidOptionTag(2));
+        assert_eq!(
+            w.decode::<Document>(&concat(&[&bad_option, &[0]])).unwrap_err(),
+            DecodeError::InvalidOptionTag(2)
+        );
     }
 }

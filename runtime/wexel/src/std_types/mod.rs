@@ -154,6 +154,10 @@ pub(crate) fn decode_variant_index<D: Decoder + ?Sized>(
     if (found as usize) < variants {
         Ok(found)
     } else {
-        Err(DecodeError::UnexpectedVariant { found, type_name, allowed: &VARIANTS_UP_TO[variants - 1] })
+        Err(DecodeError::UnexpectedVariant {
+            found,
+            type_name,
+            allowed: &VARIANTS_UP_TO[variants - 1],
+        })
     }
 }

@@ -133,8 +133,12 @@ impl Wire {
         match self {
             Wire::Standard => wexel::decode_from_std_read_with_config(&mut reader, (), limits, Standard),
             Wire::Fixed => wexel::decode_from_std_read_with_config(&mut reader, (), limits, FixedWidth),
-            Wire::StandardBig => wexel::decode_from_std_read_with_config(&mut reader, (), limits, BigEndian::<Standard>::new()),
-            Wire::FixedBig => wexel::decode_from_std_read_with_config(&mut reader, (), limits, BigEndian::<FixedWidth>::new()),
+            Wire::StandardBig => {
+                wexel::decode_from_std_read_with_config(&mut reader, (), limits, BigEndian::<Standard>::new())
+            }
+            Wire::FixedBig => {
+                wexel::decode_from_std_read_with_config(&mut reader, (), limits, BigEndian::<FixedWidth>::new())
+            }
         }
     }
 
@@ -156,8 +160,12 @@ impl Wire {
         match self {
             Wire::Standard => wexel::borrow_decode_from_slice_with_config(bytes, (), limits, Standard),
             Wire::Fixed => wexel::borrow_decode_from_slice_with_config(bytes, (), limits, FixedWidth),
-            Wire::StandardBig => wexel::borrow_decode_from_slice_with_config(bytes, (), limits, BigEndian::<Standard>::new()),
-            Wire::FixedBig => wexel::borrow_decode_from_slice_with_config(bytes, (), limits, BigEndian::<FixedWidth>::new()),
+            Wire::StandardBig => {
+                wexel::borrow_decode_from_slice_with_config(bytes, (), limits, BigEndian::<Standard>::new())
+            }
+            Wire::FixedBig => {
+                wexel::borrow_decode_from_slice_with_config(bytes, (), limits, BigEndian::<FixedWidth>::new())
+            }
         }
     }
 }
@@ -239,8 +247,16 @@ where
 {
     for wire in Wire::BOTH {
         let expected = expected.bytes(wire);
-        assert_eq!(wire.encode(&value).unwrap(), expected, "encoding of {value:?} in {wire:?}");
-        assert_eq!(wire.encoded_size(&value).unwrap(), expected.len(), "size of {value:?} in {wire:?}");
+        assert_eq!(
+            wire.encode(&value).unwrap(),
+            expected,
+            "encoding of {value:?} in {wire:?}"
+        );
+        assert_eq!(
+            wire.encoded_size(&value).unwrap(),
+            expected.len(),
+            "size of {value:?} in {wire:?}"
+        );
         let (decoded, read) = wire.decode::<T>(&expected).unwrap();
         assert_eq!((&decoded, read), (&value, expected.len()), "decoding in {wire:?}");
         let (borrowed, read) = wire.borrow_decode::<T>(&expected).unwrap();

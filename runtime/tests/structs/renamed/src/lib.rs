@@ -29,7 +29,11 @@ pub struct Absolute<T> {
 /// A re-export module, by a path relative to the crate.
 #[derive(rt::Encode, rt::Decode, Debug, PartialEq)]
 #[wexel(crate = "crate::rt")]
-pub struct Reexported<'a, T>(pub T, #[wexel(with_serde)] pub Stamp, pub core::marker::PhantomData<&'a ()>);
+pub struct Reexported<'a, T>(
+    pub T,
+    #[wexel(with_serde)] pub Stamp,
+    pub core::marker::PhantomData<&'a ()>,
+);
 
 /// An `extern crate` alias, with a borrowing field and a BorrowDecode derive.
 #[derive(aliased::Encode, aliased::BorrowDecode, Debug, PartialEq)]
@@ -47,17 +51,29 @@ mod tests {
     fn every_runtime_path_goes_through_the_setting() {
         // The default configuration, then the fixed-width one.
         let fixed = runtime::config::FixedWidth;
-        let value = Absolute { item: 1u8, stamp: Stamp { secs: 2 } };
+        let value = Absolute {
+            item: 1u8,
+            stamp: Stamp { secs: 2 },
+        };
         let bytes = runtime::encode_to_vec(&value).unwrap();
         assert_eq!(bytes, [1, 2]);
-        assert_eq!(runtime::encode_to_vec_with_config(&value, fixed).unwrap(), [1, 2, 0, 0, 0]);
+        assert_eq!(
+            runtime::encode_to_vec_with_config(&value, fixed).unwrap(),
+            [1, 2, 0, 0, 0]
+        );
         assert_eq!(runtime::decode_from_slice::<Absolute<u8>>(&bytes).unwrap(), (value, 2));
 
         let value = Reexported(3u16, Stamp { secs: 4 }, core::marker::PhantomData);
         let bytes = runtime::encode_to_vec(&value).unwrap();
         assert_eq!(bytes, [3, 4]);
-        assert_eq!(runtime::encode_to_vec_with_config(&value, fixed).unwrap(), [3, 0, 4, 0, 0, 0]);
-        assert_eq!(runtime::decode_from_slice::<Reexported<'_, u16>>(&bytes).unwrap(), (value, 2));
+        assert_eq!(
+            runtime::encode_to_vec_with_config(&value, fixed).unwrap(),
+            [3, 0, 4, 0, 0, 0]
+        );
+        assert_eq!(
+            runtime::decode_from_slice::<Reexported<'_, u16>>(&bytes).unwrap(),
+            (value, 2)
+        );
 
         let value = Aliased { name: "a", item: 'b' };
         let bytes = runtime::encode_to_vec(&value).unwrap();
@@ -66,6 +82,9 @@ mod tests {
             runtime::encode_to_vec_with_config(&value, fixed).unwrap(),
             [1, 0, 0, 0, 0, 0, 0, 0, b'a', b'b', 0, 0, 0]
         );
-        assert_eq!(runtime::borrow_decode_from_slice::<Aliased<'_, char>>(&bytes).unwrap(), (value, bytes.len()));
+        assert_eq!(
+            runtime::borrow_decode_from_slice::<Aliased<'_, char>>(&bytes).unwrap(),
+            (value, bytes.len())
+        );
     }
 }

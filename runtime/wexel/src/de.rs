@@ -19,8 +19,19 @@ pub use crate::std_types::BorrowDecodeCow;
 ///
 /// `Context` is the type of the decoder's context value; an impl that does not
 /// look at the context is written for every `Context`.
-#[cfg_attr(feature = "std", diagnostic::on_unimplemented(note = "a type that borrows from the input, such as `&str` or `&[u8]`, is `BorrowDecode` only: derive `BorrowDecode`, not `Decode`, on a type that holds one, and read it with `wexel::borrow_decode_from_slice`"))]
-#[cfg_attr(not(feature = "std"), diagnostic::on_unimplemented(note = "a type that borrows from the input, such as `&str` or `&[u8]`, is `BorrowDecode` only: derive `BorrowDecode`, not `Decode`, on a type that holds one, and read it with `wexel::borrow_decode_from_slice`", note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"))]
+#[cfg_attr(
+    feature = "std",
+    diagnostic::on_unimplemented(
+        note = "a type that borrows from the input, such as `&str` or `&[u8]`, is `BorrowDecode` only: derive `BorrowDecode`, not `Decode`, on a type that holds one, and read it with `wexel::borrow_decode_from_slice`"
+    )
+)]
+#[cfg_attr(
+    not(feature = "std"),
+    diagnostic::on_unimplemented(
+        note = "a type that borrows from the input, such as `&str` or `&[u8]`, is `BorrowDecode` only: derive `BorrowDecode`, not `Decode`, on a type that holds one, and read it with `wexel::borrow_decode_from_slice`",
+        note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"
+    )
+)]
 pub trait Decode<Context>: Sized {
     /// Reads one value from `decoder`.
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;
@@ -34,7 +45,12 @@ pub trait Decode<Context>: Sized {
 /// impls. A hand-written `Decode` impl needs a `BorrowDecode` twin for its
 /// type to be a field of a borrowing type; the twin can call `Decode::decode`,
 /// since every `BorrowDecoder` is a `Decoder`.
-#[cfg_attr(not(feature = "std"), diagnostic::on_unimplemented(note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"))]
+#[cfg_attr(
+    not(feature = "std"),
+    diagnostic::on_unimplemented(
+        note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"
+    )
+)]
 pub trait BorrowDecode<'de, Context>: Sized {
     /// Reads one value from `decoder`.
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;

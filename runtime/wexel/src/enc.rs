@@ -9,7 +9,12 @@ use crate::error::EncodeError;
 use crate::int::Int;
 
 /// A type that can be written in the wexel format.
-#[cfg_attr(not(feature = "std"), diagnostic::on_unimplemented(note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"))]
+#[cfg_attr(
+    not(feature = "std"),
+    diagnostic::on_unimplemented(
+        note = "`HashMap`, `HashSet`, `SystemTime`, paths, OS strings, `Mutex` and `RwLock` have their impls with the `std` feature of `wexel` only"
+    )
+)]
 pub trait Encode {
     /// Writes `self` to `encoder`.
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError>;

@@ -228,15 +228,18 @@ fn std_seeds(wire: Wire) -> Vec<Vec<u8>> {
         wire.encode(&hashed).unwrap(),
         wire.encode(&BTreeSet::from([1u16, 5, 9, 0x100])).unwrap(),
         wire.encode(&BinaryHeap::from(vec![4u8, 1, 8, 2, 2])).unwrap(),
-        wire.encode(&(Rc::<str>::from("rc"), Arc::<[u16]>::from([1, 2]), Box::<str>::from("b"))).unwrap(),
+        wire.encode(&(Rc::<str>::from("rc"), Arc::<[u16]>::from([1, 2]), Box::<str>::from("b")))
+            .unwrap(),
         wire.encode(&(
             Ok::<u8, String>(3),
             Err::<u8, String>("e".into()),
             Bound::Excluded(2u16),
         ))
         .unwrap(),
-        wire.encode(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
-        wire.encode(&(addresses, SocketAddr::from(([127, 0, 0, 1], 8080)))).unwrap(),
+        wire.encode(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1)))
+            .unwrap(),
+        wire.encode(&(addresses, SocketAddr::from(([127, 0, 0, 1], 8080))))
+            .unwrap(),
         wire.encode(&(
             NonZero::new(3u32).unwrap(),
             Wrapping(-1i8),
@@ -251,7 +254,8 @@ fn std_seeds(wire: Wire) -> Vec<Vec<u8>> {
             Some(Cow::Owned::<u8>(4)),
         ))
         .unwrap(),
-        wire.encode(&(PathBuf::from("p/q"), OsString::from("os"), CString::new("c").unwrap())).unwrap(),
+        wire.encode(&(PathBuf::from("p/q"), OsString::from("os"), CString::new("c").unwrap()))
+            .unwrap(),
         wire.encode(&(
             AtomicU32::new(5),
             AtomicBool::new(true),
@@ -347,7 +351,11 @@ fn twin_seeds() -> Vec<Vec<u8>> {
         wexel::encode_to_vec(&keyed).unwrap(),
         wexel::encode_to_vec(&HashSet::<u16, Fixed>::from_iter([1, 300, 7])).unwrap(),
         wexel::encode_to_vec(&(Duration::new(5, 999_999_999), UNIX_EPOCH + Duration::new(1_000, 1))).unwrap(),
-        wexel::encode_to_vec(&(IpAddr::from([10, 0, 0, 1]), SocketAddrV4::new([127, 0, 0, 1].into(), 8080))).unwrap(),
+        wexel::encode_to_vec(&(
+            IpAddr::from([10, 0, 0, 1]),
+            SocketAddrV4::new([127, 0, 0, 1].into(), 8080),
+        ))
+        .unwrap(),
         wexel::encode_to_vec(&vec![NonZero::new(3u16), None]).unwrap(),
         wexel::encode_to_vec(&(PathBuf::from("a/b"), CString::new("c").unwrap())).unwrap(),
         wexel::encode_to_vec(&(AtomicU32::new(9), Mutex::new(vec![1u8, 2]), RwLock::new(true))).unwrap(),
@@ -444,13 +452,23 @@ fn the_checks_accept_valid_encodings() {
             wire.decode::<BTreeSet<u16>>(&seeds[2]).is_ok(),
             wire.decode::<BinaryHeap<u8>>(&seeds[3]).is_ok(),
             wire.decode::<(Rc<str>, Arc<[u16]>, Box<str>)>(&seeds[4]).is_ok(),
-            wire.decode::<(Result<u8, String>, Result<u8, String>, Bound<u16>)>(&seeds[5]).is_ok(),
+            wire.decode::<(Result<u8, String>, Result<u8, String>, Bound<u16>)>(&seeds[5])
+                .is_ok(),
             wire.decode::<(Duration, SystemTime)>(&seeds[6]).is_ok(),
             wire.decode::<(Vec<IpAddr>, SocketAddr)>(&seeds[7]).is_ok(),
-            wire.decode::<(NonZero<u32>, Wrapping<i8>, Reverse<char>, Range<u8>, RangeInclusive<u16>)>(&seeds[8]).is_ok(),
-            wire.borrow_decode::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9]).is_ok(),
+            wire.decode::<(
+                NonZero<u32>,
+                Wrapping<i8>,
+                Reverse<char>,
+                Range<u8>,
+                RangeInclusive<u16>,
+            )>(&seeds[8])
+                .is_ok(),
+            wire.borrow_decode::<(Cow<'_, str>, Cow<'_, [u8]>, Option<Cow<'_, u8>>)>(&seeds[9])
+                .is_ok(),
             wire.decode::<(PathBuf, OsString, CString)>(&seeds[10]).is_ok(),
-            wire.decode::<(AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>)>(&seeds[11]).is_ok(),
+            wire.decode::<(AtomicU32, AtomicBool, Mutex<Vec<u8>>, RwLock<char>)>(&seeds[11])
+                .is_ok(),
             wire.decode::<(Vec<Box<()>>, Option<Rc<()>>)>(&seeds[12]).is_ok(),
         ];
         assert_eq!(decoded, [true; 13], "seeds of the standard types in {wire:?}");
@@ -472,22 +490,51 @@ impl Rng {
 type Sample = (
     (u16, i16, u32, i32, u64, i64),
     (u128, i128, usize, isize, char, f64),
-    (String, Vec<i64>, Option<(bool, f32)>, BTreeMap<u32, Vec<u8>>, Duration, Result<u16, String>),
+    (
+        String,
+        Vec<i64>,
+        Option<(bool, f32)>,
+        BTreeMap<u32, Vec<u8>>,
+        Duration,
+        Result<u16, String>,
+    ),
 );
 
 fn sample(rng: &mut Rng) -> Sample {
     let wide = |rng: &mut Rng| (u128::from(rng.int()) << rng.below(65)) | u128::from(rng.int());
-    let text: String = (0..rng.below(300)).map(|_| char::from_u32(rng.int() as u32 % 0x11_0000).unwrap_or('·')).collect();
+    let text: String = (0..rng.below(300))
+        .map(|_| char::from_u32(rng.int() as u32 % 0x11_0000).unwrap_or('·'))
+        .collect();
     (
-        (rng.int() as u16, rng.int() as i16, rng.int() as u32, rng.int() as i32, rng.int(), rng.int() as i64),
-        (wide(rng), wide(rng) as i128, rng.int() as usize, rng.int() as isize, char::from_u32(rng.int() as u32).unwrap_or('x'), rng.int() as f64),
+        (
+            rng.int() as u16,
+            rng.int() as i16,
+            rng.int() as u32,
+            rng.int() as i32,
+            rng.int(),
+            rng.int() as i64,
+        ),
+        (
+            wide(rng),
+            wide(rng) as i128,
+            rng.int() as usize,
+            rng.int() as isize,
+            char::from_u32(rng.int() as u32).unwrap_or('x'),
+            rng.int() as f64,
+        ),
         (
             text,
             (0..rng.below(20)).map(|_| rng.int() as i64).collect(),
             (rng.below(2) == 0).then(|| (rng.below(2) == 0, rng.int() as f32)),
-            (0..rng.below(5)).map(|_| (rng.int() as u32, (0..rng.below(300)).map(|_| rng.byte()).collect())).collect(),
+            (0..rng.below(5))
+                .map(|_| (rng.int() as u32, (0..rng.below(300)).map(|_| rng.byte()).collect()))
+                .collect(),
             Duration::new(rng.int(), rng.int() as u32 % 1_000_000_000),
-            if rng.below(2) == 0 { Ok(rng.int() as u16) } else { Err("e".repeat(rng.below(3))) },
+            if rng.below(2) == 0 {
+                Ok(rng.int() as u16)
+            } else {
+                Err("e".repeat(rng.below(3)))
+            },
         ),
     )
 }
@@ -503,7 +550,11 @@ fn random_values_round_trip_in_every_configuration() {
             let mut output = vec![0u8; bytes.len()];
             assert_eq!(wire.encode_into_slice(&value, &mut output), Ok(bytes.len()));
             assert_eq!(output, bytes);
-            assert_eq!(wire.decode::<Sample>(&bytes).unwrap(), (value.clone(), bytes.len()), "{wire:?}");
+            assert_eq!(
+                wire.decode::<Sample>(&bytes).unwrap(),
+                (value.clone(), bytes.len()),
+                "{wire:?}"
+            );
             assert_eq!(wire.borrow_decode::<Sample>(&bytes).unwrap().0, value);
             assert_eq!(wire.decode_from_reader::<Sample>(&bytes).unwrap(), value);
             // One byte short never decodes.

@@ -36,8 +36,14 @@ enum StaticEnum<'a> {
 #[test]
 fn parameters_used_only_by_associated_types_and_phantoms() {
     type M = Measure<NoImpls, NoImpls>;
-    assert_eq!(round_trip(&M::Value(0x0201)), expect(|w| concat(&[&w.index(0), &w.u16(0x0201)])));
-    assert_eq!(round_trip(&M::Qualified { value: 3 }), expect(|w| concat(&[&w.index(1), &w.u16(3)])));
+    assert_eq!(
+        round_trip(&M::Value(0x0201)),
+        expect(|w| concat(&[&w.index(0), &w.u16(0x0201)]))
+    );
+    assert_eq!(
+        round_trip(&M::Qualified { value: 3 }),
+        expect(|w| concat(&[&w.index(1), &w.u16(3)]))
+    );
     assert_eq!(round_trip(&M::Marked(PhantomData)), expect(|w| w.index(2)));
 }
 

@@ -187,7 +187,10 @@ fn associated_types_bound_themselves() {
         qualified: vec![],
         nested: None,
     };
-    assert_eq!(round_trip(&other), expect(|w| concat(&[&w.len(1), &[5], &w.len(0), &[0]])));
+    assert_eq!(
+        round_trip(&other),
+        expect(|w| concat(&[&w.len(1), &[5], &w.len(0), &[0]]))
+    );
 }
 
 #[test]
@@ -241,7 +244,10 @@ fn static_borrows_decode_from_static_input() {
         static_borrow_round_trip(&StaticTuple("x", "y")),
         expect(|w| concat(&[&w.len(1), b"x", &w.len(1), b"y"]))
     );
-    assert_eq!(static_borrow_round_trip(&StaticOnly("n")), expect(|w| concat(&[&w.len(1), b"n"])));
+    assert_eq!(
+        static_borrow_round_trip(&StaticOnly("n")),
+        expect(|w| concat(&[&w.len(1), b"n"]))
+    );
     assert_eq!(
         static_borrow_round_trip(&StaticBySetting("s")),
         expect(|w| concat(&[&w.len(1), b"s"]))

@@ -130,7 +130,9 @@ impl<Context> crate::de::Decode<Context> for Bytes {
 }
 
 impl<'de, Context> crate::de::BorrowDecode<'de, Context> for Bytes {
-    fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
+    fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
+        decoder: &mut D,
+    ) -> Result<Self, DecodeError> {
         <Self as crate::de::Decode<Context>>::decode(decoder)
     }
 }

@@ -536,7 +536,10 @@ pub(crate) fn decode_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Element
 /// end as well, counting one byte per element missing. Zero-sized elements
 /// are bounded by [`MAX_ZERO_SIZED_LEN`] alone.
 #[inline]
-pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(decoder: &mut D, elements: Elements) -> Result<Len, DecodeError> {
+pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(
+    decoder: &mut D,
+    elements: Elements,
+) -> Result<Len, DecodeError> {
     let len = u64::read(decoder, "length")?;
     let remaining = decoder.remaining();
     let fits_input = len <= remaining as u64;
@@ -642,9 +645,9 @@ pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
 #[cold]
 pub(crate) fn past_the_input(error: DecodeError, len: Len, index: usize) -> DecodeError {
     match error {
-        DecodeError::UnexpectedEnd { additional } if !len.claimed => {
-            DecodeError::UnexpectedEnd { additional: additional.saturating_add(len.len - index - 1) }
-        }
+        DecodeError::UnexpectedEnd { additional } if !len.claimed => DecodeError::UnexpectedEnd {
+            additional: additional.saturating_add(len.len - index - 1),
+        },
         other => other,
     }
 }

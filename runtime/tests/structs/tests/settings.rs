@@ -64,19 +64,44 @@ struct Envelope<T> {
 
 #[test]
 fn serde_fields_take_the_bytes_of_their_native_twins() {
-    let stamp = Stamp { secs: 9, zone: Some("utc".into()) };
+    let stamp = Stamp {
+        secs: 9,
+        zone: Some("utc".into()),
+    };
     // As (u64, Option<String>) written by the runtime's own impls.
     let stamp_bytes = encode_both(&(9u64, Some("utc")));
-    let event = Event { id: 1, at: stamp.clone(), tags: vec![Stamp { secs: 2, zone: None }] };
-    assert_eq!(round_trip(&event), expect(|w| concat(&[&w.u32(1), stamp_bytes.of(w), &w.len(1), &w.u64(2), &[0]])));
-    assert_eq!(round_trip(&Stamped(stamp.clone(), 3)), expect(|w| concat(&[stamp_bytes.of(w), &[3]])));
-    assert_eq!(round_trip(&Envelope { kind: 4, body: stamp.clone() }), expect(|w| concat(&[&[4], stamp_bytes.of(w)])));
+    let event = Event {
+        id: 1,
+        at: stamp.clone(),
+        tags: vec![Stamp { secs: 2, zone: None }],
+    };
+    assert_eq!(
+        round_trip(&event),
+        expect(|w| concat(&[&w.u32(1), stamp_bytes.of(w), &w.len(1), &w.u64(2), &[0]]))
+    );
+    assert_eq!(
+        round_trip(&Stamped(stamp.clone(), 3)),
+        expect(|w| concat(&[stamp_bytes.of(w), &[3]]))
+    );
+    assert_eq!(
+        round_trip(&Envelope {
+            kind: 4,
+            body: stamp.clone()
+        }),
+        expect(|w| concat(&[&[4], stamp_bytes.of(w)]))
+    );
 
-    let annotated = Annotated { note: Note { text: "hi" }, raw: "there" };
+    let annotated = Annotated {
+        note: Note { text: "hi" },
+        raw: "there",
+    };
     let bytes = borrow_round_trip!(&annotated);
     assert_eq!(bytes, expect(|w| concat(&[&w.len(2), b"hi", &w.len(5), b"there"])));
     let (decoded, _) = wexel::borrow_decode_from_slice::<Annotated<'_>>(&bytes).unwrap();
-    assert!(bytes.as_ptr_range().contains(&decoded.note.text.as_ptr()), "the serde field borrows too");
+    assert!(
+        bytes.as_ptr_range().contains(&decoded.note.text.as_ptr()),
+        "the serde field borrows too"
+    );
 }
 
 /// The decoding context of [`Color`]: the palette its indexes point into.
@@ -138,21 +163,33 @@ struct Sprite<T> {
 struct Tile<'a>(&'a str, Color);
 
 fn palette() -> Palette {
-    Palette { colors: vec![[0, 0, 0], [255, 128, 0]], lookups: 0 }
+    Palette {
+        colors: vec![[0, 0, 0], [255, 128, 0]],
+        lookups: 0,
+    }
 }
 
 #[test]
 fn a_fixed_context_reaches_field_decoding() {
-    let orange = Color { index: 1, rgb: [255, 128, 0] };
+    let orange = Color {
+        index: 1,
+        rgb: [255, 128, 0],
+    };
     let sprite = Sprite {
         name: "s".into(),
         fill: orange.clone(),
-        outline: Some(Color { index: 0, rgb: [0, 0, 0] }),
+        outline: Some(Color {
+            index: 0,
+            rgb: [0, 0, 0],
+        }),
         extra: 7u16,
         stamp: Stamp { secs: 1, zone: None },
     };
     let bytes = encode_both(&sprite);
-    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"s", &[1], &[1, 0], &w.u16(7), &w.u64(1), &[0]])));
+    assert_eq!(
+        bytes,
+        expect(|w| concat(&[&w.len(1), b"s", &[1], &[1, 0], &w.u16(7), &w.u64(1), &[0]]))
+    );
 
     let mut decoder = wexel::de::SliceDecoder::new(&bytes, palette());
     assert_eq!(<Sprite<u16> as Decode<Palette>>::decode(&mut decoder).unwrap(), sprite);
@@ -160,11 +197,17 @@ fn a_fixed_context_reaches_field_decoding() {
     assert_eq!(decoder.into_context().lookups, 2, "both colors were looked up");
 
     let mut decoder = wexel::de::SliceDecoder::new(&bytes, palette());
-    assert_eq!(<Sprite<u16> as BorrowDecode<'_, Palette>>::borrow_decode(&mut decoder).unwrap(), sprite);
+    assert_eq!(
+        <Sprite<u16> as BorrowDecode<'_, Palette>>::borrow_decode(&mut decoder).unwrap(),
+        sprite
+    );
     assert_eq!(decoder.into_context().lookups, 2);
 
     // Another palette gives the same bytes other colors.
-    let other = Palette { colors: vec![[1, 1, 1], [2, 2, 2]], lookups: 0 };
+    let other = Palette {
+        colors: vec![[1, 1, 1], [2, 2, 2]],
+        lookups: 0,
+    };
     let (decoded, _) = wexel::decode_from_slice_with_context::<Sprite<u16>, _>(&bytes, other).unwrap();
     assert_eq!(decoded.fill.rgb, [2, 2, 2]);
 
@@ -229,8 +272,17 @@ struct Concrete {
 
 #[test]
 fn bound_settings_replace_the_default_predicates() {
-    assert_eq!(round_trip(&Id::<Opaque> { raw: 7, kind: PhantomData }), expect(|w| w.u32(7)));
-    assert_eq!(round_trip(&Many { items: vec![1u8, 2] }), expect(|w| concat(&[&w.len(2), &[1, 2]])));
+    assert_eq!(
+        round_trip(&Id::<Opaque> {
+            raw: 7,
+            kind: PhantomData
+        }),
+        expect(|w| w.u32(7))
+    );
+    assert_eq!(
+        round_trip(&Many { items: vec![1u8, 2] }),
+        expect(|w| concat(&[&w.len(2), &[1, 2]]))
+    );
     assert_eq!(round_trip(&Concrete { value: 3 }), vec![3]);
 
     let bytes = wexel::encode_to_vec(&Borrowing { item: "x" }).unwrap();
@@ -302,7 +354,15 @@ struct MergedLists {
 
 #[test]
 fn every_settings_list_counts() {
-    let value = MergedLists { serde: Dual, native: Dual, again: Dual, color: Color { index: 1, rgb: [255, 128, 0] } };
+    let value = MergedLists {
+        serde: Dual,
+        native: Dual,
+        again: Dual,
+        color: Color {
+            index: 1,
+            rgb: [255, 128, 0],
+        },
+    };
     let bytes = wexel::encode_to_vec(&value).unwrap();
     assert_eq!(bytes, vec![0x55, 0xaa, 0x55, 1]);
     let (decoded, read) = wexel::decode_from_slice_with_context::<MergedLists, _>(&bytes, palette()).unwrap();
@@ -340,10 +400,20 @@ struct ThroughExternCrate<'a, T> {
 
 #[test]
 fn another_library_path() {
-    let value = ThroughModule { item: 1u8, stamp: Stamp { secs: 2, zone: None } };
+    let value = ThroughModule {
+        item: 1u8,
+        stamp: Stamp { secs: 2, zone: None },
+    };
     assert_eq!(round_trip(&value), expect(|w| concat(&[&[1], &w.u64(2), &[0]])));
 
-    let value = ThroughExternCrate { name: "n", color: Color { index: 0, rgb: [0, 0, 0] }, item: 'c' };
+    let value = ThroughExternCrate {
+        name: "n",
+        color: Color {
+            index: 0,
+            rgb: [0, 0, 0],
+        },
+        item: 'c',
+    };
     let bytes = encode_both(&value);
     assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"n", &[0], &w.char('c')])));
     let (decoded, _) =

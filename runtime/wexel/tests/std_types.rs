@@ -597,8 +597,7 @@ fn paths_and_os_strings_are_utf8_text_and_c_strings_their_bytes() {
     // Bytes that are not UTF-8 are refused, as for a String; a NUL inside a C
     // string is refused at its position.
     let not_utf8 = Per(|w: Wire| cat(&[&w.len(2), &[b'a', 0xff]]));
-    let not_text = [b'a', 0xff];
-    let utf8_error = std::str::from_utf8(&not_text).unwrap_err();
+    let utf8_error = String::from_utf8(vec![b'a', 0xff]).unwrap_err().utf8_error();
     assert_eq!(err::<PathBuf>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
     assert_eq!(err::<OsString>(&not_utf8), DecodeError::InvalidUtf8(utf8_error));
     assert_eq!(

@@ -73,11 +73,11 @@ fn generated_names_give_way_to_the_items_own() {
     assert_eq!(round_trip(&GeneratedNames(1u8, 2u8, 3u8, 4u8)), vec![1, 2, 3, 4]);
     assert_eq!(
         round_trip(&GeneratedInAnEnum::<u8, u8>::B { d: 5 }),
-        concat(&[&1u32.to_le_bytes(), &[5]])
+        expect(|w| concat(&[&w.index(1), &[5]]))
     );
     let value = GeneratedLifetime { text: "a", value: 6u8 };
-    let bytes = encode_to_vec(&value).unwrap();
-    assert_eq!(bytes, concat(&[&1u64.to_le_bytes(), b"a", &[6]]));
+    let bytes = encode_both(&value);
+    assert_eq!(bytes, expect(|w| concat(&[&w.len(1), b"a", &[6]])));
     wexel_contract_tests::check::check_borrow_decode(&value, &bytes);
 }
 

@@ -55,9 +55,9 @@ Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, co
                                 StreamBuilder& body) {
   const FieldAttributes& settings = field.settings;
   const Span at = Span::located_at_call_site(field.span());
-  WEXEL_TRY(push_located(body, LocatedText("let", {}, at)));
+  push_ident_at(body, "let", field.span());
   body.push(Ident(local_name(model, i), Span::call_site()));
-  WEXEL_TRY(push_located(body, LocatedText(":", {}, at)));
+  push_punct_at(body, ':', Spacing::Alone, field.span());
   const Vec<TokenTree>& type = *field.type;
   for (size_t t = 0; t < type.size(); ++t) {
     const TokenTree& tree = type[t];
@@ -69,14 +69,14 @@ Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, co
       body.push(tree);
     }
   }
-  WEXEL_TRY(push_located(body, LocatedText("=", {}, at)));
+  push_punct_at(body, '=', Spacing::Alone, field.span());
   Optional<TextSetting> function = settings.skip ? settings.default_fn : settings.decode_function(forms.borrow);
   if (function) {
     WEXEL_TRY(push_setting_call(*function, body, [&](StreamBuilder& args) -> Result<Unit> {
-      if (!settings.skip) return push_located(args, LocatedText("decoder", {}, function->literal.span()));
+      if (!settings.skip) push_ident_at(args, "decoder", function->literal.span());
       return Unit{};
     }));
-    if (!settings.skip) WEXEL_TRY(push_located(body, LocatedText("?", {}, function->literal.span())));
+    if (!settings.skip) push_punct_at(body, '?', Spacing::Alone, function->literal.span());
   } else if (settings.skip) {
     WEXEL_TRY(push_located(body, LocatedText("::core::default::Default::default()", {}, at)));
   } else {

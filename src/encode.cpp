@@ -30,9 +30,13 @@ Result<Unit> write_encode_field(const Model& model, const FieldModel& field, con
   if (Optional<TextSetting> function = settings.encode_function()) {
     WEXEL_TRY(push_setting_call(*function, body, [&](StreamBuilder& args) -> Result<Unit> {
       args.extend(value);
-      return push_at(args, ", encoder", function->literal.span());
+      push_punct_at(args, ',', Spacing::Alone, function->literal.span());
+      push_ident_at(args, "encoder", function->literal.span());
+      return Unit{};
     }));
-    return push_at(body, "?;", function->literal.span());
+    push_punct_at(body, '?', Spacing::Joint, function->literal.span());
+    push_punct_at(body, ';', Spacing::Alone, function->literal.span());
+    return Unit{};
   }
   WEXEL_TRY(push_template(body, "{}::Encode::encode", {crate_value(model)}, field.span()));
   StreamBuilder args;
@@ -44,17 +48,22 @@ Result<Unit> write_encode_field(const Model& model, const FieldModel& field, con
   } else {
     args.extend(value);
   }
-  WEXEL_TRY(push_at(args, ", encoder", field.span()));
+  push_punct_at(args, ',', Spacing::Alone, field.span());
+  push_ident_at(args, "encoder", field.span());
   Group call(Delimiter::Parenthesis, args.take_stream());
   call.set_span(at);
   body.push(std::move(call));
-  return push_at(body, "?;", field.span());
+  push_punct_at(body, '?', Spacing::Joint, field.span());
+  push_punct_at(body, ';', Spacing::Alone, field.span());
+  return Unit{};
 }
 
 // `&self.field`, located at the field (the field's own identifier token).
 TokenStream self_field(const FieldModel& field) {
   StreamBuilder out;
-  (void)push_at(out, "&self.", field.span());
+  push_punct_at(out, '&', Spacing::Alone, field.span());
+  push_ident_at(out, "self", field.span());
+  push_punct_at(out, '.', Spacing::Alone, field.span());
   push_field_label(field.name, out);
   return out.take_stream();
 }

@@ -33,6 +33,18 @@ TokenStream with_wire(const TokenStream& stream, const TokenStream& wire) {
 
 }  // namespace
 
+void push_ident_at(StreamBuilder& out, Str name, Span at) {
+  Ident ident(name, Span::call_site());
+  ident.set_span(Span::located_at_call_site(at));
+  out.push(std::move(ident));
+}
+
+void push_punct_at(StreamBuilder& out, char ch, Spacing spacing, Span at) {
+  Punct punct(ch, spacing);
+  punct.set_span(Span::located_at_call_site(at));
+  out.push(punct);
+}
+
 void push_field_label(const IdentOrIndex& field, StreamBuilder& out) {
   if (field.is_ident()) {
     out.ident(field.unwrap_ident());

@@ -18,6 +18,12 @@ namespace wexel {
 // field.
 void push_field_label(const IdentOrIndex& field, StreamBuilder& out);
 
+// Appends one identifier or punctuation made here, located at `at`
+// (resolved at the call site): cheaper than lexing a text of one token,
+// which the field code would do for every field.
+void push_ident_at(StreamBuilder& out, Str name, Span at);
+void push_punct_at(StreamBuilder& out, char ch, Spacing spacing, Span at);
+
 // Appends `function(args)`, with every token made here located at the
 // setting's literal, so that a function of the wrong signature is reported
 // at its string. `args` writes the arguments.

@@ -1,7 +1,9 @@
 // The code made for a field setting is reported at the setting's string or
 // at the field, not at the derive: a field function of the wrong
 // signature, a skipped field whose type has no Default, a try_from whose
-// error is not Display, an into type that is not Clone.
+// error is not Display, an into type that is not Clone, a `default`
+// function of the wrong type, a `with` module's function of the wrong
+// signature.
 use wexel::de::Decoder;
 use wexel::enc::Encoder;
 use wexel::error::{DecodeError, EncodeError};
@@ -50,5 +52,24 @@ impl From<NotClone> for u8 {
         value.0
     }
 }
+
+fn a_u16() -> u16 {
+    0
+}
+
+#[derive(wexel::Decode)]
+struct WrongDefault(#[wexel(skip, default = "a_u16")] u8);
+
+mod wrong_module {
+    use wexel::enc::Encoder;
+    use wexel::error::EncodeError;
+
+    pub fn encode<E: Encoder>(_: &u16, _: &mut E) -> Result<(), EncodeError> {
+        Ok(())
+    }
+}
+
+#[derive(wexel::Encode)]
+struct WrongModule(#[wexel(with = "wrong_module")] u8);
 
 fn main() {}

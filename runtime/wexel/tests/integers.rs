@@ -37,10 +37,43 @@ where
     );
     let borrowed = wexel::borrow_decode_from_slice_with_config::<T, _, _>(expected, (), Limits::new(), config);
     assert_eq!(borrowed.unwrap().1, expected.len());
+    // With more input after it, the slice decoder reads each integer from its
+    // buffer in one step; a reader reads it part by part.
+    let padded = [expected, &[0xaa; 9]].concat();
+    let decoded = wexel::decode_from_slice_with_config::<T, _, _>(&padded, (), Limits::new(), config).unwrap();
+    assert_eq!(decoded.1, expected.len(), "decoding {expected:?} with bytes after it");
+    assert_eq!(wexel::encode_to_vec_with_config(&decoded.0, config).unwrap(), expected);
+    let mut reader = expected;
+    let read = wexel::decode_from_std_read_with_config::<T, _, _, _>(&mut reader, (), Limits::new(), config).unwrap();
+    assert_eq!(wexel::encode_to_vec_with_config(&read, config).unwrap(), expected);
+    assert!(reader.is_empty());
 }
 
+/// The error of decoding `bytes` as a `T` in the default configuration.
+/// Unless the input ends early, the error is the same with more input after
+/// the bytes (read in one step from the buffer) and from a reader (read part
+/// by part).
 fn standard_error<T: Decode<()> + Debug>(bytes: &[u8]) -> DecodeError {
-    wexel::decode_from_slice_with_config::<T, _, _>(bytes, (), Limits::new(), Standard).expect_err("bad input decoded")
+    let decode = |bytes: &[u8]| {
+        wexel::decode_from_slice_with_config::<T, _, _>(bytes, (), Limits::new(), Standard)
+            .expect_err("bad input decoded")
+    };
+    let error = decode(bytes);
+    if !matches!(error, DecodeError::UnexpectedEnd { .. }) {
+        assert_eq!(
+            decode(&[bytes, &[0xaa; 9]].concat()),
+            error,
+            "{bytes:?} with bytes after it"
+        );
+        let from_reader =
+            wexel::decode_from_std_read_with_config::<T, _, _, _>(&mut &bytes[..], (), Limits::new(), Standard);
+        assert_eq!(
+            from_reader.expect_err("bad input read"),
+            error,
+            "{bytes:?} from a reader"
+        );
+    }
+    error
 }
 
 #[test]

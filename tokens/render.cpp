@@ -4,13 +4,16 @@
 #include "base/string.h"
 #include "base/vec.h"
 
-#include "tokens/escape.h"
 #include "base/inline.h"
+#include "tokens/escape.h"
 #include "tokens/keywords.h"
 
 namespace wexel {
 
 namespace {
+
+// What a token does for the layout of the text around it.
+enum class Role : uint8_t { Other, GenericOpen, GenericClose, PathStart, PathEnd, Prefix, Colon };
 
 // One step of a flattened stream: a token, or the start or end of a visible
 // group. Invisible groups contribute only their contents.
@@ -37,22 +40,31 @@ struct Event {
   // token: the layout asks it of the neighbours too.
   bool name = false;
   uint8_t flags = 0;
+  // Set by the layout, which reads it of the neighbours.
+  Role role = Role::Other;
   const TokenTree* tree = nullptr;
 };
 // Small, so that the events of a long stream stay in the cache.
 static_assert(sizeof(Event) <= 16);
 
 // For each lowercase letter, the lengths (as bits) of the keywords that
-// start a construct and start with it: most identifiers are ruled out by
-// it without a search of the keyword table.
+// start a construct and start with it, and those keywords themselves: most
+// identifiers are ruled out by the lengths, the rest are compared with the
+// few keywords of their letter only.
 struct ConstructKeywordLengths {
+  static constexpr size_t kMaxPerLetter = 8;
   uint16_t by_letter[26] = {};
+  uint8_t count[26] = {};
+  uint8_t entries[26][kMaxPerLetter] = {};
   bool all_short_lowercase = true;
+  bool fits = true;
 };
 
 constexpr ConstructKeywordLengths construct_keyword_lengths() {
   ConstructKeywordLengths out;
+  size_t index = 0;
   for (const KeywordEntry& k : kKeywordEntries) {
+    const size_t at = index++;
     if (k.kind != KeywordKind::Construct) continue;
     bool short_lowercase = !k.text.empty() && k.text.size() < 16;
     for (char c : k.text) short_lowercase = short_lowercase && c >= 'a' && c <= 'z';
@@ -60,24 +72,34 @@ constexpr ConstructKeywordLengths construct_keyword_lengths() {
       out.all_short_lowercase = false;
       continue;
     }
-    out.by_letter[k.text[0] - 'a'] = static_cast<uint16_t>(out.by_letter[k.text[0] - 'a'] | (1u << k.text.size()));
+    const size_t letter = static_cast<size_t>(k.text[0] - 'a');
+    out.by_letter[letter] = static_cast<uint16_t>(out.by_letter[letter] | (1u << k.text.size()));
+    if (out.count[letter] == ConstructKeywordLengths::kMaxPerLetter || at > 255) {
+      out.fits = false;
+      continue;
+    }
+    out.entries[letter][out.count[letter]++] = static_cast<uint8_t>(at);
   }
   return out;
 }
 
 constexpr ConstructKeywordLengths kConstructKeywordLengths = construct_keyword_lengths();
 static_assert(kConstructKeywordLengths.all_short_lowercase, "is_name's quick check misses a keyword");
+static_assert(kConstructKeywordLengths.fits, "more construct keywords of one letter than is_name's table holds");
 
 // An identifier that names something (a path segment, a variable, a type),
 // as opposed to a keyword that starts a construct.
 bool is_name(const Ident& id) {
   const String& text = id.to_string();
   if (text.empty() || text.size() >= 16 || text[0] < 'a' || text[0] > 'z') return true;
-  if ((kConstructKeywordLengths.by_letter[text[0] - 'a'] & (1u << text.size())) == 0) return true;
-  // The construct keywords of the same length and first letter, compared
-  // byte by byte: an identifier such as `wexel` passes the check above.
-  for (const KeywordEntry& k : kKeywordEntries) {
-    if (k.kind != KeywordKind::Construct || k.text.size() != text.size() || k.text[0] != text[0]) continue;
+  const size_t letter = static_cast<size_t>(text[0] - 'a');
+  if ((kConstructKeywordLengths.by_letter[letter] & (1u << text.size())) == 0) return true;
+  // The construct keywords of the same first letter, compared byte by byte
+  // when the length matches: an identifier such as `wexel` passes the check
+  // above.
+  for (size_t e = 0; e < kConstructKeywordLengths.count[letter]; ++e) {
+    const KeywordEntry& k = kKeywordEntries[kConstructKeywordLengths.entries[letter][e]];
+    if (k.text.size() != text.size()) continue;
     size_t i = 1;
     while (i < text.size() && k.text[i] == text[i]) ++i;
     if (i == text.size()) return false;
@@ -152,16 +174,14 @@ void flatten(const TokenStream& stream, Vec<Event>& events) {
   }
 }
 
-// What a token does for the layout of the text around it.
-enum class Role : uint8_t { Other, GenericOpen, GenericClose, PathStart, PathEnd, Prefix, Colon };
-
 struct Layout {
-  const Vec<Event>& events;
-  Vec<Role> roles;
+  Vec<Event>& events;
 
   // The flags of a token; 0 past the end and for delimiters.
   WEXEL_ALWAYS_INLINE uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
-  WEXEL_ALWAYS_INLINE bool is_token(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Token; }
+  WEXEL_ALWAYS_INLINE bool is_token(size_t i) const {
+    return i < events.size() && events[i].kind == Event::Kind::Token;
+  }
   WEXEL_ALWAYS_INLINE bool is_name(size_t i) const { return i < events.size() && events[i].name; }
   WEXEL_ALWAYS_INLINE bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
   WEXEL_ALWAYS_INLINE bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
@@ -179,9 +199,11 @@ struct Layout {
     return i < events.size() && events[i].kind == Event::Kind::Open && events[i].delimiter == d;
   }
   WEXEL_ALWAYS_INLINE bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
-  WEXEL_ALWAYS_INLINE bool is_close(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Close; }
+  WEXEL_ALWAYS_INLINE bool is_close(size_t i) const {
+    return i < events.size() && events[i].kind == Event::Kind::Close;
+  }
 
-  explicit Layout(const Vec<Event>& e) : events(e), roles(e.size(), Role::Other) {
+  explicit Layout(Vec<Event>& e) : events(e) {
     // Angle brackets are matched within each group.
     Vec<int> depth{0};
     for (size_t i = 0; i < events.size(); ++i) {
@@ -195,31 +217,33 @@ struct Layout {
       }
       const bool after_joint = i > 0 && is_joint(i - 1);
       if (is_char(i, ':') && is_joint(i) && is_char(i + 1, ':')) {
-        roles[i] = Role::PathStart;
+        events[i].role = Role::PathStart;
       } else if (is_char(i, ':') && after_joint && is_char(i - 1, ':')) {
-        roles[i] = Role::PathEnd;
+        events[i].role = Role::PathEnd;
       } else if (is_char(i, ':')) {
-        roles[i] = Role::Colon;
-      } else if (is_char(i, '<') && (!after_joint || roles[i - 1] == Role::PathEnd)) {
-        bool opens = i > 0 && (roles[i - 1] == Role::PathEnd || is_name(i - 1) || (flags(i - 1) & Event::kImplOrFor) != 0);
+        events[i].role = Role::Colon;
+      } else if (is_char(i, '<') && (!after_joint || events[i - 1].role == Role::PathEnd)) {
+        bool opens =
+            i > 0 && (events[i - 1].role == Role::PathEnd || is_name(i - 1) || (flags(i - 1) & Event::kImplOrFor) != 0);
         bool operator_start = is_joint(i) && (is_char(i + 1, '=') || is_char(i + 1, '<') || is_char(i + 1, '-'));
         if (opens && !operator_start) {
-          roles[i] = Role::GenericOpen;
+          events[i].role = Role::GenericOpen;
           ++depth.back();
         }
       } else if (is_char(i, '>') && depth.back() > 0) {
         bool arrow = after_joint && (is_char(i - 1, '-') || is_char(i - 1, '='));
         bool operator_start = is_joint(i) && is_char(i + 1, '=');
         if (!arrow && !operator_start) {
-          roles[i] = Role::GenericClose;
+          events[i].role = Role::GenericClose;
           --depth.back();
         }
       } else if ((is_char(i, '&') || is_char(i, '*') || is_char(i, '!') || is_char(i, '-')) && !after_joint) {
         // Unary in prefix position: at the start, after an opening
         // delimiter, an operator or a keyword.
-        bool prefix = i == 0 || is_open(i - 1) ||
-                      (is_token(i - 1) && (is_punct(i - 1) || ((flags(i - 1) & Event::kIdent) != 0 && !is_name(i - 1))));
-        if (prefix && roles[i - (i > 0 ? 1 : 0)] != Role::GenericClose) roles[i] = Role::Prefix;
+        bool prefix =
+            i == 0 || is_open(i - 1) ||
+            (is_token(i - 1) && (is_punct(i - 1) || ((flags(i - 1) & Event::kIdent) != 0 && !is_name(i - 1))));
+        if (prefix && events[i - (i > 0 ? 1 : 0)].role != Role::GenericClose) events[i].role = Role::Prefix;
       }
     }
   }
@@ -258,19 +282,19 @@ struct Layout {
       if ((c == ',' || c == ';' || c == '.' || c == '?') && x_word_or_close) return false;
     }
     if (is_char(a, '.')) return false;
-    if (roles[b] == Role::PathStart && is_name(a)) return false;
-    if (roles[a] == Role::PathEnd) return false;
-    if (roles[b] == Role::Colon && x_word_or_close) return false;
-    if (roles[b] == Role::GenericOpen) return false;
-    if (roles[a] == Role::GenericOpen) return false;
-    if (roles[b] == Role::GenericClose && x_word_or_close) return false;
-    if (roles[a] == Role::Prefix) return false;
+    if (events[b].role == Role::PathStart && is_name(a)) return false;
+    if (events[a].role == Role::PathEnd) return false;
+    if (events[b].role == Role::Colon && x_word_or_close) return false;
+    if (events[b].role == Role::GenericOpen) return false;
+    if (events[a].role == Role::GenericOpen) return false;
+    if (events[b].role == Role::GenericClose && x_word_or_close) return false;
+    if (events[a].role == Role::Prefix) return false;
     if (is_open(b, Delimiter::Parenthesis) || is_open(b, Delimiter::Bracket)) {
       const bool lifetime = a > 0 && is_char(a - 1, '\'') && is_joint(a - 1);
       if ((is_name(a) && !lifetime) || (flags(a) & Event::kFnOrPub) != 0) return false;
       if (is_char(a, '#') && is_open(b, Delimiter::Bracket)) return false;
       if (is_char(a, '!')) return false;
-      if (roles[a] == Role::GenericClose) return false;
+      if (events[a].role == Role::GenericClose) return false;
     }
     if (is_open(b, Delimiter::Brace) && is_char(a, '!')) return false;
     // `m!(...)`: an identifier right before the `!` of a macro call.
@@ -326,8 +350,7 @@ void debug_leaf(String& out, const TokenTree& tree) {
       out += tree.as_literal().to_string();
       out += " }";
       break;
-    case TokenTree::Kind::Group:
-      break;
+    case TokenTree::Kind::Group: break;
   }
 }
 

@@ -46,6 +46,12 @@ WEXEL_ALWAYS_INLINE bool is_id_continue(char32_t c) {
   return c != kEof && is_xid_continue(c);
 }
 
+// is_id_continue as a predicate for eat_while: called directly, so that it
+// is inlined there too (a forced inline cannot go through a pointer).
+struct IdContinue {
+  WEXEL_ALWAYS_INLINE bool operator()(char32_t c) const { return is_id_continue(c); }
+};
+
 WEXEL_ALWAYS_INLINE bool is_dec_digit(char32_t c) { return c >= '0' && c <= '9'; }
 WEXEL_ALWAYS_INLINE bool is_hex_digit(char32_t c) { return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 unsigned hex_value(char32_t c) {
@@ -185,7 +191,7 @@ class Lexer {
   void eat_identifier() {
     if (!is_id_start(first())) return;
     bump();
-    eat_while(is_id_continue);
+    eat_while(IdContinue{});
   }
 
   // --- locations and errors -----------------------------------------------
@@ -629,7 +635,7 @@ bool Lexer::ident_rest(const char* start) {
   while (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80 && is_id_continue(static_cast<unsigned char>(*p_))) ++p_;
   if (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x80) {
     ascii = false;
-    eat_while(is_id_continue);
+    eat_while(IdContinue{});
   }
   char32_t next = first();
   if (next == '#' || next == '"' || next == '\'') {
@@ -671,14 +677,14 @@ bool Lexer::lifetime_or_char(const char* start) {
     bump();
     const char* raw_name = p_;
     bump();
-    eat_while(is_id_continue);
+    eat_while(IdContinue{});
     if (first() == '\'') return fail(start, "character literal may only contain one codepoint");
     String text = nfc_normalize(Str(raw_name, static_cast<size_t>(p_ - raw_name)));
     if (!can_be_raw(text)) return fail(start, "`" + text + "` cannot be a raw lifetime");
   } else {
     bool starts_with_number = is_dec_digit(first());
     bump();
-    eat_while(is_id_continue);
+    eat_while(IdContinue{});
     if (first() == '\'') {
       // 'abc' : a character literal with more than one character.
       bump();

@@ -13,11 +13,6 @@
 // start of the error's span (at the item's first token when the error has
 // no span of its own); the exit status is then 1. With --pretty the output
 // is formatted by rustfmt when rustfmt is on PATH.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
@@ -33,8 +29,6 @@
 #include "tools/wexel-expand/commands.h"
 #include "tools/wexel-expand/items.h"
 #include "tools/wexel-expand/modules.h"
-
-extern char** environ;
 
 namespace wexel::cli {
 
@@ -56,68 +50,16 @@ std::string item_name(const TokenStream& tokens) {
   return "?";
 }
 
-bool find_on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string_view rest(path);
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    std::string candidate = dir.empty() ? std::string(".") : std::string(dir);
-    candidate += '/';
-    candidate += program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
 // The text formatted by `rustfmt --edition 2021` (text on stdin, result on
-// stdout), or nothing when it cannot be run or rejects the text.
+// stdout), or nothing when it cannot be run or rejects the text. rustfmt
+// reads all of its input before it writes.
 std::optional<std::string> run_rustfmt(const std::string& text) {
-  int in[2], out[2];
-  if (::pipe(in) != 0) return std::nullopt;
-  if (::pipe(out) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    return std::nullopt;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char arg0[] = "rustfmt", arg1[] = "--edition", arg2[] = "2021";
-  char* argv[] = {arg0, arg1, arg2, nullptr};
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, "rustfmt", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    return std::nullopt;
-  }
-  // rustfmt reads all of its input before it writes, so writing everything
-  // first cannot deadlock.
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(in[1], text.data() + written, text.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  ::close(in[1]);
-  std::string formatted;
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) formatted.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return std::nullopt;
-  if (written < text.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return formatted;
+  Optional<platform::ProcessOutput> run = platform::run_process({"rustfmt", "--edition", "2021"}, text);
+  if (!run) return std::nullopt;
+  // Its messages, as if it wrote to this standard error itself.
+  std::fwrite(run->err.data(), 1, run->err.size(), stderr);
+  if (run->status != 0) return std::nullopt;
+  return std::string(run->out.data(), run->out.size());
 }
 
 void report(const std::string& file, const SourceLocation* at, const char* severity, const std::string& message) {
@@ -276,10 +218,9 @@ int run_expand(int argc, char** argv) {
   }
 
   if (options->pretty && !output.empty()) {
-    if (!find_on_path("rustfmt")) {
+    if (!platform::find_program("rustfmt")) {
       std::fputs("wexel-expand: rustfmt is not on PATH; printing unformatted output\n", stderr);
     } else {
-      ::signal(SIGPIPE, SIG_IGN);
       if (std::optional<std::string> formatted = run_rustfmt(output)) output = std::move(*formatted);
       else std::fputs("wexel-expand: rustfmt failed; printing unformatted output\n", stderr);
     }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "tools/wexel-expand/commands.h"
 
 namespace {
@@ -16,6 +17,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output byte for byte as on every system, "\n" line ends included.
+  wexel::platform::use_binary_stdio();
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,27 +1,25 @@
 #include "toolkit/src/generate/export.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include "base/vec.h"
 
 #include "tokens/render.h"
+#include "platform/platform.h"
 #include "tests/cpp/test_files.h"
 #include "toolkit/src/generate/generator.h"
 
 namespace wexel {
 namespace {
 
-bool exists(const wexel::String& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+using platform::create_dir_all;
+using platform::exists;
+using platform::join_path;
+using platform::parent_path;
 
 wexel::String read_file(const wexel::String& path) {
   return wexel::String(testing_support::read_file(path).value_or(""));
@@ -36,12 +34,9 @@ void write_file(const wexel::String& path, const wexel::String& text) {
 
 wexel::Vec<wexel::String> list_dir(const wexel::String& path) {
   wexel::Vec<wexel::String> names;
-  if (DIR* d = ::opendir(path.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      wexel::String name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::string(path.c_str()), ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(wexel::String(it->path().filename().string()));
   }
   return names;
 }
@@ -52,15 +47,13 @@ class Export : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(scratch_.path().empty());
     root_ = scratch_.path();
-    const char* old = std::getenv("CARGO_MANIFEST_DIR");
-    if (old) saved_ = wexel::String(old);
+    saved_ = platform::env_var("CARGO_MANIFEST_DIR");
   }
-  void TearDown() override {
-    if (saved_) ::setenv("CARGO_MANIFEST_DIR", saved_->c_str(), 1);
-    else ::unsetenv("CARGO_MANIFEST_DIR");
-  }
+  void TearDown() override { platform::set_env_var("CARGO_MANIFEST_DIR", saved_ ? saved_->c_str() : nullptr); }
   void mkdir(const wexel::String& rel) { ASSERT_TRUE(create_dir_all(root_ + "/" + rel)); }
-  void manifest(const wexel::String& rel) { ::setenv("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str(), 1); }
+  void manifest(const wexel::String& rel) {
+    ASSERT_TRUE(platform::set_env_var("CARGO_MANIFEST_DIR", (root_ + "/" + rel).c_str()));
+  }
 
   // A generator for Foo holding one impl block.
   static Generator foo(const char* marker = "A") {
@@ -78,7 +71,7 @@ class Export : public ::testing::Test {
 };
 
 TEST_F(Export, WithoutManifestDirNothingHappens) {
-  ::unsetenv("CARGO_MANIFEST_DIR");
+  ASSERT_TRUE(platform::set_env_var("CARGO_MANIFEST_DIR", nullptr));
   Generator g = foo();
   EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
   finish(g);
@@ -140,25 +133,6 @@ TEST_F(Export, NoTargetAnywhereCreatesNothing) {
   EXPECT_FALSE(g.export_to_file("wexel", "Encode"));
   EXPECT_EQ(list_dir(root_ + "/crate"), wexel::Vec<wexel::String>{});
   finish(g);
-}
-
-TEST(ExportPaths, ParentAndJoin) {
-  struct Case {
-    const char* path;
-    const char* parent;  // null: none
-  };
-  const Case cases[] = {
-      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", nullptr}, {"", nullptr},
-      {"a", ""},      {"a/b", "a"},    {"/a//b", "/a"},
-  };
-  for (const Case& c : cases) {
-    wexel::Optional<wexel::String> parent;
-    if (c.parent) parent = wexel::String(c.parent);
-    EXPECT_EQ(parent_path(c.path), parent) << c.path;
-  }
-  EXPECT_EQ(join_path("", "target"), "target");
-  EXPECT_EQ(join_path("/", "target"), "/target");
-  EXPECT_EQ(join_path("/a", "target"), "/a/target");
 }
 
 }  // namespace

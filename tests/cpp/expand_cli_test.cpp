@@ -3,13 +3,12 @@
 // header, how module files are found, what is reported and the exit status.
 // The generated code itself is checked by the golden tests.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 #include "base/vec.h"
 
 #include "tokens/lexer.h"
@@ -22,7 +21,6 @@ namespace {
 
 using testing_support::ScratchDir;
 
-std::string read_file(const std::string& path) { return testing_support::read_file(path).value_or(""); }
 
 struct ToolRun {
   int status = -1;
@@ -30,19 +28,16 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs `ENV wexel-expand expand ARGUMENTS` in `dir`; standard output and
-// error go to files in `scratch`.
-ToolRun run_expand(const ScratchDir& scratch, const std::string& dir, const std::string& arguments,
-                   const std::string& env = "") {
-  const std::string out = scratch.path() + "/.stdout";
-  const std::string err = scratch.path() + "/.stderr";
-  const std::string command = "cd '" + dir + "' && " + env + " '" + WEXEL_EXPAND_PATH + "' expand " + arguments +
-                              " </dev/null >'" + out + "' 2>'" + err + "'";
+// Runs `wexel-expand expand ARGUMENTS` (words split at spaces) in `dir`,
+// with nothing on its standard input.
+ToolRun run_expand(const std::string& dir, const std::string& arguments) {
+  std::vector<std::string> argv = testing_support::words_of(arguments);
+  argv.insert(argv.begin(), "expand");
+  testing_support::ProgramRun done = testing_support::run_program(WEXEL_EXPAND_PATH, argv, dir);
   ToolRun run;
-  int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = read_file(out);
-  run.err = read_file(err);
+  run.status = done.status;
+  run.out = std::move(done.out);
+  run.err = std::move(done.err);
   return run;
 }
 
@@ -76,7 +71,7 @@ void run_cases(const wexel::Vec<Case>& cases) {
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
     for (const auto& [path, text] : c.files) scratch.write(path, text);
-    ToolRun run = run_expand(scratch, scratch.path(), c.arguments);
+    ToolRun run = run_expand(scratch.path(), c.arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(headers(run.out), c.headers);
     EXPECT_EQ(run.err, c.err);
@@ -311,7 +306,7 @@ TEST(ExpandCli, ItemSelectsAnItemOrAModule) {
     SCOPED_TRACE(c.arguments);
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
-    ToolRun run = run_expand(scratch, crate, std::string(c.arguments) + " --crate src/lib.rs");
+    ToolRun run = run_expand(crate, std::string(c.arguments) + " --crate src/lib.rs");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(headers(run.out), c.headers);
     EXPECT_EQ(run.err, c.err);
@@ -332,18 +327,22 @@ TEST(ExpandCli, PrettyFormatsWithRustfmtOrSaysWhyNot) {
   ScratchDir scratch;
   ASSERT_FALSE(scratch.path().empty());
   scratch.write("a.rs", "mod m { #[derive(Encode, Decode)] pub struct P { pub a: u8, pub b: (u16, String) } }\n");
-  ToolRun plain = run_expand(scratch, scratch.path(), "a.rs");
+  ToolRun plain = run_expand(scratch.path(), "a.rs");
   ASSERT_EQ(plain.status, 0) << plain.err;
   auto plain_tokens = lex(plain.out);
   ASSERT_TRUE(plain_tokens.has_value());
 
-  ToolRun without = run_expand(scratch, scratch.path(), "--pretty a.rs", "PATH=/nonexistent");
+  ToolRun without;
+  {
+    testing_support::ScopedEnv no_path("PATH", "/nonexistent");
+    without = run_expand(scratch.path(), "--pretty a.rs");
+  }
   EXPECT_EQ(without.status, 0);
   EXPECT_EQ(without.err, "wexel-expand: rustfmt is not on PATH; printing unformatted output\n");
   EXPECT_EQ(without.out, plain.out);
 
-  if (std::system("command -v rustfmt >/dev/null 2>&1") != 0) GTEST_SKIP() << "rustfmt is not installed";
-  ToolRun pretty = run_expand(scratch, scratch.path(), "--pretty a.rs");
+  if (!platform::find_program("rustfmt")) GTEST_SKIP() << "rustfmt is not installed";
+  ToolRun pretty = run_expand(scratch.path(), "--pretty a.rs");
   EXPECT_EQ(pretty.status, 0);
   EXPECT_EQ(pretty.err, "");
   EXPECT_EQ(headers(pretty.out), (wexel::Vec<std::string>{"m::P: Encode", "m::P: Decode"}));
@@ -368,7 +367,7 @@ TEST(ExpandCli, UsageErrorsExitWithTwo) {
     SCOPED_TRACE(arguments);
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
-    ToolRun run = run_expand(scratch, scratch.path(), arguments);
+    ToolRun run = run_expand(scratch.path(), arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: wexel-expand expand"), std::string::npos) << run.err;

@@ -11,18 +11,18 @@
 // instead of comparing, laid out one statement a line. The layout changes
 // only whitespace, so that the files hold exactly the generated tokens
 // (rustfmt would drop an empty `where` and add trailing commas).
-#include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include "base/optional.h"
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/optional.h"
 #include "base/vec.h"
 
 #include "tests/cpp/test_files.h"
@@ -60,12 +60,10 @@ bool write_file(const std::string& path, const std::string& text) {
 // The input names (NAME of NAME.rs), sorted.
 wexel::Vec<std::string> golden_inputs() {
   wexel::Vec<std::string> names;
-  if (DIR* d = ::opendir(kDir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string file = e->d_name;
-      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".rs") == 0) names.push_back(file.substr(0, file.size() - 3));
-    }
-    ::closedir(d);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(kDir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string file = it->path().filename().string();
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".rs") == 0) names.push_back(file.substr(0, file.size() - 3));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -230,25 +228,20 @@ struct ToolRun {
 
 // Runs `wexel-expand expand ARGUMENTS` in `dir`, so that messages name
 // files relative to it.
-ToolRun expand_in(const std::string& dir, const std::string& arguments) {
+ToolRun expand_in(const std::string& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = arguments;
+  argv.insert(argv.begin(), "expand");
+  testing_support::ProgramRun done = testing_support::run_program(WEXEL_EXPAND_PATH, argv, dir);
   ToolRun run;
-  testing_support::ScratchDir scratch;
-  const std::string err_path = scratch.file("stderr");
-  std::string command = "cd '" + dir + "' && '" + WEXEL_EXPAND_PATH + "' expand " + arguments + " 2>'" + err_path + "'";
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  run.err = read_file(err_path).value_or("");
+  run.status = done.status;
+  run.out = std::move(done.out);
+  run.err = std::move(done.err);
   return run;
 }
 
 // Runs one derive on NAME.rs in the golden directory.
 ToolRun expand(const std::string& name, const char* trait) {
-  return expand_in(kDir, std::string("--derive ") + trait + " '" + name + ".rs'");
+  return expand_in(kDir, {"--derive", trait, name + ".rs"});
 }
 
 // The `// ` comment lines of an output: the item headers.
@@ -330,7 +323,7 @@ class CrateGolden : public ::testing::TestWithParam<CrateCase> {};
 TEST_P(CrateGolden, Expansion) {
   const CrateCase& c = GetParam();
   const std::string base = kCrateDir + "/" + c.name;
-  ToolRun run = expand_in(kCrateDir, c.arguments);
+  ToolRun run = expand_in(kCrateDir, testing_support::words_of(c.arguments));
   EXPECT_EQ(run.status, c.status) << run.err;
   if (updating()) {
     update_golden(base, run, !run.err.empty());

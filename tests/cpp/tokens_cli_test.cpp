@@ -2,7 +2,6 @@
 // output, and the error line and exit code for rejected input. The expected
 // events of the fixture are what the compiler's own lexer gives for it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +21,12 @@ struct ToolRun {
 };
 
 // Runs the tool on `argument` (a path, or "-" with `input` as standard input).
-// Standard input, output and error are files in `scratch`.
-ToolRun run_tokens(const ScratchDir& scratch, const std::string& argument, const std::string& input = "") {
-  const std::string in = scratch.file(".stdin");
-  const std::string out = scratch.file(".stdout");
-  const std::string err = scratch.file(".stderr");
-  scratch.write(".stdin", input);
-  const std::string command = std::string("'") + WEXEL_EXPAND_PATH + "' tokens '" + argument + "' <'" + in + "' >'" +
-                              out + "' 2>'" + err + "'";
-  int status = std::system(command.c_str());
+ToolRun run_tokens(const ScratchDir&, const std::string& argument, const std::string& input = "") {
+  testing_support::ProgramRun done = testing_support::run_program(WEXEL_EXPAND_PATH, {"tokens", argument}, "", input);
   ToolRun run;
-  if (status != -1 && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  run.out = testing_support::read_file(out).value_or("");
-  run.err = testing_support::read_file(err).value_or("");
+  run.exit_code = done.status;
+  run.out = std::move(done.out);
+  run.err = std::move(done.err);
   return run;
 }
 

@@ -1,7 +1,6 @@
 #include "toolkit/src/parse/parse.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -196,22 +195,14 @@ struct RunResult {
   int exit_code;
 };
 
-RunResult run_expand(const std::string& args) {
-  const std::string command = std::string(WEXEL_EXPAND_PATH) + " " + args + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  RunResult result{"", -1};
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+RunResult run_expand(const std::vector<std::string>& args) {
+  testing_support::ProgramRun run = testing_support::run_program(WEXEL_EXPAND_PATH, args);
+  return RunResult{run.out, run.status};
 }
 
 TEST(ParseCommand, ReportsEveryTopLevelDefinition) {
   const std::string fixture = std::string(WEXEL_SOURCE_DIR) + "/toolkit/src/parse/testdata/fail_mixed_items.rs";
-  RunResult r = run_expand("parse '" + fixture + "'");
+  RunResult r = run_expand({"parse", fixture});
   const std::string expected = "ok struct Plain\n"
                                "ok enum Shape\n" +
                                fixture + ":45:1: error: Unknown data type, only enum and struct are supported\n" +
@@ -225,7 +216,7 @@ TEST(ParseCommand, ReportsEveryTopLevelDefinition) {
 // written).
 TEST(ParseCommand, AcceptsWhatTheCompilerAccepts) {
   const std::string fixture = std::string(WEXEL_SOURCE_DIR) + "/toolkit/src/parse/testdata/accepted_definitions.rs";
-  RunResult r = run_expand("parse '" + fixture + "'");
+  RunResult r = run_expand({"parse", fixture});
   EXPECT_EQ(r.out,
             "ok struct Unit\nok struct UnitWhere\nok struct Empty\nok struct EmptyTuple\nok struct Tuple\n"
             "ok struct TupleTrailingComma\nok struct TupleTypes\nok struct Documented\nok struct Bounds\n"
@@ -244,19 +235,19 @@ TEST(ParseCommand, ExitsZeroWhenEverythingParsesAndReportsLexErrors) {
                            "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n");
   scratch.write("bad.rs", bad_text);
 
-  RunResult ok = run_expand("parse '" + good + "'");
+  RunResult ok = run_expand({"parse", good});
   EXPECT_EQ(ok.out, "ok struct S\nok enum E\n");
   EXPECT_EQ(ok.exit_code, 0);
 
   SourceMap map;
   auto lexed = lex(bad_text, map);
   ASSERT_FALSE(lexed.has_value());
-  RunResult failed = run_expand("parse '" + bad + "' '" + good + "'");
+  RunResult failed = run_expand({"parse", bad, good});
   EXPECT_EQ(failed.out, bad + ":" + std::to_string(lexed.error().line) + ":" + std::to_string(lexed.error().column) +
                             ": error: " + lexed.error().message + "\nok struct S\nok enum E\n");
   EXPECT_EQ(failed.exit_code, 1);
 
-  RunResult missing = run_expand("parse '" + scratch.file("missing.rs") + "'");
+  RunResult missing = run_expand({"parse", scratch.file("missing.rs")});
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.exit_code, 1);
 }

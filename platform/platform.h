@@ -101,8 +101,8 @@ struct ProcessOutput {
 // Nothing when the program cannot be started.
 Optional<ProcessOutput> run_process(const Vec<String>& argv, Str input, const char* dir = nullptr);
 
-// Makes this process's standard input and output binary: text goes through
-// exactly as written, without the line-ending conversions of Windows.
+// Makes this process's standard streams binary: text goes through exactly
+// as written, without the line-ending conversions of Windows.
 void use_binary_stdio();
 
 }  // namespace wexel::platform

@@ -17,7 +17,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Output byte for byte as on every system, "\n" line ends included.
+  // Output and messages byte for byte as on every system, "\n" line ends
+  // included.
   wexel::platform::use_binary_stdio();
   if (argc < 2) {
     std::fputs(kUsage, stderr);

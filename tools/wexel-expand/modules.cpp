@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace wexel::cli {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,8 @@ bool read_input(const std::string& path, std::string& out, std::string& why) {
   const bool is_stdin = path == "-";
   std::FILE* f = is_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    why = std::strerror(errno);
+    // Windows refuses to open a directory at all; elsewhere reading it fails.
+    why = platform::is_directory(String(Str(path))) ? "Is a directory" : std::strerror(errno);
     return false;
   }
   char chunk[1 << 16];
@@ -123,7 +126,7 @@ std::string file_name(const ModuleEntry& module) {
 
 std::string quoted(const fs::path& path) {
   std::string text(1, '`');
-  text += path.string();
+  text += path.generic_string();
   text += '`';
   return text;
 }
@@ -253,11 +256,12 @@ class Walker {
           last = f.file;
           chain += files_[f.file]->path + " -> ";
         }
-        event(WalkEvent::Kind::Error, file, "circular modules: " + chain + module_file.string(), entry.location);
+        event(WalkEvent::Kind::Error, file, "circular modules: " + chain + module_file.generic_string(), entry.location);
         return;
       }
     }
-    if (std::optional<size_t> loaded = load(module_file.string())) {
+    // Shown with '/' on every system, as a crate root given as src/lib.rs.
+    if (std::optional<size_t> loaded = load(module_file.generic_string())) {
       push(*loaded, std::move(module), std::move(found->second), files_[*loaded]->tokens);
     }
   }

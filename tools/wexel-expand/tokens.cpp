@@ -13,6 +13,7 @@
 #include "tokens/lexer.h"
 #include "tokens/token.h"
 #include "tokens/unicode.h"
+#include "platform/platform.h"
 #include "tools/wexel-expand/commands.h"
 
 namespace wexel::cli {
@@ -44,7 +45,8 @@ bool read_input(const char* path, std::string& out, std::string& why) {
   const bool is_stdin = std::strcmp(path, "-") == 0;
   std::FILE* f = is_stdin ? stdin : std::fopen(path, "rb");
   if (f == nullptr) {
-    why = std::strerror(errno);
+    // Windows refuses to open a directory at all; elsewhere reading it fails.
+    why = platform::is_directory(String(Str(path))) ? "Is a directory" : std::strerror(errno);
     return false;
   }
   char chunk[1 << 16];

@@ -5,6 +5,8 @@
 
 #if defined(__GNUC__)
 #define WEXEL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#elif defined(_MSC_VER)
+#define WEXEL_ALWAYS_INLINE __forceinline
 #else
 #define WEXEL_ALWAYS_INLINE inline
 #endif

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "base/inline.h"
@@ -148,7 +149,7 @@ class String {
   // The standard string and view, for callers outside the core (tests,
   // tools) that hold them; a template, so that this header needs no <string>.
   template <class S>
-    requires(!__is_same(S, Str) && !__is_same(S, String)) && requires(const S& s) {
+    requires(!std::is_same_v<S, Str> && !std::is_same_v<S, String>) && requires(const S& s) {
       s.substr(0);
       S(static_cast<const char*>(nullptr), std::size_t(0));
     }

@@ -32,6 +32,9 @@ run cmake --workflow --preset dev
 step "C++ unit tests (asan)"
 run cmake --workflow --preset asan
 
+step "Windows: the core's unit tests and wexel-expand cross-built with mingw-w64, run under wine, expansions byte for byte as on Linux"
+run tests/windows.sh
+
 step "command-line tool under valgrind memcheck"
 run fuzz/memcheck.sh --no-build
 
@@ -59,9 +62,10 @@ run python3 tests/expand_crate/check_pasted.py
 step "compile-time benchmarks, smoke run (figures only)"
 run python3 bench/run.py --smoke
 
-# ctest: "100% tests passed, 0 tests failed out of N"; cargo: "test result: ok. N passed; M failed; ..."
+# ctest: "100% tests passed, 0 tests failed out of N"; cargo: "test result: ok. N passed; M failed; ..."; tests/windows.sh: "N passed, M failed"
 awk '
   /tests passed, [0-9]+ tests failed out of [0-9]+/ { f += $(NF-5); p += $NF - $(NF-5) }
+  /^[0-9]+ passed, [0-9]+ failed$/ { p += $1; f += $3 }
   /^test result: / { for (i = 1; i <= NF; i++) { if ($(i) ~ /^passed;/) p += $(i-1); if ($(i) ~ /^failed;/) f += $(i-1) } }
   END { printf "\ntotal: %d passed, %d failed\n", p, f }
 ' "$log"

@@ -23,10 +23,12 @@ runtime_packages=("${demo_packages[@]}" librust-trybuild-dev)
 # The C++ builds and tests (CMake presets, GoogleTest), the fuzz targets
 # (clang with its sanitizer and libFuzzer runtimes), memcheck of the
 # command-line tool, the compile-fail cases (trybuild), the micro-benchmarks
-# (Google Benchmark), the compile-time benchmarks' script and the format
-# check (clang-format 14).
+# (Google Benchmark), the compile-time benchmarks' script, the format
+# check (clang-format 14) and the Windows cross build (mingw-w64 with posix
+# threads, GoogleTest's sources to build it for Windows, wine to run it).
 test_packages=("${runtime_packages[@]}" cmake make g++ clang libclang-rt-14-dev valgrind
-               libgtest-dev libbenchmark-dev python3 clang-format-14)
+               libgtest-dev libbenchmark-dev python3 clang-format-14
+               g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 me="${WEXEL_DEPS_CALLER:-tools/install-deps.sh}"
 dry_run=0

@@ -70,9 +70,7 @@ bool create_dir_all(const String& path) {
   return make_one_directory(path) || is_directory(path);
 }
 
-String unique_name_part() {
-  return to_decimal(current_process_id()) + "." + to_decimal(next_unique_count());
-}
+String unique_name_part() { return to_decimal(current_process_id()) + "." + to_decimal(next_unique_count()); }
 
 }  // namespace wexel::platform
 

@@ -18,17 +18,41 @@ TEST(PlatformPaths, ParentOfEachStyle) {
   const PathStyle P = PathStyle::Posix, W = PathStyle::Windows;
   const Case cases[] = {
       // Both styles read '/' alike.
-      {P, "/a/b", "/a"}, {P, "/a/b/", "/a"}, {P, "/a", "/"}, {P, "/", nullptr}, {P, "", nullptr},
-      {P, "a", ""}, {P, "a/b", "a"}, {P, "/a//b", "/a"}, {P, "//a", "/"},
-      {W, "/a/b", "/a"}, {W, "/a/b/", "/a"}, {W, "/a", "/"}, {W, "/", nullptr}, {W, "", nullptr},
-      {W, "a", ""}, {W, "a/b", "a"}, {W, "/a//b", "/a"},
+      {P, "/a/b", "/a"},
+      {P, "/a/b/", "/a"},
+      {P, "/a", "/"},
+      {P, "/", nullptr},
+      {P, "", nullptr},
+      {P, "a", ""},
+      {P, "a/b", "a"},
+      {P, "/a//b", "/a"},
+      {P, "//a", "/"},
+      {W, "/a/b", "/a"},
+      {W, "/a/b/", "/a"},
+      {W, "/a", "/"},
+      {W, "/", nullptr},
+      {W, "", nullptr},
+      {W, "a", ""},
+      {W, "a/b", "a"},
+      {W, "/a//b", "/a"},
       // A backslash is a separator only on Windows.
-      {P, "a\\b", ""}, {W, "a\\b", "a"}, {W, "a\\b\\\\", "a"}, {W, "a/b\\c", "a/b"},
+      {P, "a\\b", ""},
+      {W, "a\\b", "a"},
+      {W, "a\\b\\\\", "a"},
+      {W, "a/b\\c", "a/b"},
       // Drives and shares are roots.
-      {W, "C:\\a\\b", "C:\\a"}, {W, "C:\\a", "C:\\"}, {W, "C:/a", "C:/"}, {W, "C:\\", nullptr},
-      {W, "C:", nullptr}, {W, "C:a", "C:"}, {P, "C:\\a", ""}, {P, "C:/a", "C:"},
-      {W, "\\\\srv\\share\\a", "\\\\srv\\share\\"}, {W, "\\\\srv\\share\\", nullptr},
-      {W, "\\\\srv\\share", nullptr}, {W, "\\a", "\\"},
+      {W, "C:\\a\\b", "C:\\a"},
+      {W, "C:\\a", "C:\\"},
+      {W, "C:/a", "C:/"},
+      {W, "C:\\", nullptr},
+      {W, "C:", nullptr},
+      {W, "C:a", "C:"},
+      {P, "C:\\a", ""},
+      {P, "C:/a", "C:"},
+      {W, "\\\\srv\\share\\a", "\\\\srv\\share\\"},
+      {W, "\\\\srv\\share\\", nullptr},
+      {W, "\\\\srv\\share", nullptr},
+      {W, "\\a", "\\"},
   };
   for (const Case& c : cases) {
     Optional<String> parent;
@@ -45,8 +69,8 @@ TEST(PlatformPaths, JoinOfEachStyle) {
   };
   const PathStyle P = PathStyle::Posix, W = PathStyle::Windows;
   const Case cases[] = {
-      {P, "", "target"},  {P, "/", "/target"}, {P, "/a", "/a/target"},      {P, "a\\", "a\\/target"},
-      {W, "", "target"},  {W, "/", "/target"}, {W, "/a", "/a\\target"},     {W, "C:\\a", "C:\\a\\target"},
+      {P, "", "target"},     {P, "/", "/target"},       {P, "/a", "/a/target"},  {P, "a\\", "a\\/target"},
+      {W, "", "target"},     {W, "/", "/target"},       {W, "/a", "/a\\target"}, {W, "C:\\a", "C:\\a\\target"},
       {W, "C:", "C:target"}, {W, "C:\\", "C:\\target"}, {W, "a/", "a/target"},
   };
   for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, "target", c.style), c.joined) << c.dir;
@@ -106,8 +130,8 @@ TEST(PlatformProcess, ArgumentsInputOutputAndStatus) {
   ASSERT_TRUE(find_program(WEXEL_PROCESS_CHILD_PATH));
   EXPECT_FALSE(find_program("wexel-no-such-program"));
   // Arguments reach the child as they are, whatever the system's quoting.
-  const Vec<String> arguments = {WEXEL_PROCESS_CHILD_PATH, "plain", "two words", "", "a\"quote",
-                                 "back\\slash\\", "\\\"", "tab\there", "--exit=3"};
+  const Vec<String> arguments = {WEXEL_PROCESS_CHILD_PATH, "plain", "two words", "",        "a\"quote",
+                                 "back\\slash\\",          "\\\"",  "tab\there", "--exit=3"};
   Optional<ProcessOutput> run = run_process(arguments, "line one\nline two\n");
   ASSERT_TRUE(run);
   EXPECT_EQ(run->status, 3);

@@ -21,7 +21,6 @@ namespace {
 
 using testing_support::ScratchDir;
 
-
 struct ToolRun {
   int status = -1;
   std::string out;

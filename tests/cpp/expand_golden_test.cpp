@@ -63,7 +63,8 @@ wexel::Vec<std::string> golden_inputs() {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(kDir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string file = it->path().filename().string();
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".rs") == 0) names.push_back(file.substr(0, file.size() - 3));
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".rs") == 0)
+      names.push_back(file.substr(0, file.size() - 3));
   }
   std::sort(names.begin(), names.end());
   return names;

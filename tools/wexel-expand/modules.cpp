@@ -256,7 +256,8 @@ class Walker {
           last = f.file;
           chain += files_[f.file]->path + " -> ";
         }
-        event(WalkEvent::Kind::Error, file, "circular modules: " + chain + module_file.generic_string(), entry.location);
+        event(WalkEvent::Kind::Error, file, "circular modules: " + chain + module_file.generic_string(),
+              entry.location);
         return;
       }
     }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tokens/events.h"
 #include "tokens/lexer.h"
 #include "tokens/token.h"
 #include "tokens/unicode.h"
-#include "platform/platform.h"
 #include "tools/wexel-expand/commands.h"
 
 namespace wexel::cli {

@@ -1,8 +1,8 @@
 #include "toolkit/src/generate/export.h"
 
+#include "platform/platform.h"
 #include "tokens/render.h"
 #include "tokens/unicode.h"
-#include "platform/platform.h"
 #include "toolkit/src/generate/generator.h"
 
 namespace wexel {

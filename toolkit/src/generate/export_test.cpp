@@ -8,9 +8,9 @@
 #include <system_error>
 #include "base/vec.h"
 
-#include "tokens/render.h"
 #include "platform/platform.h"
 #include "tests/cpp/test_files.h"
+#include "tokens/render.h"
 #include "toolkit/src/generate/generator.h"
 
 namespace wexel {

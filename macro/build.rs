@@ -25,11 +25,22 @@
 //!
 //! The proc macro runs in the compiler, so the core is built for the host:
 //! each tool is read as the `cc` crate reads it for the host, from
-//! `CXX_<host>` (hyphens or underscores), `HOST_CXX`, then `CXX` (else
-//! `c++`); likewise CXXFLAGS and AR (else `ar`). Nothing else is needed. A
-//! compiler that is missing, broken or older than C++20 fails the build with
-//! one line saying so, found by a tiny C++20 file compiled once a unit of
-//! the core has failed.
+//! `CXX_<host>` (hyphens or underscores), `HOST_CXX`, then `CXX`; likewise
+//! CXXFLAGS and AR. Nothing else is needed. A compiler that is missing,
+//! broken or older than C++20 fails the build with one line saying so and
+//! what to install, found by a tiny C++20 file compiled once a unit of the
+//! core has failed.
+//!
+//! Three families of compilers, told apart by the compiler's name and the
+//! host: GNU-like (g++, clang++; `c++` and `ar` by default), MSVC (`cl.exe`
+//! or `clang-cl`, the default for an MSVC host, with `lib.exe` or `llvm-lib`;
+//! found on PATH, as in a Developer Command Prompt, or named by CXX and AR),
+//! and Apple's clang (`c++`, with libc++). The C++ runtime is the one that
+//! the Rust side already loads: libstdc++ linked statically where the
+//! compiler has its archive (Linux, mingw-w64), the system's libc++ on
+//! Apple's systems, and on MSVC the C++ library that goes with the C runtime
+//! Rust links (/MD, or /MT with the `crt-static` target feature), which the
+//! objects name themselves.
 
 // Plain indexed loops and matches, as said above, over their iterator and
 // combinator forms.
@@ -49,7 +60,12 @@ const MAX_UNITS: usize = 4;
 /// Compiles only with a C++20 compiler and library.
 const PROBE: &str = "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_concepts)\n#error C++20\n#endif\n\
 #include <concepts>\ntemplate <std::integral T> constexpr auto probe(T a, T b) { return a <=> b; }\n";
-const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX (g++ 10, clang 10 or later)";
+const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX";
+const INSTALL_GNU: &str = " or install g++ 10, clang 10 or later";
+const INSTALL_MSVC: &str =
+    " or build from a Developer Command Prompt of Visual Studio 2019 16.11 or later (Desktop development with C++)";
+const INSTALL_APPLE: &str = " or install the Xcode Command Line Tools 14.3 or later (xcode-select --install)";
+const INSTALL_MINGW: &str = " or install a mingw-w64 g++ 10 or later (MSYS2: pacman -S mingw-w64-x86_64-gcc)";
 
 struct Unit {
     level: &'static str,
@@ -62,6 +78,10 @@ struct Compiler {
     args: Vec<String>,
     // Where the user's CXXFLAGS start in `args`: a unit's level goes before.
     user_from: usize,
+    // `cl.exe` or `clang-cl`: MSVC's flags instead of the GNU ones.
+    msvc: bool,
+    // The line a missing or too old compiler fails with.
+    needs: String,
 }
 
 fn main() {
@@ -85,10 +105,8 @@ fn main() {
             emit(&mut rerun, "cargo:rerun-if-env-changed=", name);
         }
     }
-    if var("CARGO_CFG_TARGET_ENV") == "msvc" {
-        fail("the wexel derive core needs a GNU-like C++20 compiler and MSVC is not supported: build with a -gnu host toolchain and g++ or clang++");
-    }
     let os = var("CARGO_CFG_TARGET_OS");
+    let msvc_host = var("CARGO_CFG_TARGET_ENV") == "msvc";
     let apple = matches!(os.as_str(), "macos" | "ios" | "tvos" | "watchos" | "visionos");
     let release = var("PROFILE") == "release";
 
@@ -97,23 +115,53 @@ fn main() {
         cxx: String::new(),
         args: Vec::new(),
         user_from: 0,
+        msvc: false,
+        needs: String::from(NEEDS_CXX20),
     };
     let mut cxx_words = host_env("CXX", &host);
     if cxx_words.is_empty() {
-        cxx_words.push_str("c++");
+        cxx_words.push_str(if msvc_host { "cl.exe" } else { "c++" });
     }
     push_words(&mut compiler.args, &cxx_words);
     compiler.cxx = compiler.args.remove(0);
-    for flag in &["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"] {
-        compiler.args.push(flag.to_string());
+    let driver = tool_name(&compiler.cxx);
+    compiler.msvc = driver == "cl" || driver.ends_with("clang-cl");
+    compiler.needs.push_str(if msvc_host {
+        INSTALL_MSVC
+    } else if apple {
+        INSTALL_APPLE
+    } else if os == "windows" {
+        INSTALL_MINGW
+    } else {
+        INSTALL_GNU
+    });
+    let include = cat(&[if compiler.msvc { "/I" } else { "-I" }, &root.to_string_lossy()]);
+    if compiler.msvc {
+        // /Zc:__cplusplus: the real standard version, which the probe reads.
+        // /Gy /Gw: the -ffunction-sections -fdata-sections of MSVC. The C
+        // runtime is Rust's: the DLL one unless the target links it statically.
+        let crt = if has_word(&var("CARGO_CFG_TARGET_FEATURE"), "crt-static", b',') { "/MT" } else { "/MD" };
+        for flag in &["/nologo", "/std:c++20", "/EHsc", "/Zc:__cplusplus", "/utf-8", "/Gy", "/Gw", crt] {
+            compiler.args.push(flag.to_string());
+        }
+    } else {
+        for flag in &["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"] {
+            compiler.args.push(flag.to_string());
+        }
+        if os != "windows" {
+            compiler.args.push("-fPIC".to_string());
+        }
+        if !apple && os != "windows" {
+            compiler.args.push("-fno-plt".to_string());
+        }
+        // The oldest macOS the user asked for, as rustc links for it.
+        let deployment = var("MACOSX_DEPLOYMENT_TARGET");
+        if os == "macos" && !trim(&deployment).is_empty() {
+            compiler.args.push(cat(&["-mmacosx-version-min=", trim(&deployment)]));
+        }
     }
-    if os != "windows" {
-        compiler.args.push("-fPIC".to_string());
-    }
-    if !apple && os != "windows" {
-        compiler.args.push("-fno-plt".to_string());
-    }
-    compiler.args.push(cat(&["-I", &root.to_string_lossy()]));
+    compiler.args.push(include);
+    emit(&mut rerun, "cargo:rerun-if-env-changed=", "MACOSX_DEPLOYMENT_TARGET");
     // The user's flags come last so that they can override ours.
     compiler.user_from = compiler.args.len();
     push_words(&mut compiler.args, &host_env("CXXFLAGS", &host));
@@ -123,7 +171,16 @@ fn main() {
             libcxx = true;
         }
     }
-    let runtime: &[&str] = if libcxx { &["c++", "c++abi"] } else { &["stdc++"] };
+    // Nothing to name on MSVC; mingw-w64's libstdc++ may use winpthread.
+    let runtime: &[&str] = if msvc_host || compiler.msvc {
+        &[]
+    } else if libcxx {
+        &["c++", "c++abi"]
+    } else if os == "windows" {
+        &["stdc++", "winpthread"]
+    } else {
+        &["stdc++"]
+    };
     // Asked first: the answers come while the core compiles.
     let mut queries: Vec<Child> = Vec::new();
     for name in runtime {
@@ -260,25 +317,48 @@ fn main() {
         if let Err(e) = fs::write(&source, text.as_bytes()) {
             fail_io(&cat(&["cannot write ", &source_name, ": "]), &e);
         }
-        let object = out_dir.join(cat(&[&name, ".o"])).to_string_lossy().into_owned();
+        let object = out_dir.join(cat(&[&name, if compiler.msvc { ".obj" } else { ".o" }]));
+        let object = object.to_string_lossy().into_owned();
         if running.len() >= jobs.max(1) {
             compiler.finish_unit(running.remove(0), &out_dir);
         }
-        running.push(compiler.spawn(unit.level, &["-c", &source_name, "-o", &object]));
+        let level = if !compiler.msvc {
+            unit.level
+        } else if unit.level == "-O2" {
+            "/O2"
+        } else {
+            "/O1"
+        };
+        if compiler.msvc {
+            running.push(compiler.spawn(level, &["/c", &source_name, &cat(&["/Fo", &object])]));
+        } else {
+            running.push(compiler.spawn(level, &["-c", &source_name, "-o", &object]));
+        }
         objects.push(object);
     }
     while !running.is_empty() {
         compiler.finish_unit(running.remove(0), &out_dir);
     }
 
-    let archive = out_dir.join("libwexel_core.a");
+    // The names rustc looks for: wexel_core.lib with MSVC, else libwexel_core.a.
+    let archive = out_dir.join(if compiler.msvc { "wexel_core.lib" } else { "libwexel_core.a" });
     let _ = fs::remove_file(&archive);
     let mut ar = host_env("AR", &host);
     if ar.is_empty() {
-        ar.push_str("ar");
+        ar.push_str(if !compiler.msvc {
+            "ar"
+        } else if driver.ends_with("clang-cl") {
+            "llvm-lib"
+        } else {
+            "lib.exe"
+        });
     }
     let mut archiver = Command::new(&ar);
-    archiver.arg("crs").arg(&archive.to_string_lossy() as &str);
+    if compiler.msvc {
+        archiver.arg("/nologo").arg(cat(&["/OUT:", &archive.to_string_lossy()]));
+    } else {
+        archiver.arg("crs").arg(&archive.to_string_lossy() as &str);
+    }
     for object in &objects {
         archiver.arg(object.as_str());
     }
@@ -351,7 +431,7 @@ impl Compiler {
         match command.stdout(Stdio::piped()).stderr(Stdio::piped()).spawn() {
             Ok(child) => child,
             Err(e) => {
-                eprintln!("error: {NEEDS_CXX20} (cannot run {:?}: {e})", self.cxx);
+                eprintln!("error: {} (cannot run {:?}: {e})", self.needs, self.cxx);
                 std::process::exit(1);
             }
         }
@@ -369,17 +449,52 @@ impl Compiler {
         if !out.status.success() {
             let probe_source = out_dir.join("probe.cpp");
             let probed = fs::write(&probe_source, PROBE.as_bytes()).is_ok()
-                && match self.spawn("", &["-fsyntax-only", &probe_source.to_string_lossy()]).wait_with_output() {
+                && match self
+                    .spawn("", &[if self.msvc { "/Zs" } else { "-fsyntax-only" }, &probe_source.to_string_lossy()])
+                    .wait_with_output()
+                {
                     Ok(probe) => probe.status.success(),
                     Err(_) => false,
                 };
             if !probed {
-                fail(NEEDS_CXX20);
+                fail(&self.needs);
             }
             show(&out);
             fail("a unit of the core failed to compile");
         }
     }
+}
+
+/// A tool's file name, lower case, without its directory and ".exe":
+/// "cl" for `C:\VS\bin\CL.EXE`.
+fn tool_name(path: &str) -> String {
+    let mut start = 0;
+    let bytes = path.as_bytes();
+    for i in 0..bytes.len() {
+        if bytes[i] == b'/' || bytes[i] == b'\\' {
+            start = i + 1;
+        }
+    }
+    let mut name = path[start..].to_ascii_lowercase();
+    if name.ends_with(".exe") {
+        name.truncate(name.len() - 4);
+    }
+    name
+}
+
+/// Whether `word` is one of the `separator`-separated words of `list`.
+fn has_word(list: &str, word: &str, separator: u8) -> bool {
+    let mut start = 0;
+    let bytes = list.as_bytes();
+    for i in 0..=bytes.len() {
+        if i == bytes.len() || bytes[i] == separator {
+            if &list[start..i] == word {
+                return true;
+            }
+            start = i + 1;
+        }
+    }
+    false
 }
 
 /// The value of a variable; empty when it is unset or not text.

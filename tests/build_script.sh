@@ -2,8 +2,9 @@
 # The derive crate's build script as users meet it: a compiler that is
 # missing, broken or older than C++20 fails with one line saying so; the
 # host compiler is read from CXX_<host> (both spellings), HOST_CXX, then
-# CXX; the user's CXXFLAGS override the script's flags; an MSVC target is
-# refused with a clear line; a checkout whose path
+# CXX; the user's CXXFLAGS override the script's flags; the command lines
+# of each family of compilers (MSVC, Apple's clang, mingw-w64), from fake
+# tools, and the line that says what to install; a checkout whose path
 # holds spaces, `#`, `$` and `"` builds without a warning and stays fresh.
 # Its cargo target directory is kept between runs (target/build-script).
 set -euo pipefail
@@ -103,18 +104,143 @@ else
   echo "ok: at -j2, settings beside hot at -Og in debug, beside cold at -O1 in release"
 fi
 
-# The script itself, run as cargo runs it for an MSVC target.
+# The script itself, run as cargo runs it on other hosts (MSVC, macOS,
+# mingw-w64), with fake tools on PATH that record their command lines and
+# make the files asked of them: the flags, the archive and the link lines
+# each family gets.
 cargo build --offline --quiet
 script=$(ls -t "$CARGO_TARGET_DIR"/debug/build/wexel_derive-*/build-script-build | head -n 1)
-mkdir -p "$work/out_dir"
-if CARGO_MANIFEST_DIR="$root" OUT_DIR="$work/out_dir" HOST="$host" TARGET="$host" NUM_JOBS=1 \
-  CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc "$script" >"$work/out" 2>&1; then
-  failed "an MSVC target: the script succeeded"
-elif ! grep -q "MSVC is not supported" "$work/out" || [ "$(wc -l <"$work/out")" -ne 1 ]; then
-  failed "an MSVC target: not one line saying so"; cat "$work/out"
+fake="$work/fake"
+mkdir -p "$fake"
+cat >"$fake/tool" <<'EOF'
+#!/bin/sh
+# Records "NAME ARGS", creates the object or archive it is asked for and
+# answers -print-file-name=LIB with a file of that name.
+dir=$(dirname "$0")
+echo "$(basename "$0") $*" >>"$dir/log"
+prev=
+for arg in "$@"; do
+  case "$arg" in
+    /Fo*) : >"${arg#/Fo}" ;;
+    /OUT:*) : >"${arg#/OUT:}" ;;
+    -print-file-name=*) : >"$dir/${arg#-print-file-name=}"; echo "$dir/${arg#-print-file-name=}" ;;
+  esac
+  case "$prev" in -o | crs) : >"$arg" ;; esac
+  prev=$arg
+done
+EOF
+chmod +x "$fake/tool"
+for name in cl.exe clang-cl lib.exe llvm-lib c++ ar; do ln -sf tool "$fake/$name"; done
+
+# NAME ENV...: runs the script with the fake tools; its output goes to
+# $work/NAME.out, the tools' command lines to $work/NAME.log.
+run_script() {
+  local name=$1
+  shift
+  rm -rf "$work/out_$name" "$fake/log"
+  mkdir -p "$work/out_$name"
+  env -u CXX -u CXXFLAGS -u AR -u HOST_CXX -u "CXX_$host" -u "CXX_${host//-/_}" PATH="$fake:$PATH" \
+    CARGO_MANIFEST_DIR="$root" OUT_DIR="$work/out_$name" HOST="$host" TARGET="$host" NUM_JOBS=2 PROFILE=debug \
+    CARGO_CFG_TARGET_ENV= CARGO_CFG_TARGET_FEATURE= "$@" "$script" >"$work/$name.out" 2>&1
+  local status=$?
+  touch "$fake/log"
+  mv "$fake/log" "$work/$name.log"
+  return $status
+}
+# NAME WHAT FILE PATTERN: PATTERN (an extended regex) must match a line of FILE.
+expect() {
+  if grep -Eq -- "$4" "$3"; then return 0; fi
+  failed "$1: $2"; cat "$3"
+  return 1
+}
+# NAME WHAT FILE PATTERN: no line of FILE may match PATTERN.
+refuse() {
+  if ! grep -Eq -- "$4" "$3"; then return 0; fi
+  failed "$1: $2"; grep -E -- "$4" "$3"
+  return 1
+}
+# NAME WHAT FILE PATTERN: every line of FILE must match PATTERN.
+all_match() {
+  if ! grep -Evq -- "$4" "$3"; then return 0; fi
+  failed "$1: $2"; grep -Ev -- "$4" "$3"
+  return 1
+}
+compiles() { grep -E -- ' (-c|/c) ' "$work/$1.log"; }
+
+# MSVC: cl.exe from PATH by default, its flags, the dynamic C runtime as
+# Rust's, /O1 in a debug build, lib.exe, nothing but the core to link.
+if run_script msvc CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc; then
+  compiles msvc >"$work/compiles"
+  expect msvc "no unit compiled by cl.exe" "$work/compiles" '^cl\.exe ' &&
+    all_match msvc "a unit without the MSVC flags" "$work/compiles" \
+      '^cl\.exe /nologo /std:c\+\+20 /EHsc /Zc:__cplusplus /utf-8 /Gy /Gw /MD /I.* /O1 /c .*unit[0-9]+\.cpp /Fo.*unit[0-9]+\.obj$' &&
+    refuse msvc "a GNU flag" "$work/compiles" ' -(std|f|O|o) ' &&
+    expect msvc "no archive by lib.exe" "$work/msvc.log" '^lib\.exe /nologo /OUT:.*/wexel_core\.lib .*unit0\.obj' &&
+    expect msvc "the core is not linked" "$work/msvc.out" '^cargo:rustc-link-lib=static=wexel_core$' &&
+    refuse msvc "a C++ runtime of the GNU kind or -z defs" "$work/msvc.out" 'stdc\+\+|c\+\+abi|-z,defs' &&
+    refuse msvc "the compiler was asked for a runtime archive" "$work/msvc.log" 'print-file-name' &&
+    echo "ok: MSVC: cl.exe /std:c++20 /EHsc /MD /O1, lib.exe, wexel_core.lib"
 else
-  echo "ok: an MSVC target: one line, 'MSVC is not supported'"
+  failed "MSVC: the script failed"; cat "$work/msvc.out"
 fi
+
+# MSVC in a release build with a static C runtime; clang-cl with llvm-lib.
+if run_script msvc_release CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc PROFILE=release \
+  CARGO_CFG_TARGET_FEATURE=crt-static,sse2 CXX=clang-cl; then
+  compiles msvc_release >"$work/compiles"
+  expect msvc_release "the hot unit is not at /O2" "$work/compiles" '^clang-cl .* /MT .* /O2 /c .*unit0\.cpp' &&
+    expect msvc_release "no unit at /O1" "$work/compiles" ' /O1 /c ' &&
+    refuse msvc_release "the DLL runtime with crt-static" "$work/compiles" ' /MD ' &&
+    expect msvc_release "no archive by llvm-lib" "$work/msvc_release.log" '^llvm-lib /nologo /OUT:' &&
+    echo "ok: MSVC release: clang-cl, /MT with crt-static, /O2 for the hot unit, llvm-lib"
+else
+  failed "MSVC release: the script failed"; cat "$work/msvc_release.out"
+fi
+
+# macOS: Apple's clang as c++, the deployment target asked for, libc++ from
+# the system, `ar`, no ELF-only flags.
+if run_script macos CARGO_CFG_TARGET_OS=macos CARGO_CFG_TARGET_VENDOR=apple MACOSX_DEPLOYMENT_TARGET=11.0; then
+  compiles macos >"$work/compiles"
+  all_match macos "a unit without the flags of Apple's clang" "$work/compiles" \
+    '^c\+\+ -std=c\+\+20 -fvisibility=hidden -ffunction-sections -fdata-sections -fPIC -mmacosx-version-min=11\.0 -I.* -Og -c .*unit[0-9]+\.cpp -o .*unit[0-9]+\.o$' &&
+    expect macos "no archive by ar" "$work/macos.log" '^ar crs .*/libwexel_core\.a ' &&
+    expect macos "libc++ is not linked from the system" "$work/macos.out" '^cargo:rustc-link-lib=dylib=c\+\+$' &&
+    refuse macos "a static C++ runtime, libstdc++ or -z defs" "$work/macos.out" 'static=c\+\+|stdc\+\+|-z,defs' &&
+    echo "ok: macOS: -std=c++20 -mmacosx-version-min=11.0, ar, libc++ from the system"
+else
+  failed "macOS: the script failed"; cat "$work/macos.out"
+fi
+
+# mingw-w64: the GNU flags without -fPIC and -fno-plt, libstdc++ and
+# winpthread linked statically, so that no DLL of the compiler is needed.
+if run_script mingw CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=gnu; then
+  compiles mingw >"$work/compiles"
+  expect mingw "no unit compiled at -std=c++20" "$work/compiles" '^c\+\+ -std=c\+\+20 ' &&
+    refuse mingw "-fPIC or -fno-plt" "$work/compiles" '-fPIC|-fno-plt' &&
+    expect mingw "libstdc++ is not linked statically" "$work/mingw.out" '^cargo:rustc-link-lib=static=stdc\+\+$' &&
+    expect mingw "winpthread is not linked statically" "$work/mingw.out" '^cargo:rustc-link-lib=static=winpthread$' &&
+    refuse mingw "a dynamic C++ runtime" "$work/mingw.out" 'dylib=' &&
+    echo "ok: mingw-w64: no -fPIC, libstdc++ and winpthread static"
+else
+  failed "mingw-w64: the script failed"; cat "$work/mingw.out"
+fi
+
+# No compiler: one line, saying what to install on that host.
+while IFS='|' read -r name settings install; do
+  # shellcheck disable=SC2086
+  if run_script "missing_$name" PATH="/nonexistent" $settings; then
+    failed "$name without a compiler: the script succeeded"
+  elif [ "$(wc -l <"$work/missing_$name.out")" -ne 1 ] || ! grep -qF "$message; set CXX or $install" "$work/missing_$name.out"; then
+    failed "$name without a compiler: not the one line naming '$install'"; cat "$work/missing_$name.out"
+  else
+    echo "ok: $name without a compiler: one line, '$install'"
+  fi
+done <<'EOF'
+MSVC|CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc|build from a Developer Command Prompt of Visual Studio 2019 16.11
+macOS|CARGO_CFG_TARGET_OS=macos CARGO_CFG_TARGET_VENDOR=apple|install the Xcode Command Line Tools 14.3
+mingw-w64|CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=gnu|install a mingw-w64 g++ 10
+Linux|CARGO_CFG_TARGET_OS=linux CARGO_CFG_TARGET_ENV=gnu|install g++ 10, clang 10 or later
+EOF
 
 # A checkout at a path of awkward characters, built twice.
 checkout="$work/a #\$\"b c"

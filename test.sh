@@ -53,6 +53,10 @@ run cargo clippy --offline --workspace --all-targets -- -D warnings
 step "runtime, end-to-end and compile-fail tests (cargo)"
 run runtime/test.sh
 
+step "the platform check: the crate a Windows or macOS user builds to try the derives there (cargo)"
+run cargo test --offline --manifest-path tests/platform_check/Cargo.toml \
+  --config 'source.crates-io.replace-with="debian"' --config 'source.debian.directory="/usr/share/cargo/registry"'
+
 step "packaging: each crate builds from its package alone"
 run tools/package-check.sh
 

@@ -47,6 +47,11 @@ start=$(seconds)
 wine wineboot --init >/dev/null 2>&1 </dev/null
 # Until the prefix is complete: the first runs must not race its set-up.
 wineserver -w
+# One server, and wine's background services, for every run below, up
+# until the end: tests that start at once must not race to start their own,
+# and a service started by a test would hold that test's output open.
+wineserver -p
+wine wineboot >/dev/null 2>&1 </dev/null
 echo "wine: a fresh prefix in $(took "$start")"
 
 start=$(seconds)

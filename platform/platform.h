@@ -2,7 +2,9 @@
 // library does not give cheaply: the environment, a few file-system calls
 // and running a child process. Declared once here; platform.cpp holds what
 // every system shares and takes the rest from one implementation per system
-// (posix.inc, win32.inc). No other file asks which system it runs on.
+// (posix.inc, win32.inc); process.cpp, which only the tools and the tests
+// link, runs child processes (process_posix.inc, process_win32.inc). No
+// file outside this room asks which system it runs on.
 //
 // Paths and texts are UTF-8. On Windows they are converted to and from the
 // wide characters of the system's calls, so any path works, not only those
@@ -80,7 +82,7 @@ bool remove_file(const String& path);
 // now gets: the process id and a counter, "4711.3".
 String unique_name_part();
 
-// --- processes ----------------------------------------------------------------
+// --- processes (process.cpp) ------------------------------------------------
 
 // Whether `program` (a bare name such as "rustfmt") is found on PATH, as
 // run_process would find it. Windows also tries the name with ".exe".

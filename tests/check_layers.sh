@@ -64,21 +64,22 @@ for dir in */ toolkit/src/*/; do
   esac
 done
 
-# Only the platform layer asks which system it runs on: platform.cpp picks
-# the implementation. The C ABI's header may pick its export attribute.
+# Only the platform layer asks which system it runs on: platform.cpp and
+# process.cpp pick the implementation. The C ABI's header may pick its
+# export attribute.
 while IFS= read -r hit; do
   case "${hit%%:*}" in
-    platform/platform.cpp | abi/abi.h) ;;
+    platform/platform.cpp | platform/process.cpp | abi/abi.h) ;;
     *)
       echo "$hit: tests the system; that belongs in platform/" >&2
       status=1
       ;;
   esac
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__APPLE__|__linux__|__unix__|__FreeBSD__|__MINGW32__|__CYGWIN__)' \
-  --include='*.h' --include='*.cpp' --include='*.c' --include='*.inc' base platform tokens toolkit src abi tools tests fuzz bench || true)
+done < <(git grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__APPLE__|__linux__|__unix__|__FreeBSD__|__MINGW32__|__CYGWIN__)' \
+  -- '*.h' '*.cpp' '*.c' '*.inc' || true)
 
 if [ "$status" -ne 0 ]; then
-  echo "tests/check_layers.sh: a room includes from a room above it, or a file outside platform/ tests the system" >  echo "tests/check_layers.sh: a room includes from a room above it" >&22
+  echo "tests/check_layers.sh: a room includes from a room above it, or a file outside platform/ tests the system" >&2
 else
   echo "layers: every room of the core includes only itself and the rooms below it"
 fi

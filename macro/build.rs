@@ -301,6 +301,8 @@ fn main() {
 
     let mut objects: Vec<String> = Vec::new();
     let mut running: Vec<Child> = Vec::new();
+    // Each unit's command line, for `cargo build -vv` to show.
+    let mut shown = String::new();
     for i in 0..units.len() {
         let unit = &units[i];
         let name = cat(&["unit", &i.to_string()]);
@@ -329,11 +331,20 @@ fn main() {
         } else {
             "/O1"
         };
+        let fo = cat(&["/Fo", &object]);
+        let mut extra: Vec<&str> = Vec::new();
         if compiler.msvc {
-            running.push(compiler.spawn(level, &["/c", &source_name, &cat(&["/Fo", &object])]));
+            extra.push("/c");
+            extra.push(&source_name);
+            extra.push(&fo);
         } else {
-            running.push(compiler.spawn(level, &["-c", &source_name, "-o", &object]));
+            extra.push("-c");
+            extra.push(&source_name);
+            extra.push("-o");
+            extra.push(&object);
         }
+        compiler.describe(level, &extra, &mut shown);
+        running.push(compiler.spawn(level, &extra));
         objects.push(object);
     }
     while !running.is_empty() {
@@ -408,6 +419,7 @@ fn main() {
         out.push_str("cargo:rustc-link-arg=-Wl,-z,defs\n");
     }
     out.push_str(&rerun);
+    out.push_str(&shown);
     print!("{out}");
 }
 
@@ -435,6 +447,30 @@ impl Compiler {
                 std::process::exit(1);
             }
         }
+    }
+
+    /// Appends the command line `spawn` runs, as a line that cargo shows
+    /// with -vv and otherwise ignores.
+    fn describe(&self, level: &str, extra: &[&str], out: &mut String) {
+        out.push_str("running: ");
+        out.push_str(&self.cxx);
+        for i in 0..self.args.len() {
+            if i == self.user_from && !level.is_empty() {
+                out.push(' ');
+                out.push_str(level);
+            }
+            out.push(' ');
+            out.push_str(&self.args[i]);
+        }
+        if self.user_from == self.args.len() && !level.is_empty() {
+            out.push(' ');
+            out.push_str(level);
+        }
+        for arg in extra {
+            out.push(' ');
+            out.push_str(arg);
+        }
+        out.push('\n');
     }
 
     /// Waits for a unit. A failed unit is first checked against the probe:

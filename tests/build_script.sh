@@ -177,6 +177,7 @@ if run_script msvc CARGO_CFG_TARGET_OS=windows CARGO_CFG_TARGET_ENV=msvc; then
     refuse msvc "a GNU flag" "$work/compiles" ' -(std|f|O|o) ' &&
     expect msvc "no archive by lib.exe" "$work/msvc.log" '^lib\.exe /nologo /OUT:.*/wexel_core\.lib .*unit0\.obj' &&
     expect msvc "the core is not linked" "$work/msvc.out" '^cargo:rustc-link-lib=static=wexel_core$' &&
+    expect msvc "no command line for cargo -vv to show" "$work/msvc.out" '^running: cl\.exe /nologo /std:c\+\+20 .* /c ' &&
     refuse msvc "a C++ runtime of the GNU kind or -z defs" "$work/msvc.out" 'stdc\+\+|c\+\+abi|-z,defs' &&
     refuse msvc "the compiler was asked for a runtime archive" "$work/msvc.log" 'print-file-name' &&
     echo "ok: MSVC: cl.exe /std:c++20 /EHsc /MD /O1, lib.exe, wexel_core.lib"

@@ -12,7 +12,7 @@
 # Wine runs without a display and without questions: a prefix of its own in
 # a temporary directory, its messages off (WINEDEBUG=-all), no Mono or Gecko
 # installers; its server is stopped and the prefix removed at the end.
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 linux_tool="$root/build/dev/wexel-expand"
@@ -39,6 +39,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "tests/windows.sh: line $LINENO failed" >&2' ERR
 
 seconds() { date +%s.%N; }
 took() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f s", b - a }'; }
@@ -81,8 +82,8 @@ run_side() {
     (cd "$dir" && CARGO_MANIFEST_DIR="$out/crate" "$linux_tool" expand "$@" >"$out/stdout" 2>"$out/stderr" </dev/null) &&
       echo 0 >"$out/status" || echo $? >"$out/status"
   else
-    local manifest
-    manifest=$(winepath -w "$out/crate" 2>/dev/null)
+    # The same directory as Windows names it: wine's drive Z: is /.
+    local manifest="Z:${out//\//\\}\\crate"
     (cd "$dir" && CARGO_MANIFEST_DIR="$manifest" wine "$windows_tool" expand "$@" >"$out/stdout" 2>"$out/stderr" </dev/null) &&
       echo 0 >"$out/status" || echo $? >"$out/status"
   fi

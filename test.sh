@@ -23,6 +23,9 @@ run() { "$@" 2>&1 | tee -a "$log"; }
 step "layering: every room of the core includes only the rooms below it"
 run tests/check_layers.sh
 
+step "formatting: C++ sources (clang-format 14) and Rust crates (rustfmt)"
+run tools/format.sh --check
+
 step "the core as one translation unit (no name clash hides behind the unit split)"
 run tests/check_one_unit.sh
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 #include "base/vec.h"
 
 #include "abi/abi_records.h"
@@ -114,9 +114,7 @@ int32_t guarded(WexelOutput* output, Body&& body) noexcept {
 // few dozen levels.
 constexpr size_t kMaxRecordDepth = 10000;
 
-[[noreturn]] void malformed(const char* what) {
-  internal_abort(String("malformed token records: ") + what);
-}
+[[noreturn]] void malformed(const char* what) { internal_abort(String("malformed token records: ") + what); }
 
 String record_text(const WexelInput& input, const WexelToken& record) {
   uint64_t end = uint64_t{record.text_offset} + record.text_len;
@@ -175,7 +173,8 @@ TokenStream records_to_stream(const WexelInput* input) {
       case WEXEL_TOKEN_PUNCT: {
         if (record.detail > WEXEL_SPACING_JOINT) malformed("unknown spacing");
         if (!Punct::is_valid(static_cast<char>(record.punct))) malformed("not a punctuation character");
-        Punct punct(static_cast<char>(record.punct), record.detail == WEXEL_SPACING_JOINT ? Spacing::Joint : Spacing::Alone);
+        Punct punct(static_cast<char>(record.punct),
+                    record.detail == WEXEL_SPACING_JOINT ? Spacing::Joint : Spacing::Alone);
         punct.set_span(span);
         stream.push(TokenTree(punct));
         break;
@@ -184,8 +183,7 @@ TokenStream records_to_stream(const WexelInput* input) {
         if (record.text_len == 0) malformed("empty literal");
         stream.push(TokenTree(Literal::unchecked(record_text(in, record), span)));
         break;
-      default:
-        malformed("unknown token kind");
+      default: malformed("unknown token kind");
     }
   }
   close_groups_ending_at(in.token_count);
@@ -297,7 +295,8 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
     switch (tree.kind()) {
       case TokenTree::Kind::Group: {
         const Vec<TokenTree>& inner = tree.as_group().stream().trees();
-        pending.push_back(Frame{inner.data(), inner.data() + inner.size(), index, PreOrder::kNone, 0});  // `frame` is dangling now
+        pending.push_back(
+            Frame{inner.data(), inner.data() + inner.size(), index, PreOrder::kNone, 0});  // `frame` is dangling now
         break;
       }
       case TokenTree::Kind::Ident: text_bytes += tree.as_ident().to_string().size(); break;
@@ -316,9 +315,7 @@ PreOrder pre_order(const TokenStream& root, bool decide) {
     const PreOrder::Node* next = node.next_sibling == PreOrder::kNone ? nullptr : &nodes[node.next_sibling];
     bool yes = false;
     switch (tree.kind()) {
-      case TokenTree::Kind::Ident:
-        yes = tree.as_ident().span().is_call_site();
-        break;
+      case TokenTree::Kind::Ident: yes = tree.as_ident().span().is_call_site(); break;
       case TokenTree::Kind::Literal: {
         // A negative number would come back as `-` and a literal; a CR
         // (kept in a string where a line continuation skips it) before a
@@ -392,12 +389,8 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, String& ou
         open.push_back(OpenText{i + 1 + nodes[i].descendants, kClose[delimiter]});
         break;
       }
-      case TokenTree::Kind::Ident:
-        out.append(tree.as_ident().to_string());
-        break;
-      case TokenTree::Kind::Literal:
-        out.append(tree.as_literal().to_string());
-        break;
+      case TokenTree::Kind::Ident: out.append(tree.as_ident().to_string()); break;
+      case TokenTree::Kind::Literal: out.append(tree.as_literal().to_string()); break;
       case TokenTree::Kind::Punct:
         out.push_back(tree.as_punct().as_char());
         glued = tree.as_punct().spacing() == Spacing::Joint;

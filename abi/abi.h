@@ -68,7 +68,7 @@ typedef struct WexelToken {
   uint32_t span;        /* index into the caller's span table; 0 = call site; see WEXEL_SPAN_LOCATED */
   uint32_t text_offset; /* ident, literal, text: their text in the text buffer; else 0 */
   uint32_t text_len;
-  uint32_t group_len;   /* group: number of records inside it, at every depth; else 0 */
+  uint32_t group_len; /* group: number of records inside it, at every depth; else 0 */
 } WexelToken;
 
 /* A token stream handed to the core. The core only reads it. */
@@ -81,8 +81,8 @@ typedef struct WexelInput {
 
 /* WexelOutput.status, also the return value of the calls */
 enum {
-  WEXEL_STATUS_OK = 0,        /* tokens and text hold the result */
-  WEXEL_STATUS_ABORT = 1      /* the call failed; message says why */
+  WEXEL_STATUS_OK = 0,   /* tokens and text hold the result */
+  WEXEL_STATUS_ABORT = 1 /* the call failed; message says why */
 };
 
 /* Filled by every call, whatever its outcome; release it with

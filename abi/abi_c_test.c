@@ -10,16 +10,16 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                   \
-  do {                                                                \
-    if (!(cond)) {                                                    \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                     \
-    }                                                                 \
+      ++failures;                                                              \
+    }                                                                          \
   } while (0)
 
-static WexelToken token(uint8_t kind, uint8_t detail, char punct, uint32_t span, uint32_t offset,
-                        uint32_t len, uint32_t group_len) {
+static WexelToken token(uint8_t kind, uint8_t detail, char punct, uint32_t span, uint32_t offset, uint32_t len,
+                        uint32_t group_len) {
   WexelToken t;
   memset(&t, 0, sizeof t);
   t.kind = kind;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include "base/function_ref.h"
 #include "base/string.h"
 #include "base/vec.h"
-#include "base/function_ref.h"
 
 #include "abi/abi.h"
 #include "tokens/token.h"

@@ -9,9 +9,9 @@
 
 #include "abi/abi_records.h"
 #include "abi/testing.h"
+#include "tests/cpp/records.h"
 #include "tokens/lexer.h"
 #include "tokens/token.h"
-#include "tests/cpp/records.h"
 #include "toolkit/src/stream/stream_builder.h"
 
 namespace wexel {
@@ -88,22 +88,40 @@ TEST(Abi, RoundTripKeepsKindsTextsSpacingDelimitersAndSpans) {
   {
     // pub fn r#match<'a>(x: &'a str) -> u8 { 0x1Fu8 }
     Records r;
-    r.ident("pub", 1).ident("fn", 2).ident("r#match", 3).punct('<', WEXEL_SPACING_ALONE, 4)
-        .punct('\'', WEXEL_SPACING_JOINT, 5).ident("a", 6).punct('>', WEXEL_SPACING_ALONE, 7)
-        .group(WEXEL_DELIMITER_PARENTHESIS, 8, 6).ident("x", 9).punct(':', WEXEL_SPACING_ALONE, 10)
-        .punct('&', WEXEL_SPACING_ALONE, 11).punct('\'', WEXEL_SPACING_JOINT, 12).ident("a", 13).ident("str", 14)
-        .punct('-', WEXEL_SPACING_JOINT, 15).punct('>', WEXEL_SPACING_ALONE, 16).ident("u8", 17)
-        .group(WEXEL_DELIMITER_BRACE, 18, 1).literal("0x1Fu8", 19);
+    r.ident("pub", 1)
+        .ident("fn", 2)
+        .ident("r#match", 3)
+        .punct('<', WEXEL_SPACING_ALONE, 4)
+        .punct('\'', WEXEL_SPACING_JOINT, 5)
+        .ident("a", 6)
+        .punct('>', WEXEL_SPACING_ALONE, 7)
+        .group(WEXEL_DELIMITER_PARENTHESIS, 8, 6)
+        .ident("x", 9)
+        .punct(':', WEXEL_SPACING_ALONE, 10)
+        .punct('&', WEXEL_SPACING_ALONE, 11)
+        .punct('\'', WEXEL_SPACING_JOINT, 12)
+        .ident("a", 13)
+        .ident("str", 14)
+        .punct('-', WEXEL_SPACING_JOINT, 15)
+        .punct('>', WEXEL_SPACING_ALONE, 16)
+        .ident("u8", 17)
+        .group(WEXEL_DELIMITER_BRACE, 18, 1)
+        .literal("0x1Fu8", 19);
     cases.push_back({"function item", r});
   }
   {
     // Groups that end together, empty groups, an invisible group, and
     // literal texts kept byte for byte.
     Records r;
-    r.group(WEXEL_DELIMITER_BRACKET, 1, 7).group(WEXEL_DELIMITER_NONE, 2, 5).group(WEXEL_DELIMITER_PARENTHESIS, 3, 0)
-        .group(WEXEL_DELIMITER_BRACE, 4, 2).literal("r##\"a \"# b\"##", 5).literal("'\\u{1F600}'", 6)
+    r.group(WEXEL_DELIMITER_BRACKET, 1, 7)
+        .group(WEXEL_DELIMITER_NONE, 2, 5)
+        .group(WEXEL_DELIMITER_PARENTHESIS, 3, 0)
+        .group(WEXEL_DELIMITER_BRACE, 4, 2)
+        .literal("r##\"a \"# b\"##", 5)
+        .literal("'\\u{1F600}'", 6)
         .literal("\"gr\xc3\xbc\xc3\x9f\"", 7)
-        .group(WEXEL_DELIMITER_BRACKET, 0, 0).ident("\xc3\xa9t\xc3\xa9", 0);
+        .group(WEXEL_DELIMITER_BRACKET, 0, 0)
+        .ident("\xc3\xa9t\xc3\xa9", 0);
     cases.push_back({"nested groups", r});
   }
   {
@@ -169,8 +187,8 @@ TEST(Abi, MalformedRecordsAbortWithoutReadingOutOfBounds) {
     WexelInput input = records.input();
     for (bool via_derive : {false, true}) {
       Output out;
-      int32_t status = via_derive ? wexel_derive(WEXEL_DERIVE_ENCODE, &input, &out.raw)
-                                  : wexel_test_roundtrip(&input, &out.raw);
+      int32_t status =
+          via_derive ? wexel_derive(WEXEL_DERIVE_ENCODE, &input, &out.raw) : wexel_test_roundtrip(&input, &out.raw);
       EXPECT_EQ(status, WEXEL_STATUS_ABORT);
       EXPECT_EQ(out.raw.status, WEXEL_STATUS_ABORT);
       EXPECT_EQ(out.message().substr(0, 24), "malformed token records:") << out.message();
@@ -298,10 +316,10 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
   cases.push_back({"plain text", *lex("impl < T > Foo for Bar { fn f ( & self ) -> u8 { 0 } }"), "T"});
   cases.push_back({"lifetimes and joint puncts", *lex("'__de: 'a, x => y, a::b, ..=, &&x"), "T"});
   // A Joint punct before a non-punct has no text form: `:` before `b`.
-  cases.push_back({"joint before an identifier", built([](StreamBuilder& b) { b.ident_str("a").puncts("::").ident_str("b"); }),
-                   "IPPI"});
-  cases.push_back({"joint at the end", built([](StreamBuilder& b) { b.ident_str("x").ident_str("y").puncts("=>"); }),
-                   "TPP"});
+  cases.push_back({"joint before an identifier",
+                   built([](StreamBuilder& b) { b.ident_str("a").puncts("::").ident_str("b"); }), "IPPI"});
+  cases.push_back(
+      {"joint at the end", built([](StreamBuilder& b) { b.ident_str("x").ident_str("y").puncts("=>"); }), "TPP"});
   cases.push_back({"negative literal", built([](StreamBuilder& b) {
                      b.ident_str("x").punct('=').push(TokenTree(Literal::i64_unsuffixed(-1))).punct(';');
                    }),
@@ -310,8 +328,8 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
                      b.ident_str("a").puncts("/").punct('/').ident_str("b").puncts("/").punct('*').ident_str("c");
                    }),
                    "IPTPT"});
-  cases.push_back({"a lone quote", built([](StreamBuilder& b) { b.ident_str("a").punct('\'').ident_str("b").ident_str("c"); }),
-                   "IPT"});
+  cases.push_back({"a lone quote",
+                   built([](StreamBuilder& b) { b.ident_str("a").punct('\'').ident_str("b").ident_str("c"); }), "IPT"});
   cases.push_back({"lifetime before a raw identifier", *lex("x 'r#a y z"), "IPT"});
   {
     TokenStream s;

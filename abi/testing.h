@@ -34,8 +34,7 @@ enum {
 
 /* Fails inside the core the given way, so that tests can see how a failure
  * comes out of the boundary. Always returns an abort. */
-WEXEL_API int32_t wexel_test_abort(uint32_t failure, const char* message, size_t message_len,
-                                   WexelOutput* output);
+WEXEL_API int32_t wexel_test_abort(uint32_t failure, const char* message, size_t message_len, WexelOutput* output);
 
 #ifdef __cplusplus
 }

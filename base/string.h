@@ -29,7 +29,7 @@ class Str {
   // such as tests hold them.
   template <class S>
     requires requires(const S& s) {
-      { s.data() + s.size() };
+      {s.data() + s.size()};
       s.substr(0);
     }
   constexpr Str(const S& text) noexcept : data_(text.data()), size_(text.size()) {}
@@ -149,13 +149,12 @@ class String {
   // The standard string and view, for callers outside the core (tests,
   // tools) that hold them; a template, so that this header needs no <string>.
   template <class S>
-    requires(!std::is_same_v<S, Str> && !std::is_same_v<S, String>) && requires(const S& s) {
-      s.substr(0);
-      S(static_cast<const char*>(nullptr), std::size_t(0));
-    }
-  operator S() const {
-    return S(data_, size_);
+    requires(!std::is_same_v<S, Str> && !std::is_same_v<S, String>)
+  &&requires(const S& s) {
+    s.substr(0);
+    S(static_cast<const char*>(nullptr), std::size_t(0));
   }
+  operator S() const { return S(data_, size_); }
 
   WEXEL_ALWAYS_INLINE const char* data() const noexcept { return data_; }
   WEXEL_ALWAYS_INLINE char* data() noexcept { return data_; }

@@ -6,7 +6,7 @@ void* vec_allocate(std::size_t count, std::size_t element_size) {
   if (element_size != 0 && count > static_cast<std::size_t>(-1) / element_size) {
     throw std::bad_alloc();
   }
-  return ::operator new(count * element_size);
+  return ::operator new(count* element_size);
 }
 
 void vec_free(void* data) noexcept { ::operator delete(data); }

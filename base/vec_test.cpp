@@ -1,7 +1,7 @@
 // The core's array and optional: element lifetimes through growth, copies,
 // moves and failures, counted by an element type that tracks its instances.
-#include "base/optional.h"
 #include "base/vec.h"
+#include "base/optional.h"
 
 #include <gtest/gtest.h>
 

@@ -18,18 +18,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include "base/optional.h"
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/optional.h"
 
 #include "fuzz/derive_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/input_layer.h"
+#include "src/attribute.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
 #include "tokens/unicode.h"
-#include "src/attribute.h"
 #include "toolkit/src/parse/utils.h"
 
 using namespace wexel;
@@ -279,9 +279,9 @@ void check_placed(const TokenStream& input, const wexel::Optional<Error>& expect
   auto outcomes = check_derives(input, options);
   if (!expected) return;
   for (const DeriveOutcome& outcome : outcomes) {
-    WEXEL_FUZZ_CHECK(outcome.error && same_error(*outcome.error, *expected),
-                     "the derive does not fail with the attribute's error " + show(*expected) + ": " +
-                         to_source(outcome.output));
+    WEXEL_FUZZ_CHECK(
+        outcome.error && same_error(*outcome.error, *expected),
+        "the derive does not fail with the attribute's error " + show(*expected) + ": " + to_source(outcome.output));
   }
 }
 
@@ -302,12 +302,12 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
   const uint32_t limit = next_span - 1;
   // The definitions' own spans come after those of the attribute and its
   // invisible groups.
-  while (map.add(SourceLocation{1, 1}).id + 1 < next_span) {
-  }
+  while (map.add(SourceLocation{1, 1}).id + 1 < next_span) {}
 
   Group group(Delimiter::Bracket, contents);
   const auto tagged = must_not_throw("parse_tagged_attribute", [&] { return parse_tagged_attribute(group, "wexel"); });
-  const auto container = must_not_throw("ContainerAttributes::parse", [&] { return ContainerAttributes::parse(group); });
+  const auto container =
+      must_not_throw("ContainerAttributes::parse", [&] { return ContainerAttributes::parse(group); });
   const auto field = must_not_throw("FieldAttributes::parse", [&] { return FieldAttributes::parse(group); });
 
   wexel::Optional<Error> container_error;
@@ -316,7 +316,8 @@ int attribute_contents(uint8_t mode, ByteReader& in, const uint8_t* data, size_t
     check_attribute_error(tagged.error(), limit);
     WEXEL_FUZZ_CHECK(!container && same_error(container.error(), tagged.error()),
                      "container settings do not fail with the item error");
-    WEXEL_FUZZ_CHECK(!field && same_error(field.error(), tagged.error()), "field settings do not fail with the item error");
+    WEXEL_FUZZ_CHECK(!field && same_error(field.error(), tagged.error()),
+                     "field settings do not fail with the item error");
     container_error = tagged.error();
     field_error = tagged.error();
   } else if (!tagged->has_value()) {

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "fuzz/fuzz_support.h"
 #include "abi/abi.h"
 #include "abi/testing.h"
+#include "fuzz/fuzz_support.h"
+#include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
-#include "src/lib.h"
 
 namespace wexel::fuzz {
 
@@ -130,8 +130,8 @@ std::array<DeriveOutcome, 3> check_derives(const TokenStream& input, const Deriv
   const DeriveOutcome& decode = outcomes[1];
   const DeriveOutcome& borrow = outcomes[2];
   if (!decode.error) {
-    WEXEL_FUZZ_CHECK(!borrow.error, "Decode succeeded where BorrowDecode failed: " + borrow.error->to_string() +
-                                        "; " + to_source(input));
+    WEXEL_FUZZ_CHECK(!borrow.error, "Decode succeeded where BorrowDecode failed: " + borrow.error->to_string() + "; " +
+                                        to_source(input));
     const Vec<TokenTree>& d = decode.output.trees();
     const Vec<TokenTree>& b = borrow.output.trees();
     WEXEL_FUZZ_CHECK(d.size() > b.size(), "Decode output is not longer than BorrowDecode's");

@@ -66,7 +66,8 @@ namespace {
 
 // The shape of one `compile_error! { "message" }`: empty when it is one.
 std::string one_compile_error_shape(const TokenStream& out) {
-  if (!out[0].is_ident("compile_error")) return "first tree is not `compile_error`: " + testing_support::describe(out[0], true);
+  if (!out[0].is_ident("compile_error"))
+    return "first tree is not `compile_error`: " + testing_support::describe(out[0], true);
   if (!out[1].is_punct('!')) return "second tree is not `!`: " + testing_support::describe(out[1], true);
   if (!out[2].is_group() || out[2].as_group().delimiter() != Delimiter::Brace)
     return "third tree is not a brace group: " + testing_support::describe(out[2], true);
@@ -76,8 +77,7 @@ std::string one_compile_error_shape(const TokenStream& out) {
   const std::string& text = inside[0].as_literal().to_string();
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return "the message is not a plain string: " + text;
   auto relexed = lex(text);
-  if (!relexed || relexed->size() != 1 || !(*relexed)[0].is_literal() ||
-      (*relexed)[0].as_literal().to_string() != text)
+  if (!relexed || relexed->size() != 1 || !(*relexed)[0].is_literal() || (*relexed)[0].as_literal().to_string() != text)
     return "the message literal does not lex as itself: " + text;
   return {};
 }
@@ -85,7 +85,8 @@ std::string one_compile_error_shape(const TokenStream& out) {
 }  // namespace
 
 std::string compile_error_shape(const TokenStream& out) {
-  if (out.is_empty() || out.size() % 3 != 0) return "not a multiple of three top-level trees: " + std::to_string(out.size());
+  if (out.is_empty() || out.size() % 3 != 0)
+    return "not a multiple of three top-level trees: " + std::to_string(out.size());
   for (size_t i = 0; i < out.size(); i += 3) {
     TokenStream one;
     for (size_t k = i; k < i + 3; ++k) one.push(out[k]);
@@ -191,9 +192,7 @@ TokenStream from_records(const WexelOutput& output) {
         open.back().stream.push(punct);
         break;
       }
-      case WEXEL_TOKEN_LITERAL:
-        open.back().stream.push(Literal::unchecked(text_of(r), span));
-        break;
+      case WEXEL_TOKEN_LITERAL: open.back().stream.push(Literal::unchecked(text_of(r), span)); break;
       case WEXEL_TOKEN_TEXT: {
         // Call-site trees as source text, which the caller lexes.
         const std::string text = text_of(r);
@@ -204,8 +203,7 @@ TokenStream from_records(const WexelOutput& output) {
         open.back().stream.extend(std::move(lexed).value());
         break;
       }
-      default:
-        fail("output record kind", std::to_string(r.kind));
+      default: fail("output record kind", std::to_string(r.kind));
     }
   }
   close_until(output.token_count);

@@ -12,9 +12,9 @@
 
 #include "abi/abi.h"
 #include "base/abort.h"
+#include "tests/cpp/tree_diff.h"
 #include "tokens/token.h"
 #include "tokens/walk.h"
-#include "tests/cpp/tree_diff.h"
 
 namespace wexel::fuzz {
 
@@ -22,9 +22,9 @@ namespace wexel::fuzz {
 // -close_fd_mask) and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* property, const std::string& detail);
 
-#define WEXEL_FUZZ_CHECK(cond, detail)                                  \
-  do {                                                                  \
-    if (!(cond)) ::wexel::fuzz::fail(#cond, std::string(detail));       \
+#define WEXEL_FUZZ_CHECK(cond, detail)                            \
+  do {                                                            \
+    if (!(cond)) ::wexel::fuzz::fail(#cond, std::string(detail)); \
   } while (0)
 
 // Runs `body()`; an internal abort or any other exception escaping the core
@@ -44,8 +44,8 @@ auto must_not_throw(const char* what, Body&& body) -> decltype(body()) {
 
 // Comparing and inspecting trees, shared with the unit tests.
 using testing_support::first_difference;
-using testing_support::span_ids;
 using testing_support::SpacingRule;
+using testing_support::span_ids;
 using testing_support::starts_with_impl;
 using ::wexel::max_depth;
 

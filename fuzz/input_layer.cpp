@@ -30,8 +30,9 @@ namespace {
 
 // Fragments the definitions are assembled from. The last choice of every
 // list is a raw chunk of the input instead (see `pick`).
-constexpr std::string_view kNames[] = {"S",       "a",       "r#type", "encoder", "decoder", "field_0", "__binding_encoder",
-                                       "variant", "Self",    "_",      "é",       "r#enum",  "T",       "x1"};
+constexpr std::string_view kNames[] = {
+    "S",       "a",    "r#type", "encoder", "decoder", "field_0", "__binding_encoder",
+    "variant", "Self", "_",      "é",       "r#enum",  "T",       "x1"};
 constexpr std::string_view kTypes[] = {"u8",
                                        "T",
                                        "&'a str",
@@ -50,20 +51,57 @@ constexpr std::string_view kTypes[] = {"u8",
                                        "Foo<T, 3, 'a>",
                                        "T::Assoc<'a>",
                                        "dyn for<'b> Fn(&'b T) -> &'b T"};
-constexpr std::string_view kBounds[] = {"Clone",         "Copy + 'a",      "?Sized",  "Iterator<Item = u8>",
-                                        "for<'b> Fn(&'b u8) -> bool", "'a", "'static", "Default + core::fmt::Debug",
-                                        "Into<Vec<T>>",  "::wexel::Encode", "Fn() -> u8 + Send"};
-constexpr std::string_view kKeys[] = {"crate",          "bounds",        "decode_bounds", "decode_context",
-                                      "encode_bounds",  "borrow_decode_bounds", "with_serde", "other",
-                                      "r#crate"};
-constexpr std::string_view kSettingTexts[] = {"::wexel",       "crate::wexel", "T: Clone",      "T: Clone, U: Copy", "",
-                                              "MyCtx",         "'__de: 'a",    "T: Fn(u8) -> u8", "::a::b",          "}",
-                                              "{",             "\\\"",         "T: ::wexel::Encode<>", "T:", ",",
-                                              "where T: Copy", "__Context",    "(",             "a b c",             "&'a"};
-constexpr std::string_view kExpressions[] = {"1",        "-1",           "0x10",       "b'a'",       "1 << 3",
-                                             "f::<A, B>()", "<T as Tr>::C", "N + 1",    "-9223372036854775808",
-                                             "'c' as u32", "if a < b { 1 } else { 2 }", "a as u8 < b", "x::<y",
-                                             "-",        "1u8",          "\"s\"",      "{ 3 }"};
+constexpr std::string_view kBounds[] = {"Clone",
+                                        "Copy + 'a",
+                                        "?Sized",
+                                        "Iterator<Item = u8>",
+                                        "for<'b> Fn(&'b u8) -> bool",
+                                        "'a",
+                                        "'static",
+                                        "Default + core::fmt::Debug",
+                                        "Into<Vec<T>>",
+                                        "::wexel::Encode",
+                                        "Fn() -> u8 + Send"};
+constexpr std::string_view kKeys[] = {"crate",          "bounds",        "decode_bounds",
+                                      "decode_context", "encode_bounds", "borrow_decode_bounds",
+                                      "with_serde",     "other",         "r#crate"};
+constexpr std::string_view kSettingTexts[] = {"::wexel",
+                                              "crate::wexel",
+                                              "T: Clone",
+                                              "T: Clone, U: Copy",
+                                              "",
+                                              "MyCtx",
+                                              "'__de: 'a",
+                                              "T: Fn(u8) -> u8",
+                                              "::a::b",
+                                              "}",
+                                              "{",
+                                              "\\\"",
+                                              "T: ::wexel::Encode<>",
+                                              "T:",
+                                              ",",
+                                              "where T: Copy",
+                                              "__Context",
+                                              "(",
+                                              "a b c",
+                                              "&'a"};
+constexpr std::string_view kExpressions[] = {"1",
+                                             "-1",
+                                             "0x10",
+                                             "b'a'",
+                                             "1 << 3",
+                                             "f::<A, B>()",
+                                             "<T as Tr>::C",
+                                             "N + 1",
+                                             "-9223372036854775808",
+                                             "'c' as u32",
+                                             "if a < b { 1 } else { 2 }",
+                                             "a as u8 < b",
+                                             "x::<y",
+                                             "-",
+                                             "1u8",
+                                             "\"s\"",
+                                             "{ 3 }"};
 
 template <size_t N>
 std::string_view pick(ByteReader& in, const std::string_view (&list)[N]) {
@@ -98,13 +136,19 @@ void wexel_items(std::string& out, ByteReader& in) {
       case 3: out += " = 5"; break;
       case 4: out += " = r\"T: Clone\""; break;
       case 5: out += " = a::b"; break;
-      default: out += " = "; out += in.chunk(8); break;
+      default:
+        out += " = ";
+        out += in.chunk(8);
+        break;
     }
     switch (in.below(5)) {
       case 0:
       case 1: out += ", "; break;
       case 2: out += " "; break;
-      case 3: if (i + 1 == count) break; out += ", "; break;
+      case 3:
+        if (i + 1 == count) break;
+        out += ", ";
+        break;
       default: out += ",,"; break;
     }
   }
@@ -123,7 +167,10 @@ void visibility(std::string& out, ByteReader& in) {
     case 1: out += "pub(crate) "; break;
     case 2: out += "pub(in a::b) "; break;
     case 3: out += "pub(self) "; break;
-    case 4: out += in.chunk(6); out += ' '; break;
+    case 4:
+      out += in.chunk(6);
+      out += ' ';
+      break;
     default: break;
   }
 }
@@ -137,10 +184,24 @@ void generics(std::string& out, ByteReader& in) {
       case 0: out += "'a"; break;
       case 1: out += "'b: 'a"; break;
       case 2: out += "T"; break;
-      case 3: out += "T: "; out += pick(in, kBounds); break;
-      case 4: out += "U: "; out += pick(in, kBounds); out += " = "; out += pick(in, kTypes); break;
-      case 5: out += "const N: usize"; if (in.below(2)) out += " = 3"; break;
-      default: out += "#[cfg(x)] "; out += in.chunk(10); break;
+      case 3:
+        out += "T: ";
+        out += pick(in, kBounds);
+        break;
+      case 4:
+        out += "U: ";
+        out += pick(in, kBounds);
+        out += " = ";
+        out += pick(in, kTypes);
+        break;
+      case 5:
+        out += "const N: usize";
+        if (in.below(2)) out += " = 3";
+        break;
+      default:
+        out += "#[cfg(x)] ";
+        out += in.chunk(10);
+        break;
     }
   }
   out += "> ";
@@ -151,9 +212,16 @@ void where_clause(std::string& out, ByteReader& in) {
   const size_t count = in.below(4);
   for (size_t i = 0; i < count; ++i) {
     switch (in.below(5)) {
-      case 0: out += "T: "; out += pick(in, kBounds); break;
+      case 0:
+        out += "T: ";
+        out += pick(in, kBounds);
+        break;
       case 1: out += "'a: 'b"; break;
-      case 2: out += pick(in, kTypes); out += ": "; out += pick(in, kBounds); break;
+      case 2:
+        out += pick(in, kTypes);
+        out += ": ";
+        out += pick(in, kBounds);
+        break;
       case 3: out += "for<'c> &'c T: Sized"; break;
       default: out += in.chunk(10); break;
     }
@@ -219,13 +287,25 @@ std::string attribute_text(ByteReader& in) {
   switch (in.below(10)) {
     case 0:
     case 1:
-    case 2: out += "wexel("; wexel_items(out, in); out += ")"; break;
-    case 3: out += "wexel["; wexel_items(out, in); out += "]"; break;
+    case 2:
+      out += "wexel(";
+      wexel_items(out, in);
+      out += ")";
+      break;
+    case 3:
+      out += "wexel[";
+      wexel_items(out, in);
+      out += "]";
+      break;
     case 4: out += "wexel"; break;
     case 5: out += "wexel = \"x\""; break;
     case 6: out += "doc = " + quoted(in.chunk(16)); break;
     case 7: out += "repr(u8)"; break;
-    case 8: out += "wexel{"; wexel_items(out, in); out += "}"; break;
+    case 8:
+      out += "wexel{";
+      wexel_items(out, in);
+      out += "}";
+      break;
     default: out += in.chunk(24); break;
   }
   return out;
@@ -250,7 +330,11 @@ std::string definition_text(ByteReader& in) {
     switch (in.below(5)) {
       case 0:
       case 1: named_fields(out, in); break;
-      case 2: tuple_fields(out, in); if (!where_first && in.below(2)) where_clause(out, in); out += ';'; break;
+      case 2:
+        tuple_fields(out, in);
+        if (!where_first && in.below(2)) where_clause(out, in);
+        out += ';';
+        break;
       case 3: out += ';'; break;
       default: out += in.chunk(16); break;
     }

@@ -38,8 +38,7 @@ size_t line_count(const std::string& text) {
 
 void check_error(const LexError& error, const std::string& lexed_text) {
   WEXEL_FUZZ_CHECK(!error.message.empty(), "empty lex error message");
-  WEXEL_FUZZ_CHECK(error.line >= 1 && error.column >= 1,
-                   "lex error without a position: " + debug_string(error));
+  WEXEL_FUZZ_CHECK(error.line >= 1 && error.column >= 1, "lex error without a position: " + debug_string(error));
   WEXEL_FUZZ_CHECK(error.line <= line_count(lexed_text), "lex error past the last line: " + debug_string(error));
   WEXEL_FUZZ_CHECK(debug_string(error).rfind("LexError { message: ", 0) == 0, debug_string(error));
 }
@@ -55,8 +54,8 @@ void check_locations(const TokenStream& mapped, const SourceMap& map, const std:
     WEXEL_FUZZ_CHECK(loc->line >= 1 && loc->line <= lines && loc->column >= 1,
                      "location outside the text: " + std::to_string(loc->line) + ":" + std::to_string(loc->column));
     const bool forward = loc->line > previous.line || (loc->line == previous.line && loc->column >= previous.column);
-    WEXEL_FUZZ_CHECK(forward, "locations go backwards at " + std::to_string(loc->line) + ":" +
-                                  std::to_string(loc->column));
+    WEXEL_FUZZ_CHECK(forward,
+                     "locations go backwards at " + std::to_string(loc->line) + ":" + std::to_string(loc->column));
     previous = *loc;
   }
 }
@@ -85,16 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string diff = first_difference(*again, *plain, SpacingRule::Exact, false);
       WEXEL_FUZZ_CHECK(diff.empty(), "CR LF lexes differently at " + diff);
     } else {
-      WEXEL_FUZZ_CHECK(debug_string(again.error()) == debug_string(plain.error()),
-                       "CR LF changes the error: " + debug_string(again.error()) + " against " +
-                           debug_string(plain.error()));
+      WEXEL_FUZZ_CHECK(
+          debug_string(again.error()) == debug_string(plain.error()),
+          "CR LF changes the error: " + debug_string(again.error()) + " against " + debug_string(plain.error()));
     }
   }
 
   if (!plain) {
     check_error(plain.error(), lexed_text);
-    WEXEL_FUZZ_CHECK(debug_string(plain.error()) == debug_string(mapped.error()),
-                     "a source map changes the error");
+    WEXEL_FUZZ_CHECK(debug_string(plain.error()) == debug_string(mapped.error()), "a source map changes the error");
     return 0;
   }
 
@@ -106,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string rendered = must_not_throw("to_source", [&] { return to_source(trees); });
   auto relexed = must_not_throw("lex of the rendering", [&] { return lex(rendered); });
-  WEXEL_FUZZ_CHECK(relexed.has_value(), "the rendering does not lex (" +
-                                            (relexed ? std::string() : debug_string(relexed.error())) +
-                                            "): " + rendered);
+  WEXEL_FUZZ_CHECK(
+      relexed.has_value(),
+      "the rendering does not lex (" + (relexed ? std::string() : debug_string(relexed.error())) + "): " + rendered);
   TokenStream expected = trees;
   literal_line_ends_as_relexed(expected);
   const std::string diff = first_difference(*relexed, expected, SpacingRule::Exact, false);

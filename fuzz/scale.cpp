@@ -11,18 +11,16 @@
 #include <vector>
 
 #include "abi/abi.h"
+#include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
-#include "src/lib.h"
 
 namespace {
 
 using namespace wexel;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string repeat(const std::string& piece, size_t n) {
   std::string out;
@@ -199,14 +197,14 @@ int main(int argc, char** argv) {
       for (int k = 0; k < 3; ++k) {
         TokenStream input = *lexed;
         start = Clock::now();
-        TokenStream out = k == 0 ? derive_encode(std::move(input))
+        TokenStream out = k == 0   ? derive_encode(std::move(input))
                           : k == 1 ? derive_decode(std::move(input))
                                    : derive_borrow_decode(std::move(input));
         times[k] = seconds_since(start);
         outcomes[k] = outcome(out);
       }
-      std::printf("%-22s %10zu %9.3f %9.3f %9.3f %9.3f  %s/%s/%s\n", c.name, n, lex_time, times[0], times[1],
-                  times[2], outcomes[0], outcomes[1], outcomes[2]);
+      std::printf("%-22s %10zu %9.3f %9.3f %9.3f %9.3f  %s/%s/%s\n", c.name, n, lex_time, times[0], times[1], times[2],
+                  outcomes[0], outcomes[1], outcomes[2]);
     }
   }
   // Within the ABI's nesting limit, and far beyond it.

@@ -58,7 +58,8 @@ const TEST_LIST: &str = "test-sources.txt";
 /// More units parse the headers more often; past this, more cores gain little.
 const MAX_UNITS: usize = 4;
 /// Compiles only with a C++20 compiler and library.
-const PROBE: &str = "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_concepts)\n#error C++20\n#endif\n\
+const PROBE: &str =
+    "#include <version>\n#if __cplusplus < 202002L || !defined(__cpp_lib_concepts)\n#error C++20\n#endif\n\
 #include <concepts>\ntemplate <std::integral T> constexpr auto probe(T a, T b) { return a <=> b; }\n";
 const NEEDS_CXX20: &str = "the wexel derive core needs a C++20 compiler; set CXX";
 const INSTALL_GNU: &str = " or install g++ 10, clang 10 or later";
@@ -93,7 +94,12 @@ fn main() {
     while !root.join(SOURCE_LIST).is_file() {
         root = match root.parent() {
             Some(parent) => parent,
-            None => fail(&cat(&["no ", SOURCE_LIST, " above ", &Path::new(&manifest_dir).to_string_lossy()])),
+            None => fail(&cat(&[
+                "no ",
+                SOURCE_LIST,
+                " above ",
+                &Path::new(&manifest_dir).to_string_lossy(),
+            ])),
         };
     }
     // Printed only once the build worked: a failed build script reruns
@@ -140,12 +146,30 @@ fn main() {
         // /Zc:__cplusplus: the real standard version, which the probe reads.
         // /Gy /Gw: the -ffunction-sections -fdata-sections of MSVC. The C
         // runtime is Rust's: the DLL one unless the target links it statically.
-        let crt = if has_word(&var("CARGO_CFG_TARGET_FEATURE"), "crt-static", b',') { "/MT" } else { "/MD" };
-        for flag in &["/nologo", "/std:c++20", "/EHsc", "/Zc:__cplusplus", "/utf-8", "/Gy", "/Gw", crt] {
+        let crt = if has_word(&var("CARGO_CFG_TARGET_FEATURE"), "crt-static", b',') {
+            "/MT"
+        } else {
+            "/MD"
+        };
+        for flag in &[
+            "/nologo",
+            "/std:c++20",
+            "/EHsc",
+            "/Zc:__cplusplus",
+            "/utf-8",
+            "/Gy",
+            "/Gw",
+            crt,
+        ] {
             compiler.args.push(flag.to_string());
         }
     } else {
-        for flag in &["-std=c++20", "-fvisibility=hidden", "-ffunction-sections", "-fdata-sections"] {
+        for flag in &[
+            "-std=c++20",
+            "-fvisibility=hidden",
+            "-ffunction-sections",
+            "-fdata-sections",
+        ] {
             compiler.args.push(flag.to_string());
         }
         if os != "windows" {
@@ -262,7 +286,11 @@ fn main() {
             let line = trim(&text[start..end]);
             start = end + 1;
             if !line.is_empty() && !line.starts_with("#") {
-                emit(&mut rerun, "cargo:rerun-if-changed=", &root.join(line).to_string_lossy());
+                emit(
+                    &mut rerun,
+                    "cargo:rerun-if-changed=",
+                    &root.join(line).to_string_lossy(),
+                );
                 match units.last_mut() {
                     Some(unit) => unit.sources.push(line.to_string()),
                     None => fail("a test source without a unit of the core"),
@@ -352,7 +380,11 @@ fn main() {
     }
 
     // The names rustc looks for: wexel_core.lib with MSVC, else libwexel_core.a.
-    let archive = out_dir.join(if compiler.msvc { "wexel_core.lib" } else { "libwexel_core.a" });
+    let archive = out_dir.join(if compiler.msvc {
+        "wexel_core.lib"
+    } else {
+        "libwexel_core.a"
+    });
     let _ = fs::remove_file(&archive);
     let mut ar = host_env("AR", &host);
     if ar.is_empty() {
@@ -401,7 +433,11 @@ fn main() {
                 Ok(canonical) => canonical,
                 Err(_) => path.to_path_buf(),
             };
-            emit(&mut out, "cargo:rustc-link-search=native=", &path.parent().unwrap().to_string_lossy());
+            emit(
+                &mut out,
+                "cargo:rustc-link-search=native=",
+                &path.parent().unwrap().to_string_lossy(),
+            );
             emit(&mut out, "cargo:rustc-link-lib=static=", name);
         } else if i == 0 {
             // libc++abi may be folded into libc++; only libc++ is required.
@@ -486,7 +522,13 @@ impl Compiler {
             let probe_source = out_dir.join("probe.cpp");
             let probed = fs::write(&probe_source, PROBE.as_bytes()).is_ok()
                 && match self
-                    .spawn("", &[if self.msvc { "/Zs" } else { "-fsyntax-only" }, &probe_source.to_string_lossy()])
+                    .spawn(
+                        "",
+                        &[
+                            if self.msvc { "/Zs" } else { "-fsyntax-only" },
+                            &probe_source.to_string_lossy(),
+                        ],
+                    )
                     .wait_with_output()
                 {
                     Ok(probe) => probe.status.success(),

@@ -158,8 +158,8 @@ bool borrows_static(const Model& model) {
 }  // namespace
 
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          Str outliving, const FieldBounds& fields) {
+                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound, Str outliving,
+                          const FieldBounds& fields) {
   if (override_bounds) return replace_bounds(constraints, *override_bounds);
   for (const Generic* param : generics.iter_generics()) {
     const String& name = param->ident().to_string();
@@ -196,8 +196,8 @@ const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings,
   return settings.bounds;
 }
 
-Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model,
-                         ImplTrait trait, const LocatedText& type_bound) {
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model, ImplTrait trait,
+                         const LocatedText& type_bound) {
   const Optional<TextSetting>& override_bounds = bounds_setting(model.settings, trait);
   if (override_bounds) return replace_bounds(constraints, *override_bounds);
   const Str outliving = trait == ImplTrait::BorrowDecode ? Str(model.names.lifetime) : Str();

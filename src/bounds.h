@@ -9,12 +9,12 @@
 #include "base/string.h"
 #include "base/vec.h"
 
-#include "tokens/token.h"
 #include "src/attribute.h"
 #include "src/model.h"
+#include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/parse/generics.h"
+#include "toolkit/src/stream/located_template.h"
 
 namespace wexel {
 
@@ -67,8 +67,8 @@ Result<FieldBounds> field_bounds(const Generics& generics, const Model& model, I
 // the fields ask for it). `fields` adjusts the defaults: its exempt parameters get no
 // predicate, and its predicates come last.
 Result<Unit> apply_bounds(const Generics& generics, GenericConstraints& constraints,
-                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound,
-                          Str outliving, const FieldBounds& fields = FieldBounds{});
+                          const Optional<TextSetting>& override_bounds, const LocatedText& type_bound, Str outliving,
+                          const FieldBounds& fields = FieldBounds{});
 
 // The bound setting of one trait: `specific` when given, else `general`.
 inline const Optional<TextSetting>& pick_bounds(const Optional<TextSetting>& specific,
@@ -90,7 +90,7 @@ const Optional<TextSetting>& bounds_setting(const ContainerAttributes& settings,
 // replaces it, and a BorrowDecode impl of one whose fields borrow for
 // 'static adds `'__de: 'static`. The fields are looked at only when no
 // setting replaces the defaults.
-Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model,
-                         ImplTrait trait, const LocatedText& type_bound);
+Result<Unit> impl_bounds(const Generics* generics, GenericConstraints& constraints, const Model& model, ImplTrait trait,
+                         const LocatedText& type_bound);
 
 }  // namespace wexel

@@ -317,15 +317,16 @@ TEST(Pipeline, BoundSettingsOfNonGenericTypesAreApplied) {
                            "    ::core::result::Result::Ok(())"
                            "  }"
                            "}"));
-  EXPECT_TRUE(tokens_match(derive(DeriveKind::BorrowDecode, input),
-                           "#[automatically_derived] #[allow(deprecated)]"
-                           " impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for S where u8: Copy {"
-                           "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
-                           "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
-                           "    let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
-                           "    ::core::result::Result::Ok(Self { a: __field_0, })"
-                           "  }"
-                           "}"));
+  EXPECT_TRUE(
+      tokens_match(derive(DeriveKind::BorrowDecode, input),
+                   "#[automatically_derived] #[allow(deprecated)]"
+                   " impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for S where u8: Copy {"
+                   "  fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D)"
+                   "      -> ::core::result::Result<Self, ::wexel::error::DecodeError> {"
+                   "    let __field_0: u8 = ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?;"
+                   "    ::core::result::Result::Ok(Self { a: __field_0, })"
+                   "  }"
+                   "}"));
   // A text that does not lex is reported at its literal.
   expect_only_error("#[wexel(encode_bounds = \"]\")] struct S { a: u8 }", DeriveKind::Encode,
                     "Invalid code in `encode_bounds`: unexpected closing delimiter: `]` at 1:1", 25);

@@ -15,7 +15,8 @@ Vec<size_t> sorted_positions(size_t n, FunctionRef<bool(size_t, size_t)> before)
       const size_t mid = n - lo > width ? lo + width : n;
       const size_t hi = n - mid > width ? mid + width : n;
       size_t left = lo, right = mid, out = lo;
-      while (left < mid && right < hi) merged[out++] = before(order[right], order[left]) ? order[right++] : order[left++];
+      while (left < mid && right < hi)
+        merged[out++] = before(order[right], order[left]) ? order[right++] : order[left++];
       while (left < mid) merged[out++] = order[left++];
       while (right < hi) merged[out++] = order[right++];
     }

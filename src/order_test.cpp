@@ -39,8 +39,8 @@ TEST(SortedPositions, SortsManyPositionsStably) {
       sorted_positions(keys.size(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   ASSERT_EQ(sorted.size(), keys.size());
   for (size_t k = 1; k < sorted.size(); ++k) {
-    const bool in_order = keys[sorted[k - 1]] < keys[sorted[k]] ||
-                          (keys[sorted[k - 1]] == keys[sorted[k]] && sorted[k - 1] < sorted[k]);
+    const bool in_order =
+        keys[sorted[k - 1]] < keys[sorted[k]] || (keys[sorted[k - 1]] == keys[sorted[k]] && sorted[k - 1] < sorted[k]);
     ASSERT_TRUE(in_order) << "at " << k;
   }
 }

@@ -62,7 +62,8 @@ constexpr bool is_punct_char(char c) {
 constexpr bool is_operator_char(char c) {
   switch (c) {
 #define WEXEL_PUNCT_CHAR(ch, starts_operator) \
-  case ch: return starts_operator;
+  case ch:                                    \
+    return starts_operator;
 #include "tokens/punct_chars.def"
 #undef WEXEL_PUNCT_CHAR
     default: return false;

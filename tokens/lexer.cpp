@@ -4,11 +4,11 @@
 #include "tokens/lexer.h"
 
 #include <cstring>
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 
-#include "tokens/escape.h"
 #include "base/inline.h"
+#include "tokens/escape.h"
 #include "tokens/keywords.h"
 #include "tokens/unicode.h"
 
@@ -28,11 +28,18 @@ constexpr char32_t kEof = 0xFFFFFFFF;
 
 bool is_pattern_whitespace(char32_t c) {
   switch (c) {
-    case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ':
-    case 0x85: case 0x200E: case 0x200F: case 0x2028: case 0x2029:
-      return true;
-    default:
-      return false;
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case 0x85:
+    case 0x200E:
+    case 0x200F:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
   }
 }
 
@@ -53,7 +60,9 @@ struct IdContinue {
 };
 
 WEXEL_ALWAYS_INLINE bool is_dec_digit(char32_t c) { return c >= '0' && c <= '9'; }
-WEXEL_ALWAYS_INLINE bool is_hex_digit(char32_t c) { return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+WEXEL_ALWAYS_INLINE bool is_hex_digit(char32_t c) {
+  return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 unsigned hex_value(char32_t c) {
   if (is_dec_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -138,8 +147,16 @@ class Lexer {
   // With `append_to`, the trees go straight to the end of that stream, which
   // a failure leaves as it was, and run() returns an empty stream.
   Lexer(Str text, Spans spans, SourceMap* map, uint32_t first_line, TokenStream* append_to)
-      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), spans_(spans), map_(map),
-        first_line_(first_line), loc_pos_(begin_), loc_line_(first_line), loc_column_(1), append_to_(append_to) {}
+      : begin_(text.data()),
+        end_(text.data() + text.size()),
+        p_(begin_),
+        spans_(spans),
+        map_(map),
+        first_line_(first_line),
+        loc_pos_(begin_),
+        loc_line_(first_line),
+        loc_column_(1),
+        append_to_(append_to) {}
 
   Expected<TokenStream, LexError> run();
 
@@ -234,7 +251,9 @@ class Lexer {
     flat_->emplace_back(kind, Str(start, static_cast<size_t>(end - start)), span);
     last_punct_end_ = nullptr;
   }
-  void emit_literal(const char* start, const char* end) { emit_text(TokenTree::Kind::Literal, start, end, span_at(start)); }
+  void emit_literal(const char* start, const char* end) {
+    emit_text(TokenTree::Kind::Literal, start, end, span_at(start));
+  }
 
   // --- token kinds --------------------------------------------------------
   const char* after_shebang() const;
@@ -367,7 +386,9 @@ Expected<TokenStream, LexError> Lexer::run() {
       case '(': ok = open_group('(', Delimiter::Parenthesis, start); break;
       case '[': ok = open_group('[', Delimiter::Bracket, start); break;
       case '{': ok = open_group('{', Delimiter::Brace, start); break;
-      case ')': case ']': case '}': ok = close_group(static_cast<char>(c), start); break;
+      case ')':
+      case ']':
+      case '}': ok = close_group(static_cast<char>(c), start); break;
       case '\'': ok = lifetime_or_char(start); break;
       case '"':
         bump();
@@ -516,8 +537,7 @@ bool Lexer::block_comment(const char* start) {
 // Appends the doc comment's tokens, `#` `!`? `[doc = "..."]`, where the
 // string holds the comment's text with every character escaped as Rust's
 // char::escape_debug does.
-bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin, const char* content_end,
-                        bool block) {
+bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin, const char* content_end, bool block) {
   String lit;
   lit.reserve(static_cast<size_t>(content_end - content_begin) + 2);
   lit.push_back('"');
@@ -530,7 +550,8 @@ bool Lexer::doc_comment(const char* start, bool inner, const char* content_begin
     }
     const char* next;
     char32_t c = char_at(q, &next);
-    if (c == '\r') return fail(q, block ? "bare CR not allowed in block doc-comment" : "bare CR not allowed in doc-comment");
+    if (c == '\r')
+      return fail(q, block ? "bare CR not allowed in block doc-comment" : "bare CR not allowed in doc-comment");
     append_escape_debug(lit, c);
     q = next;
   }
@@ -700,7 +721,7 @@ bool Lexer::lifetime_or_char(const char* start) {
   quote.set_span(span);
   emit(TokenTree(quote));
   String text = raw_lifetime ? "r#" + nfc_normalize(Str(name + 2, static_cast<size_t>(p_ - name - 2)))
-                                  : nfc_normalize(Str(name, static_cast<size_t>(p_ - name)));
+                             : nfc_normalize(Str(name, static_cast<size_t>(p_ - name)));
   emit(TokenTree(Ident::unchecked(std::move(text), spans_ != Spans::CallSite ? span_at(name) : span)));
   return true;
 }
@@ -753,8 +774,8 @@ bool Lexer::single_quoted(const char* start, Mode mode, const char* content_begi
     return fail(q, "non-ASCII character in byte literal");
   }
   if (next != content_end) {
-    return fail(start, String(mode == Mode::Byte ? "byte literal" : "character literal") +
-                           " may only contain one codepoint");
+    return fail(start,
+                String(mode == Mode::Byte ? "byte literal" : "character literal") + " may only contain one codepoint");
   }
   return literal_suffix(start);
 }
@@ -847,7 +868,8 @@ bool Lexer::check_escapes(const char* b, const char* e, Mode mode) {
     }
     const char* next;
     char32_t c = char_at(q, &next);
-    if (c == '\r') return fail(q, raw ? "bare CR not allowed in raw string" : "bare CR not allowed in string, use `\\r` instead");
+    if (c == '\r')
+      return fail(q, raw ? "bare CR not allowed in raw string" : "bare CR not allowed in string, use `\\r` instead");
     if (c == '\\' && !raw) {
       const char* r = q + 1;
       if (r < e && *r == '\n') {
@@ -897,7 +919,8 @@ bool Lexer::scan_escape(const char*& q, const char* e, Mode mode, const char* ba
       q = next;
       uint32_t v = hex_value(hi) * 16 + hex_value(lo);
       bool high_allowed = mode_is_byte(mode) || mode_is_c(mode);
-      if (!high_allowed && v > 0x7F) return fail(backslash, "out of range hex escape: must be a character in the range [\\x00-\\x7f]");
+      if (!high_allowed && v > 0x7F)
+        return fail(backslash, "out of range hex escape: must be a character in the range [\\x00-\\x7f]");
       *value = v;
       return true;
     }
@@ -928,12 +951,12 @@ bool Lexer::scan_escape(const char*& q, const char* e, Mode mode, const char* ba
       if (digits > 6) return fail(backslash, "overlong unicode escape: must have at most 6 hex digits");
       if (mode_is_byte(mode)) return fail(backslash, String("unicode escape in ") + mode_noun(mode));
       if (v > 0x10FFFF) return fail(backslash, "invalid unicode character escape: must be at most 10FFFF");
-      if (v >= 0xD800 && v <= 0xDFFF) return fail(backslash, "invalid unicode character escape: must not be a surrogate");
+      if (v >= 0xD800 && v <= 0xDFFF)
+        return fail(backslash, "invalid unicode character escape: must not be a surrogate");
       *value = v;
       return true;
     }
-    default:
-      return fail(backslash, "unknown character escape: `" + shown(c) + "`");
+    default: return fail(backslash, "unknown character escape: `" + shown(c) + "`");
   }
 }
 

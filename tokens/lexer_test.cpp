@@ -32,7 +32,8 @@ std::string compact(const TokenStream& stream) {
     if (top.index == top.stream->size()) {
       Delimiter d = top.delimiter;
       stack.pop_back();
-      if (!stack.empty()) add(d == Delimiter::Parenthesis ? ")" : d == Delimiter::Brace ? "}" : d == Delimiter::Bracket ? "]" : ">>");
+      if (!stack.empty())
+        add(d == Delimiter::Parenthesis ? ")" : d == Delimiter::Brace ? "}" : d == Delimiter::Bracket ? "]" : ">>");
       continue;
     }
     const TokenTree& t = (*top.stream)[top.index++];
@@ -73,14 +74,14 @@ TEST(Lexer, Identifiers) {
   expect_accepted({
       {"foo _ _x x1 Foo_Bar", "foo _ _x x1 Foo_Bar"},
       {"r#foo r#fn r#r", "r#foo r#fn r#r"},
-      {"r#foo\"x\"", "r#foo \"x\""},                  // no prefix check after a raw identifier
-      {"café ℝ Åb", "café ℝ Åb"},                     // XID_Start / XID_Continue
-      {"a\u00B7b x\u200D", "a\u00B7b x\u200D"},       // U+00B7 and ZWJ continue an identifier
+      {"r#foo\"x\"", "r#foo \"x\""},                         // no prefix check after a raw identifier
+      {"café ℝ Åb", "café ℝ Åb"},                            // XID_Start / XID_Continue
+      {"a\u00B7b x\u200D", "a\u00B7b x\u200D"},              // U+00B7 and ZWJ continue an identifier
       {"\U00010940 a\U00011DB0", "\U00010940 a\U00011DB0"},  // scripts new in Unicode 17
-      {"e\u0301 \u212B", "\u00E9 \u00C5"},             // stored in NFC
+      {"e\u0301 \u212B", "\u00E9 \u00C5"},                   // stored in NFC
       {"r#e\u0301", "r#\u00E9"},
       {"crate self super Self", "crate self super Self"},
-      {"bread crab rust", "bread crab rust"},          // b, c, r prefixes that are just identifiers
+      {"bread crab rust", "bread crab rust"},  // b, c, r prefixes that are just identifiers
   });
 }
 
@@ -88,13 +89,13 @@ TEST(Lexer, LifetimesAndChars) {
   expect_accepted({
       {"'a", "'j a"},
       {"'static '_ '__de", "'j static 'j _ 'j __de"},
-      {"'r#a 'r#fn", "'j r#a 'j r#fn"},                // raw lifetimes
+      {"'r#a 'r#fn", "'j r#a 'j r#fn"},  // raw lifetimes
       {"'e\u0301", "'j \u00E9"},
-      {"'a'", "'a'"},                                  // a char literal, not a lifetime
+      {"'a'", "'a'"},  // a char literal, not a lifetime
       {"'a' 'b", "'a' 'j b"},
       {"' ' '\"' '\\''", "' ' '\"' '\\''"},
       {"&'a T", "& 'j a T"},
-      {"+'a", "+ 'j a"},                               // a lifetime is not punctuation: `+` stays alone
+      {"+'a", "+ 'j a"},  // a lifetime is not punctuation: `+` stays alone
       {"<'a,'b>", "< 'j a , 'j b >"},
       {"'a:", "'j a :"},
       {"'é' '😀'", "'é' '😀'"},
@@ -107,14 +108,14 @@ TEST(Lexer, Punctuation) {
       {"a - -b", "a - - b"},
       {"a--b", "a -j - b"},
       {"+ +", "+ +"},
-      {"+()", "+ ( )"},                                 // a delimiter is not an operator
+      {"+()", "+ ( )"},  // a delimiter is not an operator
       {"(+)", "( + )"},
-      {"+/**/+", "+ +"},                               // a comment separates like whitespace
+      {"+/**/+", "+ +"},  // a comment separates like whitespace
       {"+//x\n+", "+ +"},
       {"+/", "+j /"},
-      {"#!x", ""},                                      // a first line starting with #! is skipped
+      {"#!x", ""},  // a first line starting with #! is skipped
       {"x #!y", "x #j ! y"},
-      {"#\"x\" ##", "# \"x\" #j #"},                    // reserved guarded strings split in 2021
+      {"#\"x\" ##", "# \"x\" #j #"},  // reserved guarded strings split in 2021
       {"$x ? ~ @ ^ % | &", "$ x ? ~ @ ^ % | &"},
       {"+1 -a", "+ 1 - a"},
       {"a.b", "a . b"},
@@ -129,20 +130,20 @@ TEST(Lexer, Numbers) {
       {"1..2", "1 .j . 2"},
       {"1...2", "1 .j .j . 2"},
       {"1.0e-3f32 1e5 1E+5 1e-5", "1.0e-3f32 1e5 1E+5 1e-5"},
-      {"0x_ff_u8 0Xff", "0x_ff_u8 0Xff"},                // an upper-case X starts a suffix
+      {"0x_ff_u8 0Xff", "0x_ff_u8 0Xff"},  // an upper-case X starts a suffix
       {"1.foo", "1 . foo"},
       {"1._x", "1 . _x"},
       {"1.e5", "1 . e5"},
       {"1.0.0", "1.0 . 0"},
       {"x.0.1", "x . 0.1"},
-      {"1foo 0b1f32 1.0_f32", "1foo 0b1f32 1.0_f32"},   // any suffix lexes; the parser judges it
+      {"1foo 0b1f32 1.0_f32", "1foo 0b1f32 1.0_f32"},  // any suffix lexes; the parser judges it
       {"0b1111_0000u8 0o777i32", "0b1111_0000u8 0o777i32"},
       {"00 0_ 1__2", "00 0_ 1__2"},
       {"1. .", "1. ."},
       {"1.;", "1. ;"},
       {"(1.)", "( 1. )"},
       {"9e99999999999999999999", "9e99999999999999999999"},
-      {"1é", "1é"},                                     // a Unicode suffix
+      {"1é", "1é"},  // a Unicode suffix
   });
 }
 
@@ -152,13 +153,13 @@ TEST(Lexer, CharsBytesAndStrings) {
        R"('\n' '\t' '\\' '\'' '\"' '\0' '\x7f' '\u{1F600}' '\u{10_FFFF}')"},
       {R"(b'a' b'\xff' b'\0' b'"')", R"(b'a' b'\xff' b'\0' b'"')"},
       {R"("" "a\nb" "\u{1F600}" "é" "\"" "\\")", R"("" "a\nb" "\u{1F600}" "é" "\"" "\\")"},
-      {"\"a\nb\" \"a\tb\"", "\"a\nb\" \"a\tb\""},       // raw newlines and tabs are fine in strings
-      {"\"a\\\n   b\"", "\"a\\\n   b\""},               // line continuation
-      {"\"a\\\n\u00A0b\"", "\"a\\\n\u00A0b\""},         // only a warning: unskipped whitespace
-      {R"("a"x 'a'x b"a"x)", R"("a"x 'a'x b"a"x)"},     // suffixes on quoted literals lex
+      {"\"a\nb\" \"a\tb\"", "\"a\nb\" \"a\tb\""},    // raw newlines and tabs are fine in strings
+      {"\"a\\\n   b\"", "\"a\\\n   b\""},            // line continuation
+      {"\"a\\\n\u00A0b\"", "\"a\\\n\u00A0b\""},      // only a warning: unskipped whitespace
+      {R"("a"x 'a'x b"a"x)", R"("a"x 'a'x b"a"x)"},  // suffixes on quoted literals lex
       {R"(b"a" b"\xff" b"\0")", R"(b"a" b"\xff" b"\0")"},
       {R"(c"a" c"é" c"\xff" c"\u{1F600}")", R"(c"a" c"é" c"\xff" c"\u{1F600}")"},
-      {"\"a\r\nb\"", "\"a\nb\""},                        // CR LF reads as LF
+      {"\"a\r\nb\"", "\"a\nb\""},  // CR LF reads as LF
       {"\"a\" \"b\"", "\"a\" \"b\""},
   });
 }
@@ -166,8 +167,8 @@ TEST(Lexer, CharsBytesAndStrings) {
 TEST(Lexer, RawStrings) {
   expect_accepted({
       {R"(r"a" r#"a"# r##"a"#"##)", R"(r"a" r#"a"# r##"a"#"##)"},
-      {R"(r#"a"## )", R"(r#"a"# #)"},                   // extra closing hashes are puncts
-      {R"(r"\q" r"\")", R"(r"\q" r"\")"},               // no escapes in raw strings
+      {R"(r#"a"## )", R"(r#"a"# #)"},      // extra closing hashes are puncts
+      {R"(r"\q" r"\")", R"(r"\q" r"\")"},  // no escapes in raw strings
       {R"(br"a" br#"a"# cr"a" cr#"é"#)", R"(br"a" br#"a"# cr"a" cr#"é"#)"},
       {R"(r#"a"#x)", R"(r#"a"#x)"},
       {"r\"a\r\nb\"", "r\"a\nb\""},
@@ -178,8 +179,8 @@ TEST(Lexer, RawStrings) {
 
 TEST(Lexer, CommentsAndDocComments) {
   expect_accepted({
-      {"a /* b /* c */ d */ e", "a e"},                 // block comments nest
-      {"/**/ /***/ //// x", ""},                          // not doc comments
+      {"a /* b /* c */ d */ e", "a e"},  // block comments nest
+      {"/**/ /***/ //// x", ""},         // not doc comments
       {"/// a", "# [ doc = \" a\" ]"},
       {"//! a", "# ! [ doc = \" a\" ]"},
       {"/** a */", "# [ doc = \" a \" ]"},
@@ -215,13 +216,16 @@ TEST(Lexer, GroupsAndWhitespace) {
       {"a(b)c", "a ( b ) c"},
       {"((()))", "( ( ( ) ) )"},
       {"{ a [b; 3] (c, d) }", "{ a [ b ; 3 ] ( c , d ) }"},
-      {"\uFEFFa", "a"},                                   // a leading BOM is dropped
-      {"a\u2028b\u200Ec\u0085d\x0B" "\x0C" "e", "a b c d e"},  // Pattern_White_Space
-      {"x\ry", "x y"},                                    // a lone CR is whitespace outside literals
+      {"\uFEFFa", "a"},  // a leading BOM is dropped
+      {"a\u2028b\u200Ec\u0085d\x0B"
+       "\x0C"
+       "e",
+       "a b c d e"},    // Pattern_White_Space
+      {"x\ry", "x y"},  // a lone CR is whitespace outside literals
       {"#!/usr/bin/env run\nfn", "fn"},
-      {"#![x]", "#j ! [ x ]"},                            // an inner attribute, not a shebang
+      {"#![x]", "#j ! [ x ]"},  // an inner attribute, not a shebang
       {"#!//c\n[x]", "#j ! [ x ]"},
-      {"#!///d\n[x]", "[ x ]"},                           // a doc comment is a token: shebang
+      {"#!///d\n[x]", "[ x ]"},  // a doc comment is a token: shebang
       {"", ""},
   });
 }
@@ -239,7 +243,7 @@ TEST(Lexer, Rejections) {
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
       {"x r#crate", "`crate` cannot be a raw identifier", 1, 3},
       {"r#self", "`self` cannot be a raw identifier", 1, 1},
-      {"foo\"x\"", "prefix `foo` is unknown", 1, 1},     // reserved prefixes of edition 2021
+      {"foo\"x\"", "prefix `foo` is unknown", 1, 1},  // reserved prefixes of edition 2021
       {"a#", "prefix `a` is unknown", 1, 1},
       {"a'b'", "prefix `a` is unknown", 1, 1},
       {"c'x'", "prefix `c` is unknown", 1, 1},
@@ -333,8 +337,8 @@ TEST(Lexer, Rejections) {
       {"é ü \"\\q\"", "unknown character escape: `q`", 1, 6},
       // Invalid UTF-8.
       {"ab\xC3(", "invalid UTF-8", 1, 3},
-      {"\xC0\x80", "invalid UTF-8", 1, 1},          // overlong
-      {"\xED\xA0\x80", "invalid UTF-8", 1, 1},      // a surrogate
+      {"\xC0\x80", "invalid UTF-8", 1, 1},      // overlong
+      {"\xED\xA0\x80", "invalid UTF-8", 1, 1},  // a surrogate
   };
   for (const Rejected& c : cases) {
     auto lexed = lex(c.text);
@@ -348,8 +352,7 @@ TEST(Lexer, Rejections) {
     EXPECT_EQ(e.column, c.column) << "text: " << c.text << "\n  message: " << e.message;
     // The message itself tells where.
     String where = " at " + to_decimal(e.line) + ":" + to_decimal(e.column);
-    EXPECT_TRUE(e.message.ends_with(where))
-        << e.message;
+    EXPECT_TRUE(e.message.ends_with(where)) << e.message;
   }
 }
 
@@ -420,9 +423,9 @@ TEST(Lexer, SourceMapSpans) {
     uint32_t line, column;
   };
   const Expect expected[] = {
-      {"fn", 10, 1}, {"f", 10, 4}, {"<", 10, 5}, {"'", 10, 6}, {"a", 10, 7}, {">", 10, 8}, {"(", 10, 9},
-      {"{", 10, 12}, {"\"é\"", 11, 2}, {"é", 11, 6}, {"#", 11, 8}, {"[", 11, 8}, {"doc", 11, 8},
-      {"=", 11, 8}, {"\" d\"", 11, 8}, {"1.0", 12, 3},
+      {"fn", 10, 1},  {"f", 10, 4},  {"<", 10, 5},      {"'", 10, 6},   {"a", 10, 7}, {">", 10, 8},
+      {"(", 10, 9},   {"{", 10, 12}, {"\"é\"", 11, 2},  {"é", 11, 6},   {"#", 11, 8}, {"[", 11, 8},
+      {"doc", 11, 8}, {"=", 11, 8},  {"\" d\"", 11, 8}, {"1.0", 12, 3},
   };
   wexel::Vec<std::pair<std::string, SourceLocation>> seen;
   struct Level {
@@ -442,7 +445,9 @@ TEST(Lexer, SourceMapSpans) {
     std::string text;
     switch (t.kind()) {
       case TokenTree::Kind::Group:
-        text = t.as_group().delimiter() == Delimiter::Parenthesis ? "(" : t.as_group().delimiter() == Delimiter::Brace ? "{" : "[";
+        text = t.as_group().delimiter() == Delimiter::Parenthesis ? "("
+               : t.as_group().delimiter() == Delimiter::Brace     ? "{"
+                                                                  : "[";
         break;
       case TokenTree::Kind::Ident: text = t.as_ident().to_string(); break;
       case TokenTree::Kind::Punct: text = std::string(1, t.as_punct().as_char()); break;
@@ -482,7 +487,8 @@ TEST(Lexer, OffsetSpansAreTheMappedOffsets) {
       "x -> y => z :: w ::<u8>() != a <<= b.0.1 1u32 0x1F_u8 1e3f64 1.0 'c' b'x' '\\\\'",
       "r#\"raw \" str\"# br\"b\" c\"c\" \"é\" é /// doc é\n /** block */ //! inner\n#[a]",
       "fn f() { let __field = self.{0}; [(a, (b, [c]))] }",
-      ("\xEF\xBB\xBF" "a\r\nb /* c\r\n */ \"d\r\ne\""),
+      ("\xEF\xBB\xBF"
+       "a\r\nb /* c\r\n */ \"d\r\ne\""),
   };
   for (const char* text : texts) {
     SourceMap map;

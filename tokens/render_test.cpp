@@ -8,8 +8,8 @@
 #include <string>
 #include "base/vec.h"
 
-#include "tokens/lexer.h"
 #include "tests/cpp/tree_diff.h"
+#include "tokens/lexer.h"
 
 namespace wexel {
 namespace {
@@ -32,21 +32,71 @@ void expect_round_trip(const std::string& text) {
 
 TEST(ToSource, RoundTripsLexedText) {
   const char* const cases[] = {
-      "a - -b", "a--b", "a- -b", "- - -", "!!x", "&&x", "& &x", "a && b", "* *p",   // puncts that would fuse
-      "a. .b", "a..b", "a . . b", "x.0.1", "x.0 .1", "1 .foo", "1.", "1. .", "1..2", // dots and numbers
-      "1.0.x", "0x1 .e", "1u8 .x", "\"s\".len()", "'c'.x", "r#\"x\"#.y",
-      "'a'", "'a", "'a 'b", "&'a T", "<'a>", "x 'a", "'r#a", "'a: 'b",               // lifetimes and chars
-      "/ /", "/ *", "+/**/+", "+ /", "a/b", "*/ x",                                      // no comment may appear
-      "/// d\nx", "//! d", "/** d */", "/// \"q\" \\ \u0301",                           // doc comments
-      "a \"x\"", "b \"x\"", "r \"x\"", "br \"x\"", "c \"x\"", "a 'b'",                  // no new prefixes
-      "#\"x\"", "# \"x\"", "##", "# #", "#[a] #![b] # ! [c]",
-      "f(a)(b) [c][d] {e}{}", "m!(x) m![y] m!{z} m ! (w)", "!(a) ![b] -(c)",
+      "a - -b",
+      "a--b",
+      "a- -b",
+      "- - -",
+      "!!x",
+      "&&x",
+      "& &x",
+      "a && b",
+      "* *p",  // puncts that would fuse
+      "a. .b",
+      "a..b",
+      "a . . b",
+      "x.0.1",
+      "x.0 .1",
+      "1 .foo",
+      "1.",
+      "1. .",
+      "1..2",  // dots and numbers
+      "1.0.x",
+      "0x1 .e",
+      "1u8 .x",
+      "\"s\".len()",
+      "'c'.x",
+      "r#\"x\"#.y",
+      "'a'",
+      "'a",
+      "'a 'b",
+      "&'a T",
+      "<'a>",
+      "x 'a",
+      "'r#a",
+      "'a: 'b",  // lifetimes and chars
+      "/ /",
+      "/ *",
+      "+/**/+",
+      "+ /",
+      "a/b",
+      "*/ x",  // no comment may appear
+      "/// d\nx",
+      "//! d",
+      "/** d */",
+      "/// \"q\" \\ \u0301",  // doc comments
+      "a \"x\"",
+      "b \"x\"",
+      "r \"x\"",
+      "br \"x\"",
+      "c \"x\"",
+      "a 'b'",  // no new prefixes
+      "#\"x\"",
+      "# \"x\"",
+      "##",
+      "# #",
+      "#[a] #![b] # ! [c]",
+      "f(a)(b) [c][d] {e}{}",
+      "m!(x) m![y] m!{z} m ! (w)",
+      "!(a) ![b] -(c)",
       "a::b ::c :: d a:b a : b a: :b <T>::f T::<U> ::<",
       "x<y x < y Vec<Vec<T>> Vec<Vec<T> > a<-b a< -b a <= b a<=b -> => >= >>= <<= ..=",
       "impl<T: Clone> Foo<T> for Bar where T: 'static, for<'a> F: Fn(&'a u8) -> &'a u8 {}",
-      "x?; x ? ; (x)?.y", "a, b; c , d ;", "$x $ y $($z),*",
+      "x?; x ? ; (x)?.y",
+      "a, b; c , d ;",
+      "$x $ y $($z),*",
       "return -1; *p = -x; a - b; a-b; !c; a!=b; &mut x; & mut x; a & b; a &b",
-      "0.5f32 1e10 0x_ff_u8 b'x' c\"c\" cr#\"r\"#", "é ü r#é 'é",
+      "0.5f32 1e10 0x_ff_u8 b'x' c\"c\" cr#\"r\"#",
+      "é ü r#é 'é",
       "",
   };
   for (const char* text : cases) expect_round_trip(text);
@@ -84,9 +134,10 @@ TEST(ToSource, RoundTripsTypicalGeneratedCode) {
 
 // Random token soups: whatever lexes must survive the round trip.
 TEST(ToSource, RoundTripsArbitraryTokenSoups) {
-  const char* const pieces[] = {"a", "r#b", "_", "'l", "'c'", "1", "1.", "1.5", "0x1", "\"s\"", "b\"t\"", "+", "-",
-                                "*", "/", ".", ",", ";", ":", "::", "<", ">", "=", "!", "&", "|", "#", "$", "?",
-                                "'", "(", ")", "[", "]", "{", "}", " ", " ", "\n", "/**/", "/// d\n", "é"};
+  const char* const pieces[] = {"a", "r#b", "_", "'l", "'c'", "1",  "1.",   "1.5",     "0x1", "\"s\"", "b\"t\"",
+                                "+", "-",   "*", "/",  ".",   ",",  ";",    ":",       "::",  "<",     ">",
+                                "=", "!",   "&", "|",  "#",   "$",  "?",    "'",       "(",   ")",     "[",
+                                "]", "{",   "}", " ",  " ",   "\n", "/**/", "/// d\n", "é"};
   uint32_t seed = 99;
   auto next = [&seed]() {
     seed = seed * 1664525u + 1013904223u;
@@ -142,9 +193,9 @@ TEST(ToSource, KeepsBuiltTokensApart) {
       {{punct('-', Spacing::Joint), punct('>', Spacing::Alone)}, "->"},
       {{punct('/', Spacing::Joint), punct('/', Spacing::Alone)}, "/ /"},  // never a comment
       {{punct('/', Spacing::Joint), punct('*', Spacing::Alone)}, "/ *"},
-      {{id("a"), lit("\"x\"")}, "a \"x\""},                                 // not a prefixed literal
+      {{id("a"), lit("\"x\"")}, "a \"x\""},  // not a prefixed literal
       {{id("r"), lit("\"x\"")}, "r \"x\""},
-      {{lit("1"), punct('.', Spacing::Alone), id("foo")}, "1 .foo"},        // not the float 1.
+      {{lit("1"), punct('.', Spacing::Alone), id("foo")}, "1 .foo"},  // not the float 1.
       {{lit("1."), punct('.', Spacing::Alone)}, "1. ."},
       {{lit("0x1"), punct('.', Spacing::Alone), lit("5")}, "0x1 .5"},
       {{id("a"), id("b"), lit("1"), lit("2")}, "a b 1 2"},

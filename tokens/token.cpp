@@ -86,8 +86,8 @@ bool Punct::is_valid(char ch) { return is_punct_char(ch); }
 Punct::Punct(char ch, Spacing spacing) : ch_(ch), spacing_(spacing), span_(Span::call_site()) {
   if (!is_valid(ch)) {
     String shown = (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f)
-                            ? String(1, ch)
-                            : "\\x" + to_decimal(static_cast<unsigned char>(ch));
+                       ? String(1, ch)
+                       : "\\x" + to_decimal(static_cast<unsigned char>(ch));
     internal_abort("unsupported character `" + shown + "` for a punct");
   }
 }
@@ -253,6 +253,5 @@ void TokenTree::copy_from(const TokenTree& other) {
     case Kind::Literal: new (&literal_) Literal(other.literal_); break;
   }
 }
-
 
 }  // namespace wexel

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include "base/string.h"
 #include "base/inline.h"
+#include "base/string.h"
 #include "base/vec.h"
 
 namespace wexel {

@@ -86,9 +86,8 @@ char32_t compose_pair(char32_t a, char32_t b) {
   if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount) {
     return a + (b - kTBase);
   }
-  const size_t n = count_before(kCompositions, [a, b](const Composition& x) {
-    return x.first < a || (x.first == a && x.second < b);
-  });
+  const size_t n = count_before(kCompositions,
+                                [a, b](const Composition& x) { return x.first < a || (x.first == a && x.second < b); });
   if (n == sizeof kCompositions / sizeof kCompositions[0]) return 0;
   const Composition& found = kCompositions[n];
   return found.first == a && found.second == b ? found.composite : 0;

@@ -53,7 +53,9 @@ TEST(DecodeUtf8, AcceptsScalarsAndRejectsEverythingElse) {
       {"\xEF\xBF\xBF", 3, 0xFFFF, "last three-byte"},
       {"\xF0\x90\x80\x80", 4, 0x10000, "first four-byte"},
       {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF, "last scalar"},
-      {"\xE2\x82\xAC" "rest", 3, 0x20AC, "stops after one scalar"},
+      {"\xE2\x82\xAC"
+       "rest",
+       3, 0x20AC, "stops after one scalar"},
       {"\x80", 0, 0, "lone continuation byte"},
       {"\xBF", 0, 0, "lone continuation byte"},
       {"\xC0\x80", 0, 0, "overlong NUL"},

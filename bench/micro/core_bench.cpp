@@ -14,10 +14,10 @@
 
 #include "abi/abi.h"
 #include "abi/abi_records.h"
+#include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
 #include "tokens/token.h"
-#include "src/lib.h"
 
 namespace wexel {
 namespace {
@@ -91,8 +91,8 @@ void BM_Lex(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["tokens"] = static_cast<double>(tokens);
-  state.counters["per_token"] = benchmark::Counter(static_cast<double>(tokens),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_token"] = benchmark::Counter(
+      static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Lex)->Arg(1)->Arg(64);
 
@@ -135,8 +135,9 @@ void BM_RecordsToStream(benchmark::State& state, Side side) {
     TokenStream stream = records_to_stream(&in);
     benchmark::DoNotOptimize(stream);
   }
-  state.counters["per_token"] = benchmark::Counter(static_cast<double>(records.tokens.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_token"] =
+      benchmark::Counter(static_cast<double>(records.tokens.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_RecordsToStream, input, Side::Input);
 BENCHMARK_CAPTURE(BM_RecordsToStream, output, Side::Output);
@@ -152,8 +153,8 @@ void BM_StreamToRecords(benchmark::State& state, Side side, bool text_runs) {
     benchmark::DoNotOptimize(records);
   }
   state.counters["records"] = static_cast<double>(records_out);
-  state.counters["per_token"] = benchmark::Counter(static_cast<double>(tokens),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_token"] = benchmark::Counter(
+      static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_StreamToRecords, output_as_trees, Side::Output, false);
 BENCHMARK_CAPTURE(BM_StreamToRecords, output_as_text_runs, Side::Output, true);
@@ -167,8 +168,8 @@ void BM_ToSource(benchmark::State& state, const char* text) {
     std::string source = to_source(stream);
     benchmark::DoNotOptimize(source);
   }
-  state.counters["per_token"] = benchmark::Counter(static_cast<double>(tokens),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_token"] = benchmark::Counter(
+      static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_ToSource, struct10_decode, kStruct10);
 BENCHMARK_CAPTURE(BM_ToSource, enum10_decode, kEnum10);

@@ -73,7 +73,11 @@ impl Flattened {
 }
 
 pub fn flatten(stream: TokenStream) -> Flattened {
-    let mut flat = Flattened { tokens: Vec::new(), text: String::new(), trees: Vec::new() };
+    let mut flat = Flattened {
+        tokens: Vec::new(),
+        text: String::new(),
+        trees: Vec::new(),
+    };
     // Each open group: its trees still to visit and the index of its record.
     let mut open: Vec<(proc_macro::token_stream::IntoIter, Option<usize>)> = vec![(stream.into_iter(), None)];
     while let Some((trees, group_record)) = open.last_mut() {
@@ -85,8 +89,14 @@ pub fn flatten(stream: TokenStream) -> Flattened {
             continue;
         };
         let index = to_u32(flat.tokens.len() + 1);
-        assert!(index & abi::SPAN_LOCATED == 0, "token stream too large for the core's span indices");
-        let mut record = WexelToken { span: index, ..WexelToken::default() };
+        assert!(
+            index & abi::SPAN_LOCATED == 0,
+            "token stream too large for the core's span indices"
+        );
+        let mut record = WexelToken {
+            span: index,
+            ..WexelToken::default()
+        };
         match &tree {
             TokenTree::Group(group) => {
                 record.kind = abi::TOKEN_GROUP;
@@ -209,7 +219,11 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         // A record unchanged from the input tree its span names: the same
         // kind, delimiter or spacing, character, text and group length.
         let mut source = usize::MAX;
-        if reuse_input && span_index != 0 && span_index & abi::SPAN_LOCATED == 0 && ((span_index - 1) as usize) < in_tokens.len() {
+        if reuse_input
+            && span_index != 0
+            && span_index & abi::SPAN_LOCATED == 0
+            && ((span_index - 1) as usize) < in_tokens.len()
+        {
             let k = (span_index - 1) as usize;
             let s = &in_tokens[k];
             if s.kind == record.kind
@@ -269,7 +283,11 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 // Its records bound the number of its trees; capped, so that
                 // deeply nested groups do not each reserve for all of their
                 // descendants.
-                let reserve = if group_len < MAX_RESERVED_TREES { group_len } else { MAX_RESERVED_TREES };
+                let reserve = if group_len < MAX_RESERVED_TREES {
+                    group_len
+                } else {
+                    MAX_RESERVED_TREES
+                };
                 let copy_of = if source != usize::MAX { Some(source) } else { None };
                 let group = Open {
                     start: i,
@@ -311,7 +329,11 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                 if byte >= 128 || !IS_PUNCT[byte as usize] {
                     return Err(format!("the derive core returned an invalid punct {:?}", byte as char));
                 }
-                let spacing = if record.detail == abi::SPACING_JOINT { Spacing::Joint } else { Spacing::Alone };
+                let spacing = if record.detail == abi::SPACING_JOINT {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
                 let mut punct = Punct::new(byte as char, spacing);
                 punct.set_span(span);
                 TokenTree::Punct(punct)
@@ -338,7 +360,8 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
 fn record_text<'a>(text: &'a str, record: &WexelToken) -> Result<&'a str, String> {
     let start = record.text_offset as usize;
     let end = start + record.text_len as usize;
-    text.get(start..end).ok_or_else(|| "the derive core returned a text outside its buffer".to_string())
+    text.get(start..end)
+        .ok_or_else(|| "the derive core returned a text outside its buffer".to_string())
 }
 
 /// The result of one call into the core; released on drop.
@@ -448,7 +471,12 @@ mod tests {
         assert_eq!(listed.len(), 22, "{listed}");
         assert_eq!(super::PUNCT_CHARS, listed);
         for byte in 0..128u8 {
-            assert_eq!(super::IS_PUNCT[byte as usize], listed.contains(byte as char), "{:?}", byte as char);
+            assert_eq!(
+                super::IS_PUNCT[byte as usize],
+                listed.contains(byte as char),
+                "{:?}",
+                byte as char
+            );
         }
     }
 }

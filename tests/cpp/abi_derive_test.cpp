@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "abi/abi_records.h"
-#include "tokens/lexer.h"
 #include "src/lib.h"
 #include "tests/cpp/records.h"
+#include "tokens/lexer.h"
 
 namespace wexel {
 namespace {

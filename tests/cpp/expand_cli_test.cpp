@@ -11,10 +11,10 @@
 #include <vector>
 #include "base/vec.h"
 
-#include "tokens/lexer.h"
-#include "tokens/walk.h"
 #include "tests/cpp/test_files.h"
 #include "tests/cpp/token_compare.h"
+#include "tokens/lexer.h"
+#include "tokens/walk.h"
 
 namespace wexel {
 namespace {
@@ -82,15 +82,17 @@ const std::string kUnion = "Unknown data type, only enum and struct are supporte
 TEST(ExpandCli, EachItemGetsTheDerivesItNames) {
   run_cases({
       {"attributes in order, lists from the left, any path",
-       {{"a.rs", "#[derive(Decode)]\n#[derive(Debug, wexel::Encode)]\nstruct A;\n"
-                 "#[derive(::wexel::BorrowDecode)] struct B<'a>(&'a str);\n"}},
+       {{"a.rs",
+         "#[derive(Decode)]\n#[derive(Debug, wexel::Encode)]\nstruct A;\n"
+         "#[derive(::wexel::BorrowDecode)] struct B<'a>(&'a str);\n"}},
        "a.rs",
        0,
        {"A: Decode", "A: Encode", "B: BorrowDecode"},
        ""},
       {"derives of others, a hand-written impl and no derive at all are not expanded",
-       {{"a.rs", "#[derive(Clone, serde::Serialize)] struct Geo;\nstruct Limits;\n"
-                 "impl<C> wexel::Decode<C> for Limits { }\nenum Bare { X }\n"}},
+       {{"a.rs",
+         "#[derive(Clone, serde::Serialize)] struct Geo;\nstruct Limits;\n"
+         "impl<C> wexel::Decode<C> for Limits { }\nenum Bare { X }\n"}},
        "a.rs",
        0,
        {},
@@ -102,8 +104,9 @@ TEST(ExpandCli, EachItemGetsTheDerivesItNames) {
        {"C: Encode"},
        ""},
       {"items of inline modules, where the module is declared",
-       {{"a.rs", "#[derive(Encode)] struct First;\nmod inner {\n  #[derive(Decode)] pub enum E { X }\n"
-                 "  pub(crate) mod deeper { #[derive(Encode)] struct F; }\n}\n#[derive(Encode)] struct Last;\n"}},
+       {{"a.rs",
+         "#[derive(Encode)] struct First;\nmod inner {\n  #[derive(Decode)] pub enum E { X }\n"
+         "  pub(crate) mod deeper { #[derive(Encode)] struct F; }\n}\n#[derive(Encode)] struct Last;\n"}},
        "a.rs",
        0,
        {"First: Encode", "inner::E: Decode", "inner::deeper::F: Encode", "Last: Encode"},
@@ -137,12 +140,7 @@ TEST(ExpandCli, UnionsGetTheDerivesError) {
        1,
        {},
        "a.rs:1:1: error: " + kUnion + "\n"},
-      {"a union naming none of ours",
-       {{"a.rs", "#[derive(Clone, Copy)] union U { a: u8 }\n"}},
-       "a.rs",
-       0,
-       {},
-       ""},
+      {"a union naming none of ours", {{"a.rs", "#[derive(Clone, Copy)] union U { a: u8 }\n"}}, "a.rs", 0, {}, ""},
   });
 }
 
@@ -152,7 +150,8 @@ TEST(ExpandCli, MacroInvocationsAtItemPositionAreReportedOncePerFile) {
       "not shown\n";
   run_cases({
       {"the first invocation of a file is named",
-       {{"a.rs", "macro_rules! m { () => {} }\n#[derive(Encode)] struct A;\nm!();\nmod inner { other::make! { X } }\n"}},
+       {{"a.rs",
+         "macro_rules! m { () => {} }\n#[derive(Encode)] struct A;\nm!();\nmod inner { other::make! { X } }\n"}},
        "a.rs",
        0,
        {"A: Encode"},
@@ -355,12 +354,12 @@ TEST(ExpandCli, PrettyFormatsWithRustfmtOrSaysWhyNot) {
 
 TEST(ExpandCli, UsageErrorsExitWithTwo) {
   const char* const cases[] = {
-      "",                              // neither files nor --crate
-      "--crate src/lib.rs src/a.rs",   // both
-      "--crate a.rs --crate b.rs",     // two crates
-      "--derive Serialize a.rs",       // not one of ours
-      "a.rs --item",                   // no value
-      "--verbose a.rs",                // unknown option
+      "",                             // neither files nor --crate
+      "--crate src/lib.rs src/a.rs",  // both
+      "--crate a.rs --crate b.rs",    // two crates
+      "--derive Serialize a.rs",      // not one of ours
+      "a.rs --item",                  // no value
+      "--verbose a.rs",               // unknown option
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);

@@ -86,8 +86,8 @@ class Layout {
   static constexpr size_t kMaxDepth = 64;
 
   static bool is_keyword(const TokenTree& tree) {
-    static const char* const kKeywords[] = {"impl", "for", "as", "where", "mut", "dyn", "let", "return", "in",
-                                            "match", "if", "else", "move", "ref", "const", "static", "type", "pub"};
+    static const char* const kKeywords[] = {"impl",  "for", "as",   "where", "mut", "dyn",   "let",    "return", "in",
+                                            "match", "if",  "else", "move",  "ref", "const", "static", "type",   "pub"};
     if (!tree.is_ident()) return false;
     for (const char* k : kKeywords) {
       if (tree.as_ident().to_string() == k) return true;

@@ -12,8 +12,8 @@
 
 #include "abi/abi.h"
 #include "abi/abi_records.h"
-#include "tokens/lexer.h"
 #include "tests/cpp/replaced_new.h"
+#include "tokens/lexer.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ int check(const char* source, uint32_t kind, const char* name) {
     }
     ++points;
     const std::string_view message(out.message, out.message_len);
-    const bool clean_error = status == WEXEL_STATUS_ABORT && out.status == status && message == out_of_memory &&
-                             out.token_count == 0;
+    const bool clean_error =
+        status == WEXEL_STATUS_ABORT && out.status == status && message == out_of_memory && out.token_count == 0;
     const bool recovered = status == WEXEL_STATUS_OK && text_of(out) == expected;
     if (!clean_error && !recovered) {
       std::printf("FAILED: %s with allocation %zu failing: status %d, message `%.*s`\n", current, n, status,
@@ -123,8 +123,8 @@ int main() {
   const struct {
     uint32_t kind;
     const char* name;
-  } derives[] = {{WEXEL_DERIVE_ENCODE, "Encode"}, {WEXEL_DERIVE_DECODE, "Decode"},
-                 {WEXEL_DERIVE_BORROW_DECODE, "BorrowDecode"}};
+  } derives[] = {
+      {WEXEL_DERIVE_ENCODE, "Encode"}, {WEXEL_DERIVE_DECODE, "Decode"}, {WEXEL_DERIVE_BORROW_DECODE, "BorrowDecode"}};
   int problems = 0;
   for (const char* source : sources)
     for (const auto& derive : derives) problems += check(source, derive.kind, derive.name);

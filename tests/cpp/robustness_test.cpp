@@ -13,13 +13,13 @@
 
 #include "abi/abi.h"
 #include "abi/abi_records.h"
+#include "src/lib.h"
+#include "tests/cpp/replaced_new.h"
+#include "tests/cpp/token_compare.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
 #include "tokens/token.h"
 #include "tokens/walk.h"
-#include "src/lib.h"
-#include "tests/cpp/replaced_new.h"
-#include "tests/cpp/token_compare.h"
 
 namespace {
 
@@ -417,8 +417,9 @@ void add_leaves(const TokenStream& stream, wexel::Vec<std::string>& out) {
     }
     const TokenTree& t = (*s)[next++];
     if (t.is_group()) stack.push_back({&t.as_group().stream(), 0});
-    else if (t.is_punct()) out.push_back(std::string(1, t.as_punct().as_char()) +
-                                         (t.as_punct().spacing() == Spacing::Joint ? " joint" : ""));
+    else if (t.is_punct())
+      out.push_back(std::string(1, t.as_punct().as_char()) +
+                    (t.as_punct().spacing() == Spacing::Joint ? " joint" : ""));
     else out.push_back(t.is_ident() ? t.as_ident().to_string() : t.as_literal().to_string());
   }
 }

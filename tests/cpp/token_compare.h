@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "tests/cpp/tree_diff.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
 #include "tokens/token.h"
-#include "tests/cpp/tree_diff.h"
 
 namespace wexel::testing_support {
 

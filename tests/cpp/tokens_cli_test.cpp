@@ -34,8 +34,8 @@ TEST(TokensCli, PrintsOneLinePerEvent) {
   ScratchDir scratch;
   const std::string path = scratch.file("fixture.rs");
   scratch.write("fixture.rs",
-             "/// Doc.\n"
-             "pub struct r#Foo<'a> { x: &'a [u8; 0x_ff_u8], y: (1.0e-3f32, b\"\\x00\", c\"hi\") }\n");
+                "/// Doc.\n"
+                "pub struct r#Foo<'a> { x: &'a [u8; 0x_ff_u8], y: (1.0e-3f32, b\"\\x00\", c\"hi\") }\n");
   ToolRun run = run_tokens(scratch, path);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");

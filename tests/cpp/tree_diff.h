@@ -37,15 +37,15 @@ namespace detail {
 inline bool spacing_observable(const wexel::Vec<TokenTree>& trees, size_t i) {
   if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
   const Punct& next = trees[i + 1].as_punct();
-  const bool lifetime = next.as_char() == '\'' && next.spacing() == Spacing::Joint && i + 2 < trees.size() &&
-                        trees[i + 2].is_ident();
+  const bool lifetime =
+      next.as_char() == '\'' && next.spacing() == Spacing::Joint && i + 2 < trees.size() && trees[i + 2].is_ident();
   return !lifetime;
 }
 
 inline bool fuses(const wexel::Vec<TokenTree>& trees, size_t i) {
   if (i + 1 >= trees.size() || !trees[i + 1].is_punct()) return false;
-  static const char* const kFused[] = {"::", "->", "=>", "..", "==", "!=", "<=", "+=", "-=",
-                                       "*=", "/=", "%=", "^=", "|=", "&="};
+  static const char* const kFused[] = {
+      "::", "->", "=>", "..", "==", "!=", "<=", "+=", "-=", "*=", "/=", "%=", "^=", "|=", "&="};
   const char pair[2] = {trees[i].as_punct().as_char(), trees[i + 1].as_punct().as_char()};
   for (const char* op : kFused) {
     if (pair[0] == op[0] && pair[1] == op[1]) return true;

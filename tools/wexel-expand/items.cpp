@@ -89,7 +89,8 @@ class Scanner {
     // `const NAME:`, `const _:`, `static NAME:`, `static mut NAME:`; not
     // `const fn`, `const trait` and the like.
     if ((is_ident(i, "const") || is_ident(i, "static")) &&
-        ((is_ident(i + 1) && is_punct(i + 2, ':')) || (is_ident(i + 1, "mut") && is_ident(i + 2) && is_punct(i + 3, ':'))))
+        ((is_ident(i + 1) && is_punct(i + 2, ':')) ||
+         (is_ident(i + 1, "mut") && is_ident(i + 2) && is_punct(i + 3, ':'))))
       return end_of_semicolon(i);
     size_t end = end_of_braced_or_semicolon(i);
     return end > i ? end : i + 1;
@@ -143,7 +144,11 @@ std::vector<ModuleEntry> scan_module(const TokenStream& body, const SourceMap* m
       kind = ItemKind::Union;
     } else if (s.is_ident(keyword, "mod") && s.is_ident(keyword + 1) &&
                (s.is_punct(keyword + 2, ';') || s.is_group(keyword + 2, Delimiter::Brace))) {
-      ModuleEntry entry{ModuleEntry::Kind::Module, Item{}, s.at(keyword + 1)->as_ident().to_string(), {}, nullptr,
+      ModuleEntry entry{ModuleEntry::Kind::Module,
+                        Item{},
+                        s.at(keyword + 1)->as_ident().to_string(),
+                        {},
+                        nullptr,
                         location_of(*s.at(attributes_end), map)};
       for (size_t k = begin; k < attributes_end; k += 2) entry.attributes.push_back(&s.at(k + 1)->as_group());
       if (s.is_group(keyword + 2)) entry.body = &s.at(keyword + 2)->as_group().stream();
@@ -155,7 +160,11 @@ std::vector<ModuleEntry> scan_module(const TokenStream& body, const SourceMap* m
       if (macro_end != 0 && !s.is_ident(keyword, "macro_rules")) {
         size_t bang = keyword;
         while (!s.is_punct(bang, '!')) ++bang;
-        entries.push_back(ModuleEntry{ModuleEntry::Kind::MacroCall, Item{}, path_text(s, keyword, bang), {}, nullptr,
+        entries.push_back(ModuleEntry{ModuleEntry::Kind::MacroCall,
+                                      Item{},
+                                      path_text(s, keyword, bang),
+                                      {},
+                                      nullptr,
                                       location_of(*s.at(keyword), map)});
       }
       i = macro_end != 0 ? macro_end : s.end_of_other_item(keyword);

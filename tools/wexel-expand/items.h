@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/token.h"
-#include "src/lib.h"
 
 namespace wexel::cli {
 

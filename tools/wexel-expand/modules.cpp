@@ -93,7 +93,8 @@ PathAttribute path_attribute(const std::vector<const Group*>& attributes) {
     if (!attribute_is(*attribute, "path")) continue;
     const TokenStream& t = attribute->stream();
     PathAttribute found{true, std::nullopt};
-    if (t.size() == 3 && t[1].is_punct('=') && t[2].is_literal()) found.value = string_value(t[2].as_literal().to_string());
+    if (t.size() == 3 && t[1].is_punct('=') && t[2].is_literal())
+      found.value = string_value(t[2].as_literal().to_string());
     return found;
   }
   return PathAttribute{};
@@ -192,7 +193,8 @@ class Walker {
     SourceFile& file = *files_[index];
     auto lexed = lex(text, file.map);
     if (!lexed) {
-      event(WalkEvent::Kind::Error, index, lexed.error().message, SourceLocation{lexed.error().line, lexed.error().column});
+      event(WalkEvent::Kind::Error, index, lexed.error().message,
+            SourceLocation{lexed.error().line, lexed.error().column});
       return std::nullopt;
     }
     file.tokens = std::move(*lexed);

@@ -70,8 +70,10 @@ struct Event {
 /// Bytes as hex, 16 to a line, the lines after the first indented by
 /// `indent` spaces.
 fn hex(bytes: &[u8], indent: usize) -> String {
-    let lines: Vec<String> =
-        bytes.chunks(16).map(|chunk| chunk.iter().map(|b| format!("{b:02x}")).collect::<Vec<_>>().join(" ")).collect();
+    let lines: Vec<String> = bytes
+        .chunks(16)
+        .map(|chunk| chunk.iter().map(|b| format!("{b:02x}")).collect::<Vec<_>>().join(" "))
+        .collect();
     if lines.is_empty() {
         return "(none)".into();
     }
@@ -106,8 +108,16 @@ fn run() -> Result<bool, String> {
         id: 1042,
         customer: "Ada".into(),
         lines: vec![
-            Line { sku: "PEN-01".into(), quantity: 3, discount: None },
-            Line { sku: "INK-7".into(), quantity: 1, discount: Some(10) },
+            Line {
+                sku: "PEN-01".into(),
+                quantity: 3,
+                discount: None,
+            },
+            Line {
+                sku: "INK-7".into(),
+                quantity: 1,
+                discount: Some(10),
+            },
         ],
         note: Some("leave at the door".into()),
         shipped: false,
@@ -116,18 +126,37 @@ fn run() -> Result<bool, String> {
 
     all_equal &= show("Rgb: a tuple struct", &Rgb(255, 128, 0))?;
 
-    let sample = Sample { channel: 2, readings: vec![-1i16, 0, 300] };
+    let sample = Sample {
+        channel: 2,
+        readings: vec![-1i16, 0, 300],
+    };
     all_equal &= show("Sample<i16>: a generic struct", &sample)?;
 
     all_equal &= show("Shape::Empty: an enum's unit variant", &Shape::Empty)?;
     all_equal &= show("Shape::Circle: a tuple variant", &Shape::Circle(1.5))?;
-    all_equal &= show("Shape::Rect: a struct variant", &Shape::Rect { width: 3, height: 4, fill: Rgb(0, 0, 255) })?;
+    all_equal &= show(
+        "Shape::Rect: a struct variant",
+        &Shape::Rect {
+            width: 3,
+            height: 4,
+            fill: Rgb(0, 0, 255),
+        },
+    )?;
 
-    let event = Event { name: "boot".into(), at: Timestamp { secs: 1_700_000_000, nanos: 5 } };
+    let event = Event {
+        name: "boot".into(),
+        at: Timestamp {
+            secs: 1_700_000_000,
+            nanos: 5,
+        },
+    };
     all_equal &= show("Event: a serde-only field through `with_serde`", &event)?;
 
     // BorrowDecode: the decoded frame points into `bytes`, nothing is copied.
-    let frame = Frame { topic: "sensors/7", payload: &[0xde, 0xad, 0xbe, 0xef] };
+    let frame = Frame {
+        topic: "sensors/7",
+        payload: &[0xde, 0xad, 0xbe, 0xef],
+    };
     let title = "Frame<'a>: borrowed &str and &[u8] fields through BorrowDecode";
     let bytes = wexel::encode_to_vec(&frame).map_err(|e| format!("{title}: encode: {e}"))?;
     let (decoded, read) =

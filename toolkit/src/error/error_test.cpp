@@ -27,8 +27,9 @@ TEST(ErrorDisplay, WrongTokenWithoutTokenIsAtCallSite) {
 TEST(ErrorDisplay, PushParseDebugEscapesCode) {
   PushParseError p{LexError{"unexpected `]`", 1, 3}, "a \"]\" \\ b\n"};
   Error e = Error::push_parse(wexel::nullopt, p);
-  std::string expected = "Invalid code passed to `StreamBuilder::push_parsed`: PushParseError { error: " +
-                         debug_string(p.error) + ", code: \"a \\\"]\\\" \\\\ b\\n\" }";
+  std::string expected =
+      "Invalid code passed to `StreamBuilder::push_parsed`: PushParseError { error: " + debug_string(p.error) +
+      ", code: \"a \\\"]\\\" \\\\ b\\n\" }";
   EXPECT_EQ(e.to_string(), expected);
 }
 

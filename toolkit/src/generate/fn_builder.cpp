@@ -35,20 +35,11 @@ namespace {
 // Writes the self argument's tokens; false for none.
 bool append_self_arg(StreamBuilder& out, FnSelfArg self_arg) {
   switch (self_arg) {
-    case FnSelfArg::None:
-      return false;
-    case FnSelfArg::TakeSelf:
-      out.ident_str("self");
-      return true;
-    case FnSelfArg::MutTakeSelf:
-      out.ident_str("mut").ident_str("self");
-      return true;
-    case FnSelfArg::RefSelf:
-      out.punct('&').ident_str("self");
-      return true;
-    case FnSelfArg::MutSelf:
-      out.punct('&').ident_str("mut").ident_str("self");
-      return true;
+    case FnSelfArg::None: return false;
+    case FnSelfArg::TakeSelf: out.ident_str("self"); return true;
+    case FnSelfArg::MutTakeSelf: out.ident_str("mut").ident_str("self"); return true;
+    case FnSelfArg::RefSelf: out.punct('&').ident_str("self"); return true;
+    case FnSelfArg::MutSelf: out.punct('&').ident_str("mut").ident_str("self"); return true;
   }
   return false;
 }

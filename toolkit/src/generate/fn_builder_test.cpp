@@ -75,7 +75,11 @@ TEST(FnBuilder, SignatureShapes) {
       {"mut self", FnSelfArg::MutTakeSelf, {}, {}, nullptr, "fn f(mut self,) {}"},
       {"ref mut self", FnSelfArg::MutSelf, {}, {}, nullptr, "fn f(&mut self,) {}"},
       {"parameter without bounds", FnSelfArg::None, {{"T", {}}}, {}, nullptr, "fn f<T>() {}"},
-      {"two bounds and two parameters", FnSelfArg::None, {{"T", {"A", "B<u8>"}}, {"U", {"C"}}}, {}, "u8",
+      {"two bounds and two parameters",
+       FnSelfArg::None,
+       {{"T", {"A", "B<u8>"}}, {"U", {"C"}}},
+       {},
+       "u8",
        "fn f<T: A + B<u8>, U: C>() -> u8 {}"},
   };
   for (const Case& c : cases) {

@@ -4,15 +4,15 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
+#include "toolkit/src/parse/generics.h"
 #include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/stream/stream_builder.h"
-#include "toolkit/src/parse/generics.h"
 
 namespace wexel {
 

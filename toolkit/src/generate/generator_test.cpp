@@ -52,17 +52,45 @@ TEST(ImplFor, HeaderShapes) {
   };
   wexel::Vec<Case> cases;
   cases.push_back({"plain", wexel::nullopt, wexel::nullopt, {}, {}, {}, false, "impl ::wexel::Encode for Foo {}"});
-  cases.push_back({"non-generic with lifetime and context", wexel::nullopt, wexel::nullopt, {"__de"}, {"__Context"},
-                   {"__Context"}, true,
+  cases.push_back({"non-generic with lifetime and context",
+                   wexel::nullopt,
+                   wexel::nullopt,
+                   {"__de"},
+                   {"__Context"},
+                   {"__Context"},
+                   true,
                    "impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Foo {}"});
-  cases.push_back({"non-generic keeps its where-clause", wexel::nullopt, where("u8: Copy"), {}, {}, {}, false,
+  cases.push_back({"non-generic keeps its where-clause",
+                   wexel::nullopt,
+                   where("u8: Copy"),
+                   {},
+                   {},
+                   {},
+                   false,
                    "impl ::wexel::Encode for Foo where u8: Copy {}"});
-  cases.push_back({"generic with extras", type_params({"T"}), wexel::nullopt, {"__de"}, {"__Context"},
-                   {"__Context"}, true,
+  cases.push_back({"generic with extras",
+                   type_params({"T"}),
+                   wexel::nullopt,
+                   {"__de"},
+                   {"__Context"},
+                   {"__Context"},
+                   true,
                    "impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Foo<T> {}"});
-  cases.push_back({"generic keeps its where-clause", type_params({"T", "U"}), where("T: Clone,"), {}, {}, {}, false,
+  cases.push_back({"generic keeps its where-clause",
+                   type_params({"T", "U"}),
+                   where("T: Clone,"),
+                   {},
+                   {},
+                   {},
+                   false,
                    "impl<T, U> ::wexel::Encode for Foo<T, U> where T: Clone, {}"});
-  cases.push_back({"empty lifetime list writes no brackets", wexel::nullopt, wexel::nullopt, {}, {}, {}, true,
+  cases.push_back({"empty lifetime list writes no brackets",
+                   wexel::nullopt,
+                   wexel::nullopt,
+                   {},
+                   {},
+                   {},
+                   true,
                    "impl ::wexel::Encode for Foo {}"});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,9 +136,8 @@ TEST(ImplFor, ConstraintStepRunsOnlyForGenericTypes) {
     Generator g(id("Foo"), type_params({"T"}), wexel::nullopt);
     {
       ImplFor impl = g.open_impl("X");
-      ASSERT_TRUE(impl.modify_generic_constraints([](const Generics&, GenericConstraints&) -> Result<Unit> {
-        return Unit{};
-      }));
+      ASSERT_TRUE(
+          impl.modify_generic_constraints([](const Generics&, GenericConstraints&) -> Result<Unit> { return Unit{}; }));
     }
     EXPECT_TRUE(tokens_match(finish_ok(g), "impl<T> X for Foo<T> where {}"));
   }
@@ -157,13 +184,14 @@ TEST(ImplFor, ConstraintStepForAnyType) {
     {
       ImplFor impl = g.open_impl("X");
       bool ran = false;
-      ASSERT_TRUE(impl.modify_constraints([&](const Generics* generics, GenericConstraints& constraints) -> Result<Unit> {
-        ran = true;
-        EXPECT_EQ(generics != nullptr, generic);
-        if (!c.added) constraints.clear();
-        else if (*c.added) WEXEL_TRY(constraints.push_parsed_constraint(c.added));
-        return Unit{};
-      }));
+      ASSERT_TRUE(
+          impl.modify_constraints([&](const Generics* generics, GenericConstraints& constraints) -> Result<Unit> {
+            ran = true;
+            EXPECT_EQ(generics != nullptr, generic);
+            if (!c.added) constraints.clear();
+            else if (*c.added) WEXEL_TRY(constraints.push_parsed_constraint(c.added));
+            return Unit{};
+          }));
       EXPECT_TRUE(ran);
     }
     EXPECT_TRUE(tokens_match(finish_ok(g), c.expected));
@@ -263,16 +291,14 @@ TEST(Generator, AbortPassingThroughWritesNothingAndWarnsNot) {
   try {
     ImplFor impl = outer.open_impl("A");
     internal_abort("boom");
-  } catch (const InternalAbort&) {
-  }
+  } catch (const InternalAbort&) {}
   EXPECT_TRUE(outer.stream().is_empty());
   try {
     Generator inner(id("Foo"), wexel::nullopt, wexel::nullopt);
     inner.open_impl("A");
     ASSERT_FALSE(inner.stream().is_empty());
     internal_abort("boom");
-  } catch (const InternalAbort&) {
-  }
+  } catch (const InternalAbort&) {}
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

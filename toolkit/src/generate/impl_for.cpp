@@ -53,8 +53,7 @@ ImplFor& ImplFor::with_trait_generics(Vec<LocatedText> generics) {
   return *this;
 }
 
-Result<Unit> ImplFor::modify_generic_constraints(
-    FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
+Result<Unit> ImplFor::modify_generic_constraints(FunctionRef<Result<Unit>(const Generics&, GenericConstraints&)> step) {
   const Optional<Generics>& generics = parent_->generics();
   if (!generics) return Unit{};
   if (!own_constraints_) {
@@ -139,8 +138,7 @@ Result<StreamBuilder> ImplFor::render() {
 namespace {
 
 template <class Text>
-Result<Unit> append_list(StreamBuilder& builder, const Vec<String>& lifetimes,
-                         const Vec<Text>& texts) {
+Result<Unit> append_list(StreamBuilder& builder, const Vec<String>& lifetimes, const Vec<Text>& texts) {
   if (lifetimes.empty() && texts.empty()) return Unit{};
   builder.punct('<');
   bool first = true;

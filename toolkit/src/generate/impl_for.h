@@ -3,18 +3,18 @@
 // `release()`, or at the end of its scope, on failure paths too.
 #pragma once
 
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
+#include "base/function_ref.h"
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "base/function_ref.h"
 #include "toolkit/src/generate/generator.h"
+#include "toolkit/src/parse/generics.h"
 #include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/stream/stream_builder.h"
-#include "toolkit/src/parse/generics.h"
 
 namespace wexel {
 

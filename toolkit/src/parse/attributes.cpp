@@ -1,7 +1,7 @@
 #include "toolkit/src/parse/attributes.h"
 
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 
 #include "tokens/render.h"
 
@@ -32,8 +32,7 @@ Result<Vec<Attribute>> Attribute::try_take(AttributeLocation location, TokenCurs
     const TokenTree* after = cursor.peek();
     if (after == nullptr) return unexpected(Error::wrong_token(nullptr, "[] group or next # attribute"));
     if (after->is_punct('#')) continue;  // `# #[a]`: the first `#` is dropped
-    if (!after->is_group())
-      return unexpected(Error::wrong_token(after, "[] group or next # attribute"));
+    if (!after->is_group()) return unexpected(Error::wrong_token(after, "[] group or next # attribute"));
     if (after->as_group().delimiter() != Delimiter::Bracket)
       return unexpected(Error::invalid_rust_syntax(
           after->span(), String("[] bracket, got ") + debug_name(after->as_group().delimiter())));

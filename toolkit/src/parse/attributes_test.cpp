@@ -68,10 +68,10 @@ TEST(AttributeTryTake, MalformedAttributesFail) {
       {"#(a)", "Invalid rust syntax, expected [] bracket, got Parenthesis", "1:2"},
       {"#{a}", "Invalid rust syntax, expected [] bracket, got Brace", "1:2"},
       {"#", "Invalid rust syntax, expected [] group or next # attribute, got None", "call site"},
-      {"#![inner]", "Invalid rust syntax, expected [] group or next # attribute, got Some(" + debug_string(bang[0]) + ")",
-       "1:2"},
-      {"#[a] # x", "Invalid rust syntax, expected [] group or next # attribute, got Some(" + debug_string(ident[0]) + ")",
-       "1:8"},
+      {"#![inner]",
+       "Invalid rust syntax, expected [] group or next # attribute, got Some(" + debug_string(bang[0]) + ")", "1:2"},
+      {"#[a] # x",
+       "Invalid rust syntax, expected [] group or next # attribute, got Some(" + debug_string(ident[0]) + ")", "1:8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -74,8 +74,7 @@ class AngleMatches {
 // closes, except the `>` of an arrow (see AngleMatches). Elsewhere `<` and
 // `>` are operators (`1 << 3`, `if N < 3 {..}`). Openers whose positions
 // are in `as_operator` are taken as operators instead.
-ExpressionScan scan_expression(const TokenCursor& cursor, AngleMatches& matches,
-                               const Vec<size_t>& as_operator) {
+ExpressionScan scan_expression(const TokenCursor& cursor, AngleMatches& matches, const Vec<size_t>& as_operator) {
   ExpressionScan scan;
   bool operand_expected = true;
   bool cast_type = false;
@@ -236,8 +235,7 @@ Result<Vec<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenC
     if (next == nullptr) return out;
     Optional<Ident> name = consume_ident(cursor);
     if (!name)
-      return unexpected(
-          Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
+      return unexpected(Error::invalid_rust_syntax(next->span(), "ident or end of group, got " + debug_string(*next)));
     if (!peek_is_punct(cursor, ':')) return unexpected(Error::wrong_token(cursor.peek(), ":"));
     cursor.skip();
     WEXEL_TRY_ASSIGN(Vec<TokenTree> type_tokens, read_tokens_until_punct(cursor, ",="));
@@ -247,8 +245,8 @@ Result<Vec<std::pair<Ident, UnnamedField>>> UnnamedField::parse_with_name(TokenC
       default_value = take_expression(cursor, matches);
     }
     if (peek_is_punct(cursor, ',')) cursor.skip();
-    out.emplace_back(std::move(*name), UnnamedField{visibility, std::move(type_tokens), std::move(default_value),
-                                                    std::move(attributes)});
+    out.emplace_back(std::move(*name),
+                     UnnamedField{visibility, std::move(type_tokens), std::move(default_value), std::move(attributes)});
   }
 }
 
@@ -355,8 +353,8 @@ Result<Vec<EnumVariant>> take_variants(TokenCursor& cursor) {
     if (const TokenTree* next = cursor.peek(); next != nullptr && next->is_group()) {
       const Delimiter delimiter = next->as_group().delimiter();
       if (delimiter != Delimiter::Brace && delimiter != Delimiter::Parenthesis)
-        return unexpected(Error::invalid_rust_syntax(
-            next->span(), String("Brace or parenthesis, found ") + debug_name(delimiter)));
+        return unexpected(
+            Error::invalid_rust_syntax(next->span(), String("Brace or parenthesis, found ") + debug_name(delimiter)));
       TokenCursor inner(std::move(cursor.take().as_group().stream()));
       if (delimiter == Delimiter::Brace) {
         WEXEL_TRY_ASSIGN(auto named, UnnamedField::parse_with_name(inner));

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
 #include "tokens/token.h"

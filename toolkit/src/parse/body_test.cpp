@@ -65,17 +65,20 @@ TEST(StructBodyTake, ReadsEveryFieldListShape) {
       {"{}", Fields::Kind::Named, {}},
       {"()", Fields::Kind::Unnamed, {}},
       {"(pub u8, #[x] String,)", Fields::Kind::Unnamed, {{"", P, "u8", 0}, {"", I, "String", 1}}},
-      {"{ a: Vec<(u8, u16)>, pub(crate) b: fn(u8) -> u8 }", Fields::Kind::Named,
+      {"{ a: Vec<(u8, u16)>, pub(crate) b: fn(u8) -> u8 }",
+       Fields::Kind::Named,
        {{"a", I, "Vec<(u8, u16)>", 0}, {"b", P, "fn(u8) -> u8", 0}}},
       {"{ /// doc\n #[x] pub r#type: u8, #[y] }", Fields::Kind::Named, {{"r#type", P, "u8", 2}}},
-      {"(pub (u8, u16), pub (crate::Foo), pub(crate) u8)", Fields::Kind::Unnamed,
+      {"(pub (u8, u16), pub (crate::Foo), pub(crate) u8)",
+       Fields::Kind::Unnamed,
        {{"", P, "(u8, u16)", 0}, {"", P, "(crate::Foo)", 0}, {"", P, "u8", 0}}},
       {"{ f: Box<dyn Fn(u8) -> u8 + Send>, g: &'a mut [T; N], h: <T as Trait<u8, u16>>::Assoc }",
        Fields::Kind::Named,
        {{"f", I, "Box<dyn Fn(u8) -> u8 + Send>", 0},
         {"g", I, "&'a mut [T; N]", 0},
         {"h", I, "<T as Trait<u8, u16>>::Assoc", 0}}},
-      {"(for<'a> fn(&'a u8) -> &'a u8, HashMap<K, V>)", Fields::Kind::Unnamed,
+      {"(for<'a> fn(&'a u8) -> &'a u8, HashMap<K, V>)",
+       Fields::Kind::Unnamed,
        {{"", I, "for<'a> fn(&'a u8) -> &'a u8", 0}, {"", I, "HashMap<K, V>", 0}}},
   };
   for (const Case& c : cases) {
@@ -118,9 +121,9 @@ TEST(StructBodyTake, MacroFragmentFieldsParseLikeWrittenOut) {
   ASSERT_EQ(named.fields->field(0).type_tokens.size(), 1u);
   EXPECT_TRUE(named.fields->field(0).type_tokens[0].is_group());
 
-  StructBody tuple = take_struct(
-      build({group_of(Delimiter::Parenthesis, {none_group("pub(in crate)"), none_group("u8"), ",", none_group("pub"),
-                                               none_group("(u8, u16)")})}));
+  StructBody tuple =
+      take_struct(build({group_of(Delimiter::Parenthesis, {none_group("pub(in crate)"), none_group("u8"), ",",
+                                                           none_group("pub"), none_group("(u8, u16)")})}));
   ASSERT_TRUE(tuple.fields.has_value());
   ASSERT_EQ(tuple.fields->len(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -314,10 +317,10 @@ TEST(EnumBodyTake, LiteralDiscriminantKeepsItsSpanNegatedOneIsNew) {
 TEST(EnumBodyTake, MacroFragmentsParseLikeWrittenOut) {
   // `$v = $e` with expr fragments, `= $x` with a literal fragment, `-$y`,
   // and an empty `$vis` before a variant.
-  TokenStream input = build({group_of(Delimiter::Brace,
-                                      {"A =", none_group("1 + 2"), ", B =", none_group("5"), ", C =", none_group("-3"),
-                                       ", D = -", none_group("4"), ",", none_group(""), "E, F",
-                                       group_of(Delimiter::Parenthesis, {none_group("u8")})})});
+  TokenStream input =
+      build({group_of(Delimiter::Brace, {"A =", none_group("1 + 2"), ", B =", none_group("5"),
+                                         ", C =", none_group("-3"), ", D = -", none_group("4"), ",", none_group(""),
+                                         "E, F", group_of(Delimiter::Parenthesis, {none_group("u8")})})});
   EnumBody body = take_enum(input);
   ASSERT_EQ(body.variants.size(), 6u);
   const char* names[] = {"A", "B", "C", "D", "E", "F"};
@@ -352,9 +355,8 @@ TEST(EnumBodyTake, MalformedVariantsFail) {
   const Case cases[] = {
       {"{ A(u8) 1 }", "Invalid rust syntax, expected group, comma or =, got Some(" + debug_string(samples[2]) + ")",
        "1:9"},
-      {"{ A(u8) (u16) }", "Invalid rust syntax, expected group, comma or =, got Some(" +
-                              debug_string(lex_ok("(u16)")[0]) + ")",
-       "1:9"},
+      {"{ A(u8) (u16) }",
+       "Invalid rust syntax, expected group, comma or =, got Some(" + debug_string(lex_ok("(u16)")[0]) + ")", "1:9"},
       {"{ A [u8] }", "Invalid rust syntax, expected Brace or parenthesis, found Bracket", "1:5"},
       {"{ 1 }", "Invalid rust syntax, expected ident, got Some(" + debug_string(samples[2]) + ")", "1:3"},
       {"{ A, #[a] }", "Invalid rust syntax, expected ident, got None", "call site"},

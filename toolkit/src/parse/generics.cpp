@@ -2,8 +2,8 @@
 
 #include "base/abort.h"
 #include "tokens/render.h"
-#include "toolkit/src/stream/stream_builder.h"
 #include "toolkit/src/parse/attributes.h"
+#include "toolkit/src/stream/stream_builder.h"
 
 namespace wexel {
 
@@ -41,12 +41,8 @@ void push_lifetime(TokenStream& out, const Ident& ident) {
 
 void Generic::append_to_result_with_constraints(TokenStream& out) const {
   switch (kind_) {
-    case Kind::Lifetime:
-      push_lifetime(out, ident_);
-      break;
-    case Kind::Type:
-      out.push(ident_);
-      break;
+    case Kind::Lifetime: push_lifetime(out, ident_); break;
+    case Kind::Type: out.push(ident_); break;
     case Kind::Const:
       out.push(*const_keyword_);
       out.push(ident_);
@@ -77,8 +73,7 @@ bool next_is_punct(const TokenCursor& cursor, char c) {
 // `'` and the name. Gives the name.
 const Ident* lifetime_fragment(const TokenTree& tree) {
   const TokenStream* inner = none_group_stream(tree);
-  if (inner == nullptr || inner->size() != 2 || !(*inner)[0].is_punct('\'') || !(*inner)[1].is_ident())
-    return nullptr;
+  if (inner == nullptr || inner->size() != 2 || !(*inner)[0].is_punct('\'') || !(*inner)[1].is_ident()) return nullptr;
   return &(*inner)[1].as_ident();
 }
 
@@ -98,8 +93,7 @@ Optional<Ident> take_param_name(TokenCursor& cursor) {
 // After `:` or `=` of a type or const parameter: bounds (or type) and an
 // optional default, which may follow bounds (`T: Clone = u8`,
 // `const N: usize = 3`).
-Result<Unit> read_bounds_and_default(TokenCursor& cursor, Vec<TokenTree>& constraints,
-                                     Vec<TokenTree>& default_value) {
+Result<Unit> read_bounds_and_default(TokenCursor& cursor, Vec<TokenTree>& constraints, Vec<TokenTree>& default_value) {
   if (next_is_punct(cursor, ':')) {
     cursor.skip();
     WEXEL_TRY_ASSIGN(constraints, read_tokens_until_punct(cursor, kBoundStops));
@@ -164,14 +158,15 @@ Result<Optional<Generics>> Generics::try_take(TokenCursor& cursor) {
           return unexpected(Error::expected_ident(found != nullptr ? found->span() : ident->span()));
         }
         WEXEL_TRY(read_bounds_and_default(cursor, constraints, default_value));
-        params.push_back(
-            Generic::const_param(std::move(*ident), std::move(*name), std::move(constraints), std::move(default_value)));
+        params.push_back(Generic::const_param(std::move(*ident), std::move(*name), std::move(constraints),
+                                              std::move(default_value)));
       } else {
         WEXEL_TRY(read_bounds_and_default(cursor, constraints, default_value));
         params.push_back(Generic::type(std::move(*ident), std::move(constraints), std::move(default_value)));
       }
     } else {
-      return unexpected(Error::invalid_rust_syntax(next->span(), kParamExpected + ("Some(" + debug_string(*next) + ")")));
+      return unexpected(
+          Error::invalid_rust_syntax(next->span(), kParamExpected + ("Some(" + debug_string(*next) + ")")));
     }
     if (next_is_punct(cursor, ',')) cursor.skip();
   }
@@ -204,8 +199,7 @@ TokenStream Generics::type_generics() const {
   return out;
 }
 
-TokenStream Generics::impl_generics_with_additional(const Vec<String>& lifetimes,
-                                                    const Vec<String>& types) const {
+TokenStream Generics::impl_generics_with_additional(const Vec<String>& lifetimes, const Vec<String>& types) const {
   StreamBuilder builder;
   builder.punct('<');
   bool first = true;

@@ -2,15 +2,15 @@
 // impl header needs.
 #pragma once
 
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "toolkit/src/stream/located_template.h"
 #include "toolkit/src/parse/utils.h"
+#include "toolkit/src/stream/located_template.h"
 
 namespace wexel {
 
@@ -80,8 +80,7 @@ class Generics {
   TokenStream type_generics() const;
   // <'extra.., own params with bounds.., Extra..>; lifetimes are given
   // without the apostrophe.
-  TokenStream impl_generics_with_additional(const Vec<String>& lifetimes,
-                                            const Vec<String>& types) const;
+  TokenStream impl_generics_with_additional(const Vec<String>& lifetimes, const Vec<String>& types) const;
 
  private:
   Vec<Generic> params_;

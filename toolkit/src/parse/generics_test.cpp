@@ -54,20 +54,28 @@ TEST(GenericsTryTake, ParsesParametersAndRendersBothPositions) {
   const Case cases[] = {
       {"<>", {}, "<>", "<>"},
       {"<'a, 'b: 'a, T: Clone + 'a, const N: usize>",
-       {{K::Lifetime, "a", "", ""}, {K::Lifetime, "b", "'a", ""}, {K::Type, "T", "Clone + 'a", ""},
+       {{K::Lifetime, "a", "", ""},
+        {K::Lifetime, "b", "'a", ""},
+        {K::Type, "T", "Clone + 'a", ""},
         {K::Const, "N", "usize", ""}},
-       "<'a, 'b, T, N>", "<'a, 'b: 'a, T: Clone + 'a, const N: usize>"},
+       "<'a, 'b, T, N>",
+       "<'a, 'b: 'a, T: Clone + 'a, const N: usize>"},
       {"<T = u8>", {{K::Type, "T", "", "u8"}}, "<T>", "<T>"},
       {"<T U>", {{K::Type, "T", "", ""}, {K::Type, "U", "", ""}}, "<T, U>", "<T, U>"},
       {"<T,>", {{K::Type, "T", "", ""}}, "<T>", "<T>"},
       {"<T: Fn(u8) -> u8>", {{K::Type, "T", "Fn(u8) -> u8", ""}}, "<T>", "<T: Fn(u8) -> u8>"},
-      {"<T: Iterator<Item = u8>, U>", {{K::Type, "T", "Iterator<Item = u8>", ""}, {K::Type, "U", "", ""}}, "<T, U>",
+      {"<T: Iterator<Item = u8>, U>",
+       {{K::Type, "T", "Iterator<Item = u8>", ""}, {K::Type, "U", "", ""}},
+       "<T, U>",
        "<T: Iterator<Item = u8>, U>"},
       {"<T: ?Sized>", {{K::Type, "T", "?Sized", ""}}, "<T>", "<T: ?Sized>"},
-      {"<T: for<'a> Fn(&'a u8) -> &'a u8>", {{K::Type, "T", "for<'a> Fn(&'a u8) -> &'a u8", ""}}, "<T>",
+      {"<T: for<'a> Fn(&'a u8) -> &'a u8>",
+       {{K::Type, "T", "for<'a> Fn(&'a u8) -> &'a u8", ""}},
+       "<T>",
        "<T: for<'a> Fn(&'a u8) -> &'a u8>"},
       {"<'a: 'b + 'c, 'b, 'c>",
-       {{K::Lifetime, "a", "'b + 'c", ""}, {K::Lifetime, "b", "", ""}, {K::Lifetime, "c", "", ""}}, "<'a, 'b, 'c>",
+       {{K::Lifetime, "a", "'b + 'c", ""}, {K::Lifetime, "b", "", ""}, {K::Lifetime, "c", "", ""}},
+       "<'a, 'b, 'c>",
        "<'a: 'b + 'c, 'b, 'c>"},
       {"<T: PartialEq<[u8; 3]>>", {{K::Type, "T", "PartialEq<[u8; 3]>", ""}}, "<T>", "<T: PartialEq<[u8; 3]>>"},
       {"<T = fn() -> u8>", {{K::Type, "T", "", "fn() -> u8"}}, "<T>", "<T>"},
@@ -75,16 +83,21 @@ TEST(GenericsTryTake, ParsesParametersAndRendersBothPositions) {
       // Defaults are split off after bounds and const types too, and never
       // written in impl position.
       {"<T: Clone = u8>", {{K::Type, "T", "Clone", "u8"}}, "<T>", "<T: Clone>"},
-      {"<T: Iterator<Item = u8> = Empty<u8>>", {{K::Type, "T", "Iterator<Item = u8>", "Empty<u8>"}}, "<T>",
+      {"<T: Iterator<Item = u8> = Empty<u8>>",
+       {{K::Type, "T", "Iterator<Item = u8>", "Empty<u8>"}},
+       "<T>",
        "<T: Iterator<Item = u8>>"},
       {"<T: = u8>", {{K::Type, "T", "", "u8"}}, "<T>", "<T>"},
       {"<const N: usize = 3>", {{K::Const, "N", "usize", "3"}}, "<N>", "<const N: usize>"},
-      {"<const N: usize = { 1 + 2 }, T>", {{K::Const, "N", "usize", "{ 1 + 2 }"}, {K::Type, "T", "", ""}}, "<N, T>",
+      {"<const N: usize = { 1 + 2 }, T>",
+       {{K::Const, "N", "usize", "{ 1 + 2 }"}, {K::Type, "T", "", ""}},
+       "<N, T>",
        "<const N: usize, T>"},
       {"<const N: i32 = -1>", {{K::Const, "N", "i32", "-1"}}, "<N>", "<const N: i32>"},
       // Attributes on parameters are dropped.
       {"<#[cfg(x)] T, #[a] #[b] 'a, #[c] const N: u8>",
-       {{K::Type, "T", "", ""}, {K::Lifetime, "a", "", ""}, {K::Const, "N", "u8", ""}}, "<T, 'a, N>",
+       {{K::Type, "T", "", ""}, {K::Lifetime, "a", "", ""}, {K::Const, "N", "u8", ""}},
+       "<T, 'a, N>",
        "<T, 'a, const N: u8>"},
   };
   for (const Case& c : cases) {
@@ -141,8 +154,8 @@ TEST(GenericsTryTake, KeepsTheInputsSpansAndConstKeyword) {
 TEST(GenericsTryTake, MacroFragmentsParseLikeWrittenOut) {
   // `<$l: $m, $m, T: $b>` with lifetimes 'a, 'b and path Clone: each
   // lifetime and path arrives as an invisible group.
-  TokenStream input = build({"<", none_group("'a"), ":", none_group("'b"), ",", none_group("'b"), ", T:",
-                             none_group("Clone"), ", X =", none_group("u8"), "> rest"});
+  TokenStream input = build({"<", none_group("'a"), ":", none_group("'b"), ",", none_group("'b"),
+                             ", T:", none_group("Clone"), ", X =", none_group("u8"), "> rest"});
   Generics g = take_generics(input);
   ASSERT_EQ(g.params().size(), 4u);
   EXPECT_TRUE(g.params()[0].is_lifetime());
@@ -216,7 +229,8 @@ TEST(GenericsTryTake, ApostropheWithoutNameIsExpectedIdent) {
 TEST(GenericsRendering, ImplPositionAddsExtrasAroundTheOwnParameters) {
   Generics g = take_generics(lex_ok("<'a, T: Clone = u8>"));
   EXPECT_TRUE(tokens_match(g.impl_generics_with_additional({"__de"}, {}), "<'__de, 'a, T: Clone>"));
-  EXPECT_TRUE(tokens_match(g.impl_generics_with_additional({"__de"}, {"__Context"}), "<'__de, 'a, T: Clone, __Context>"));
+  EXPECT_TRUE(
+      tokens_match(g.impl_generics_with_additional({"__de"}, {"__Context"}), "<'__de, 'a, T: Clone, __Context>"));
   EXPECT_TRUE(tokens_match(g.impl_generics_with_additional({}, {"__Context"}), "<'a, T: Clone, __Context>"));
   Generics empty({});
   EXPECT_TRUE(tokens_match(empty.impl_generics_with_additional({}, {}), "<>"));

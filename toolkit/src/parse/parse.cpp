@@ -13,8 +13,8 @@ Result<Parse> Parse::new_(TokenStream input) {
   WEXEL_TRY_ASSIGN(Optional<GenericConstraints> constraints, GenericConstraints::try_take(cursor));
   if (header.kind == DataType::Enum) {
     WEXEL_TRY_ASSIGN(EnumBody body, EnumBody::take(cursor));
-    return Parse(std::move(attributes), visibility, std::move(header.name), std::move(generics),
-                 std::move(constraints), Body::of_enum(std::move(body)));
+    return Parse(std::move(attributes), visibility, std::move(header.name), std::move(generics), std::move(constraints),
+                 Body::of_enum(std::move(body)));
   }
   WEXEL_TRY_ASSIGN(StructBody body, StructBody::take(cursor));
   // A tuple struct writes its where-clause after the fields:

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tokens/render.h"
 #include "tests/cpp/test_files.h"
+#include "tokens/render.h"
 #include "toolkit/src/parse/test_support.h"
 
 namespace wexel {
@@ -81,8 +81,8 @@ TEST(ParseNew, AcceptsDefinitionsOfEveryShape) {
       {"struct S<'a: 'b + 'c, 'b, 'c, #[cfg(x)] T>(&'a &'b &'c T);", "S", nullptr, 1},
       {"struct S { f: Box<dyn Fn(u8) -> u8 + Send> }", "S", nullptr, 1},
       {"pub(in crate::a) struct S { pub(in crate::a) r#type: u8 }", "S", nullptr, 1},
-      {"/// doc\n#[derive(Encode)]\n/** more */ pub struct r#Type {\n    /// field doc\n    a: u8,\n}", "r#Type", nullptr,
-       1},
+      {"/// doc\n#[derive(Encode)]\n/** more */ pub struct r#Type {\n    /// field doc\n    a: u8,\n}", "r#Type",
+       nullptr, 1},
       {"enum E { /// doc\n A = 1 + 2, B = -CONST, C = foo::<u8, u16>(), D }", "E", nullptr, 4},
   };
   for (const Case& c : cases) {
@@ -113,9 +113,10 @@ TEST(ParseNew, FirstFailureEndsTheParse) {
   };
   const Case cases[] = {
       {"union U { a: u8 }", ErrorKind::UnknownDataType, "Unknown data type, only enum and struct are supported", "1:1"},
-      {"#[a] pub union U { a: u8 }", ErrorKind::UnknownDataType, "Unknown data type, only enum and struct are supported",
-       "1:10"},
-      {"#(a) struct S;", ErrorKind::InvalidRustSyntax, "Invalid rust syntax, expected [] bracket, got Parenthesis", "1:2"},
+      {"#[a] pub union U { a: u8 }", ErrorKind::UnknownDataType,
+       "Unknown data type, only enum and struct are supported", "1:10"},
+      {"#(a) struct S;", ErrorKind::InvalidRustSyntax, "Invalid rust syntax, expected [] bracket, got Parenthesis",
+       "1:2"},
       {"struct S<1> {}", ErrorKind::InvalidRustSyntax,
        "Invalid rust syntax, expected ', > or an ident, got Some(" + debug_string(lex_ok("1")[0]) + ")", "1:10"},
       {"struct S { a u8 }", ErrorKind::InvalidRustSyntax,
@@ -176,9 +177,9 @@ TEST(ParseNew, MacroGeneratedDefinitionsParseLikeHandWrittenOnes) {
   {
     // struct $name<$l, X = $t>(&$l X); and a tuple struct with a trailing
     // where-clause over a lifetime fragment.
-    TokenStream input = build({"struct G <", none_group("'a"), ", X =", none_group("u8"), ">",
-                               group_of(Delimiter::Parenthesis, {"&", none_group("'a"), "X"}), "where X :",
-                               none_group("'a"), ";"});
+    TokenStream input =
+        build({"struct G <", none_group("'a"), ", X =", none_group("u8"), ">",
+               group_of(Delimiter::Parenthesis, {"&", none_group("'a"), "X"}), "where X :", none_group("'a"), ";"});
     Parse p = parse_ok(input);
     ASSERT_EQ(p.generics()->params().size(), 2u);
     EXPECT_TRUE(p.generics()->params()[0].is_lifetime());
@@ -203,11 +204,12 @@ RunResult run_expand(const std::vector<std::string>& args) {
 TEST(ParseCommand, ReportsEveryTopLevelDefinition) {
   const std::string fixture = std::string(WEXEL_SOURCE_DIR) + "/toolkit/src/parse/testdata/fail_mixed_items.rs";
   RunResult r = run_expand({"parse", fixture});
-  const std::string expected = "ok struct Plain\n"
-                               "ok enum Shape\n" +
-                               fixture + ":45:1: error: Unknown data type, only enum and struct are supported\n" +
-                               fixture + ":51:7: error: Invalid rust syntax, expected :, got Some(" +
-                               debug_string(lex_ok("u8")[0]) + ")\n" + "ok struct Tuple\n";
+  const std::string expected =
+      "ok struct Plain\n"
+      "ok enum Shape\n" +
+      fixture + ":45:1: error: Unknown data type, only enum and struct are supported\n" + fixture +
+      ":51:7: error: Invalid rust syntax, expected :, got Some(" + debug_string(lex_ok("u8")[0]) + ")\n" +
+      "ok struct Tuple\n";
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.exit_code, 1);
 }
@@ -231,8 +233,9 @@ TEST(ParseCommand, ExitsZeroWhenEverythingParsesAndReportsLexErrors) {
   const std::string good = scratch.file("good.rs");
   const std::string bad = scratch.file("bad.rs");
   const std::string bad_text = "struct S { a: u8 }\nstruct T { b: \"open }\n";
-  scratch.write("good.rs", "\xEF\xBB\xBF#!/usr/bin/env run\r\n"
-                           "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n");
+  scratch.write("good.rs",
+                "\xEF\xBB\xBF#!/usr/bin/env run\r\n"
+                "struct S<T>(T) where T: Copy;\r\n/// CR LF line ends\r\nenum E { A = 1 << 2, B }\r\n");
   scratch.write("bad.rs", bad_text);
 
   RunResult ok = run_expand({"parse", good});

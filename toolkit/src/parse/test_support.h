@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include "base/optional.h"
 #include <string>
 #include <string_view>
 #include <utility>
+#include "base/optional.h"
 #include "base/vec.h"
 
+#include "tests/cpp/token_compare.h"
 #include "tokens/lexer.h"
 #include "tokens/token.h"
-#include "tests/cpp/token_compare.h"
 
 namespace wexel::parse_test {
 

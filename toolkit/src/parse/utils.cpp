@@ -67,8 +67,7 @@ Result<Vec<TokenTree>> read_tokens_until_punct(TokenCursor& cursor, Str stops) {
   while (const TokenTree* next = cursor.peek()) {
     switch (next->kind()) {
       case TokenTree::Kind::Ident:
-      case TokenTree::Kind::Literal:
-        break;
+      case TokenTree::Kind::Literal: break;
       case TokenTree::Kind::Group:
         if (open_angles == 0 && group_is_stop(next->as_group().delimiter(), stops)) return out;
         break;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include "base/optional.h"
 #include "base/string.h"
-#include <utility>
 #include "base/vec.h"
 
 #include "tokens/token.h"

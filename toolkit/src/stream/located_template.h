@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 #include "base/vec.h"
 
 #include "tokens/token.h"
@@ -47,8 +47,7 @@ class LocatedText {
   LocatedText(String text) : text_(std::move(text)) {}
   LocatedText(Str text) : text_(text) {}
   LocatedText(const char* text) : text_(text) {}
-  LocatedText(String text, Vec<Part> parts, Span at)
-      : text_(std::move(text)), parts_(std::move(parts)), at_(at) {}
+  LocatedText(String text, Vec<Part> parts, Span at) : text_(std::move(text)), parts_(std::move(parts)), at_(at) {}
 
   const String& text() const { return text_; }
   const Vec<Part>& parts() const { return parts_; }
@@ -64,8 +63,7 @@ class LocatedText {
 
 // Fills `form` as fill_template does; the tokens of the result are located
 // at `at`, except those of a value with its own location or token.
-LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values,
-                         Span at = Span::call_site());
+LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values, Span at = Span::call_site());
 
 // Lexes the text and appends its tokens as push_parsed does (with the same
 // error when it does not lex), each located where the text says
@@ -73,8 +71,7 @@ LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values,
 Result<Unit> push_located(StreamBuilder& out, const LocatedText& text);
 
 // push_located of fill_located.
-inline Result<Unit> push_template(StreamBuilder& out, Str form,
-                                  std::initializer_list<TemplateValue> values, Span at) {
+inline Result<Unit> push_template(StreamBuilder& out, Str form, std::initializer_list<TemplateValue> values, Span at) {
   return push_located(out, fill_located(form, values, at));
 }
 

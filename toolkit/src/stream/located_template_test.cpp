@@ -5,9 +5,9 @@
 #include <string>
 #include "base/vec.h"
 
+#include "tests/cpp/token_compare.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
-#include "tests/cpp/token_compare.h"
 #include "toolkit/src/stream/template_text.h"
 
 namespace wexel {
@@ -23,9 +23,9 @@ wexel::String spans(const TokenStream& stream) {
   for (const TokenTree& tree : stream) {
     Span span = tree.span();
     wexel::String text = tree.is_group()     ? "g"
-                       : tree.is_ident()   ? tree.as_ident().to_string()
-                       : tree.is_literal() ? tree.as_literal().to_string()
-                                           : wexel::String(1, tree.as_punct().as_char());
+                         : tree.is_ident()   ? tree.as_ident().to_string()
+                         : tree.is_literal() ? tree.as_literal().to_string()
+                                             : wexel::String(1, tree.as_punct().as_char());
     out += text + "@" + (span.is_located() ? "~" : "") + std::to_string(span.location().id) + " ";
     if (tree.is_group()) out += "[ " + spans(tree.as_group().stream()) + "] ";
   }
@@ -65,7 +65,9 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
     const char* spans;
   };
   const Case cases[] = {
-      {"nothing located", "{}::Encode::encode(&self.{}, encoder)?;", {TemplateValue("::w"), TemplateValue("a")},
+      {"nothing located",
+       "{}::Encode::encode(&self.{}, encoder)?;",
+       {TemplateValue("::w"), TemplateValue("a")},
        Span::call_site(),
        ":@0 :@0 w@0 :@0 :@0 Encode@0 :@0 :@0 encode@0 g@0 [ &@0 self@0 .@0 a@0 ,@0 encoder@0 ] ?@0 ;@0 "},
       {"all at the field, the library path at its literal, the accessor its own token",
@@ -74,18 +76,27 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
        Span{5},
        ":@~9 :@~9 w@~9 :@~5 :@~5 Encode@~5 :@~5 :@~5 encode@~5 g@~5 [ &@~5 self@~5 .@~5 r#type@3 ,@~5 "
        "encoder@~5 ] ?@~5 ;@~5 "},
-      {"a repeated value, a value over lines and groups inside a value", "<{}::C<_> as {0}::D<{}>>",
+      {"a repeated value, a value over lines and groups inside a value",
+       "<{}::C<_> as {0}::D<{}>>",
        {TemplateValue("a\n::b", Span{9}), TemplateValue("(x, [y])", Span{11})},
        Span{5},
        "<@~5 a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 C@~5 <@~5 _@~5 >@~5 as@~5 a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 D@~5 "
        "<@~5 g@~11 [ x@~11 ,@~11 g@~11 [ y@~11 ] ] >@~5 >@~5 "},
-      {"a value over a CR LF, which the lexer reads as LF", "{}::X({})",
-       {TemplateValue("a\r\n::b", Span{9}), TemplateValue("c")}, Span{5},
+      {"a value over a CR LF, which the lexer reads as LF",
+       "{}::X({})",
+       {TemplateValue("a\r\n::b", Span{9}), TemplateValue("c")},
+       Span{5},
        "a@~9 :@~9 :@~9 b@~9 :@~5 :@~5 X@~5 g@~5 [ c@~5 ] "},
-      {"a value given as a token that the text around it lexes into another token", "{}{}",
-       {TemplateValue("1", Span{9}), TemplateValue("e5", exponent)}, Span{5}, "1e5@~9 "},
-      {"a value at the call site takes the template's location", "{}: {}", {TemplateValue("0"), TemplateValue("é")},
-       Span{5}, "0@~5 :@~5 é@~5 "},
+      {"a value given as a token that the text around it lexes into another token",
+       "{}{}",
+       {TemplateValue("1", Span{9}), TemplateValue("e5", exponent)},
+       Span{5},
+       "1e5@~9 "},
+      {"a value at the call site takes the template's location",
+       "{}: {}",
+       {TemplateValue("0"), TemplateValue("é")},
+       Span{5},
+       "0@~5 :@~5 é@~5 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,8 +104,8 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
     wexel::Vec<wexel::Str> texts;
     for (const TemplateValue& v : c.values) texts.push_back(v.text);
     ASSERT_LE(c.values.size(), 2u);
-    Result<Unit> pushed =
-        c.values.size() == 2 ? push_template(out, c.form, {c.values[0], c.values[1]}, c.at) : push_template(out, c.form, {}, c.at);
+    Result<Unit> pushed = c.values.size() == 2 ? push_template(out, c.form, {c.values[0], c.values[1]}, c.at)
+                                               : push_template(out, c.form, {}, c.at);
     ASSERT_TRUE(pushed.has_value()) << pushed.error().to_string();
     // The tokens are those of the filled text, whatever their spans.
     EXPECT_TRUE(tokens_equal(out.stream(), lex_ok(fill_template(c.form, texts.data(), texts.size(), nullptr))));

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstddef>
-#include "base/string.h"
 #include <utility>
+#include "base/string.h"
 #include "base/vec.h"
 
+#include "base/function_ref.h"
 #include "tokens/token.h"
 #include "toolkit/src/error/error.h"
-#include "base/function_ref.h"
 
 namespace wexel {
 

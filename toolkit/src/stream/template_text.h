@@ -21,8 +21,7 @@ struct FilledValue {
 
 // The values are `values[0..count)`. With `placed`, each substitution is
 // recorded there, in text order.
-inline String fill_template(Str text, const Str* values, size_t count,
-                            Vec<FilledValue>* placed) {
+inline String fill_template(Str text, const Str* values, size_t count, Vec<FilledValue>* placed) {
   // Room for the text with each value once, as most templates use them.
   size_t values_size = 0;
   for (size_t v = 0; v < count; ++v) values_size += values[v].size();

@@ -30,38 +30,49 @@ pub enum Shape<T> {
     Tagged(String, Meta),
 }
 
-impl<T> ::wexel::Encode for Shape<T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<T> ::wexel::Encode for Shape<T>
+where
+    T: ::wexel::Encode,
+{
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         match self {
             Self::Dot => {
                 <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Line(field_0, field_1) => {
                 <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;
                 ::wexel::Encode::encode(field_0, encoder)?;
                 ::wexel::Encode::encode(field_1, encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Rect { w, h } => {
                 <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?;
                 ::wexel::Encode::encode(w, encoder)?;
                 ::wexel::Encode::encode(h, encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Tagged(field_0, field_1) => {
                 <u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;
                 ::wexel::Encode::encode(field_0, encoder)?;
                 ::wexel::Encode::encode(&::wexel::serde::Compat(field_1), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
         }
     }
 }
 
-impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where T: ::wexel::Decode<__Context> {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;
+impl<T, __Context> ::wexel::Decode<__Context> for Shape<T>
+where
+    T: ::wexel::Decode<__Context>,
+{
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        let variant_index = <u32 as ::wexel::Decode<__D::Context>>::decode(decoder)?;
         match variant_index {
             0u32 => ::core::result::Result::Ok(Self::Dot {}),
             1u32 => ::core::result::Result::Ok(Self::Line {
@@ -74,20 +85,25 @@ impl<T, __Context> ::wexel::Decode<__Context> for Shape<T> where T: ::wexel::Dec
             }),
             3u32 => ::core::result::Result::Ok(Self::Tagged {
                 0: ::wexel::Decode::<__D::Context>::decode(decoder)?,
-                1: <::wexel::serde::Compat<_> as ::wexel::Decode::<__D::Context>>::decode(decoder)?.0,
+                1: <::wexel::serde::Compat<_> as ::wexel::Decode<__D::Context>>::decode(decoder)?.0,
             }),
             variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {
                 found: variant,
                 type_name: "Shape",
-                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 3 }
-            })
+                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 3 },
+            }),
         }
     }
 }
 
-impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T> where T: ::wexel::de::BorrowDecode<'__de, __Context> {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;
+impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T>
+where
+    T: ::wexel::de::BorrowDecode<'__de, __Context>,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        let variant_index = <u32 as ::wexel::Decode<__D::Context>>::decode(decoder)?;
         match variant_index {
             0u32 => ::core::result::Result::Ok(Self::Dot {}),
             1u32 => ::core::result::Result::Ok(Self::Line {
@@ -100,13 +116,13 @@ impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Shape<T> w
             }),
             3u32 => ::core::result::Result::Ok(Self::Tagged {
                 0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,
-                1: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,
+                1: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode<__D::Context>>::borrow_decode(decoder)?.0,
             }),
             variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {
                 found: variant,
                 type_name: "Shape",
-                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 3 }
-            })
+                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 3 },
+            }),
         }
     }
 }
@@ -122,39 +138,51 @@ pub enum Text<'a, T> {
     Nothing(),
 }
 
-impl<'a, T> ::wexel::Encode for Text<'a, T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<'a, T> ::wexel::Encode for Text<'a, T>
+where
+    T: ::wexel::Encode,
+{
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         match self {
             Self::Borrowed(field_0) => {
                 <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?;
                 ::wexel::Encode::encode(field_0, encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Owned(field_0) => {
                 <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;
                 ::wexel::Encode::encode(field_0, encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Quoted { quote } => {
                 <u32 as ::wexel::Encode>::encode(&(2u32), encoder)?;
                 ::wexel::Encode::encode(&::wexel::serde::Compat(quote), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Blank {} => {
                 <u32 as ::wexel::Encode>::encode(&(3u32), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::Nothing() => {
                 <u32 as ::wexel::Encode>::encode(&(4u32), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
         }
     }
 }
 
-impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'a, T> where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;
+impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'a, T>
+where
+    T: ::wexel::de::BorrowDecode<'__de, __Context>,
+    '__de: 'a,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        let variant_index = <u32 as ::wexel::Decode<__D::Context>>::decode(decoder)?;
         match variant_index {
             0u32 => ::core::result::Result::Ok(Self::Borrowed {
                 0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,
@@ -163,15 +191,18 @@ impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Text<'
                 0: ::wexel::BorrowDecode::<__D::Context>::borrow_decode(decoder)?,
             }),
             2u32 => ::core::result::Result::Ok(Self::Quoted {
-                quote: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<__D::Context>>::borrow_decode(decoder)?.0,
+                quote: <::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode<__D::Context>>::borrow_decode(
+                    decoder,
+                )?
+                .0,
             }),
             3u32 => ::core::result::Result::Ok(Self::Blank {}),
             4u32 => ::core::result::Result::Ok(Self::Nothing {}),
             variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {
                 found: variant,
                 type_name: "Text",
-                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 4 }
-            })
+                allowed: &::wexel::error::AllowedEnumVariants::Range { min: 0, max: 4 },
+            }),
         }
     }
 }
@@ -185,46 +216,53 @@ pub enum Level {
 }
 
 impl ::wexel::Encode for Level {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         match self {
             Self::Low => {
                 <u32 as ::wexel::Encode>::encode(&(0u32), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
             Self::High => {
                 <u32 as ::wexel::Encode>::encode(&(1u32), encoder)?;
                 ::core::result::Result::Ok(())
-            },
+            }
         }
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Level {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        let variant_index = <u32 as ::wexel::Decode<__D::Context>>::decode(decoder)?;
         match variant_index {
             0u32 => ::core::result::Result::Ok(Self::Low {}),
             1u32 => ::core::result::Result::Ok(Self::High {}),
             variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {
                 found: variant,
                 type_name: "Level",
-                allowed: &::wexel::error::AllowedEnumVariants::Allowed(&[0u32, 1u32])
-            })
+                allowed: &::wexel::error::AllowedEnumVariants::Allowed(&[0u32, 1u32]),
+            }),
         }
     }
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Level {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        let variant_index = <u32 as ::wexel::Decode::<__D::Context>>::decode(decoder)?;
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        let variant_index = <u32 as ::wexel::Decode<__D::Context>>::decode(decoder)?;
         match variant_index {
             0u32 => ::core::result::Result::Ok(Self::Low {}),
             1u32 => ::core::result::Result::Ok(Self::High {}),
             variant => ::core::result::Result::Err(::wexel::error::DecodeError::UnexpectedVariant {
                 found: variant,
                 type_name: "Level",
-                allowed: &::wexel::error::AllowedEnumVariants::Allowed(&[0u32, 1u32])
-            })
+                allowed: &::wexel::error::AllowedEnumVariants::Allowed(&[0u32, 1u32]),
+            }),
         }
     }
 }
@@ -234,21 +272,32 @@ impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Level {
 pub enum Never {}
 
 impl ::wexel::Encode for Never {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         match self {
-            _ => ::core::unreachable!()
+            _ => ::core::unreachable!(),
         }
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Never {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {
+            type_name: ::core::any::type_name::<Self>(),
+        })
     }
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Never {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
-        ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum { type_name: ::core::any::type_name::<Self>() })
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+        ::core::result::Result::Err(::wexel::error::DecodeError::EmptyEnum {
+            type_name: ::core::any::type_name::<Self>(),
+        })
     }
 }

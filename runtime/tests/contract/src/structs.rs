@@ -27,16 +27,27 @@ pub struct Pair<T> {
     pub b: T,
 }
 
-impl<T> ::wexel::Encode for Pair<T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<T> ::wexel::Encode for Pair<T>
+where
+    T: ::wexel::Encode,
+{
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.a, encoder)?;
         ::wexel::Encode::encode(&self.b, encoder)?;
         ::core::result::Result::Ok(())
     }
 }
 
-impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Decode<__Context> {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<T, __Context> ::wexel::Decode<__Context> for Pair<T>
+where
+    T: ::wexel::Decode<__Context>,
+{
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             a: ::wexel::Decode::decode(decoder)?,
             b: ::wexel::Decode::decode(decoder)?,
@@ -44,8 +55,13 @@ impl<T, __Context> ::wexel::Decode<__Context> for Pair<T> where T: ::wexel::Deco
     }
 }
 
-impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T> where T: ::wexel::de::BorrowDecode<'__de, __Context> {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<'__de, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for Pair<T>
+where
+    T: ::wexel::de::BorrowDecode<'__de, __Context>,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             b: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
@@ -61,8 +77,14 @@ pub struct View<'a, T> {
     pub bytes: &'a [u8],
 }
 
-impl<'a, T> ::wexel::Encode for View<'a, T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<'a, T> ::wexel::Encode for View<'a, T>
+where
+    T: ::wexel::Encode,
+{
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.a, encoder)?;
         ::wexel::Encode::encode(&self.name, encoder)?;
         ::wexel::Encode::encode(&self.bytes, encoder)?;
@@ -70,8 +92,14 @@ impl<'a, T> ::wexel::Encode for View<'a, T> where T: ::wexel::Encode {
     }
 }
 
-impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for View<'a, T> where T: ::wexel::de::BorrowDecode<'__de, __Context>, '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<'__de, 'a, T, __Context> ::wexel::BorrowDecode<'__de, __Context> for View<'a, T>
+where
+    T: ::wexel::de::BorrowDecode<'__de, __Context>,
+    '__de: 'a,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             a: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             name: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
@@ -87,15 +115,23 @@ pub struct Label<'a> {
     pub text: &'a str,
 }
 
-impl<'a> ::wexel::Encode for Label<'a> where {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<'a> ::wexel::Encode for Label<'a> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.text, encoder)?;
         ::core::result::Result::Ok(())
     }
 }
 
-impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Label<'a> where '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Label<'a>
+where
+    '__de: 'a,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             text: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
         })
@@ -107,7 +143,10 @@ impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Label<'a>
 pub struct Tuple(pub u8, pub String);
 
 impl ::wexel::Encode for Tuple {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.0, encoder)?;
         ::wexel::Encode::encode(&self.1, encoder)?;
         ::core::result::Result::Ok(())
@@ -115,7 +154,9 @@ impl ::wexel::Encode for Tuple {
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Tuple {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             0: ::wexel::Decode::decode(decoder)?,
             1: ::wexel::Decode::decode(decoder)?,
@@ -124,7 +165,9 @@ impl<__Context> ::wexel::Decode<__Context> for Tuple {
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Tuple {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             0: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
             1: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
@@ -137,19 +180,26 @@ impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Tuple {
 pub struct Marker;
 
 impl ::wexel::Encode for Marker {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::core::result::Result::Ok(())
     }
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Marker {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {})
     }
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Marker {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {})
     }
 }
@@ -162,7 +212,10 @@ pub struct Record {
 }
 
 impl ::wexel::Encode for Record {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.id, encoder)?;
         ::wexel::Encode::encode(&::wexel::serde::Compat(&self.meta), encoder)?;
         ::core::result::Result::Ok(())
@@ -170,19 +223,24 @@ impl ::wexel::Encode for Record {
 }
 
 impl<__Context> ::wexel::Decode<__Context> for Record {
-    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn decode<__D: ::wexel::de::Decoder<Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             id: ::wexel::Decode::decode(decoder)?,
-            meta: (<::wexel::serde::Compat<_> as ::wexel::Decode::<__Context>>::decode(decoder)?).0,
+            meta: (<::wexel::serde::Compat<_> as ::wexel::Decode<__Context>>::decode(decoder)?).0,
         })
     }
 }
 
 impl<'__de, __Context> ::wexel::BorrowDecode<'__de, __Context> for Record {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             id: ::wexel::BorrowDecode::<'_, __Context>::borrow_decode(decoder)?,
-            meta: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0,
+            meta: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode<'_, __Context>>::borrow_decode(decoder)?)
+                .0,
         })
     }
 }
@@ -193,17 +251,26 @@ pub struct Cited<'a> {
     pub quote: Quote<'a>,
 }
 
-impl<'a> ::wexel::Encode for Cited<'a> where {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<'a> ::wexel::Encode for Cited<'a> {
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&::wexel::serde::Compat(&self.quote), encoder)?;
         ::core::result::Result::Ok(())
     }
 }
 
-impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Cited<'a> where '__de: 'a {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<'__de, 'a, __Context> ::wexel::BorrowDecode<'__de, __Context> for Cited<'a>
+where
+    '__de: 'a,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = __Context>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
-            quote: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode::<'_, __Context>>::borrow_decode(decoder)?).0,
+            quote: (<::wexel::serde::BorrowCompat<_> as ::wexel::BorrowDecode<'_, __Context>>::borrow_decode(decoder)?)
+                .0,
         })
     }
 }
@@ -216,16 +283,27 @@ pub struct Entry<T> {
     pub value: T,
 }
 
-impl<T> ::wexel::Encode for Entry<T> where T: ::wexel::Encode {
-    fn encode<__E: ::wexel::enc::Encoder>(&self, encoder: &mut __E) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
+impl<T> ::wexel::Encode for Entry<T>
+where
+    T: ::wexel::Encode,
+{
+    fn encode<__E: ::wexel::enc::Encoder>(
+        &self,
+        encoder: &mut __E,
+    ) -> ::core::result::Result<(), ::wexel::error::EncodeError> {
         ::wexel::Encode::encode(&self.symbol, encoder)?;
         ::wexel::Encode::encode(&self.value, encoder)?;
         ::core::result::Result::Ok(())
     }
 }
 
-impl<T> ::wexel::Decode<Interner> for Entry<T> where T: ::wexel::Decode<Interner> {
-    fn decode<__D: ::wexel::de::Decoder<Context = Interner>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<T> ::wexel::Decode<Interner> for Entry<T>
+where
+    T: ::wexel::Decode<Interner>,
+{
+    fn decode<__D: ::wexel::de::Decoder<Context = Interner>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             symbol: ::wexel::Decode::decode(decoder)?,
             value: ::wexel::Decode::decode(decoder)?,
@@ -233,8 +311,13 @@ impl<T> ::wexel::Decode<Interner> for Entry<T> where T: ::wexel::Decode<Interner
     }
 }
 
-impl<'__de, T> ::wexel::BorrowDecode<'__de, Interner> for Entry<T> where T: ::wexel::de::BorrowDecode<'__de, Interner> {
-    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = Interner>>(decoder: &mut __D) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
+impl<'__de, T> ::wexel::BorrowDecode<'__de, Interner> for Entry<T>
+where
+    T: ::wexel::de::BorrowDecode<'__de, Interner>,
+{
+    fn borrow_decode<__D: ::wexel::de::BorrowDecoder<'__de, Context = Interner>>(
+        decoder: &mut __D,
+    ) -> ::core::result::Result<Self, ::wexel::error::DecodeError> {
         ::core::result::Result::Ok(Self {
             symbol: ::wexel::BorrowDecode::<'_, Interner>::borrow_decode(decoder)?,
             value: ::wexel::BorrowDecode::<'_, Interner>::borrow_decode(decoder)?,

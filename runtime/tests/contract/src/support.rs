@@ -56,7 +56,10 @@ impl Decode<Interner> for Symbol {
         let interner = decoder.context();
         interner.lookups += 1;
         match interner.names.get(index as usize) {
-            Some(name) => Ok(Symbol { index, name: name.clone() }),
+            Some(name) => Ok(Symbol {
+                index,
+                name: name.clone(),
+            }),
             None => Err(DecodeError::Custom(format!("symbol {index} is not interned"))),
         }
     }

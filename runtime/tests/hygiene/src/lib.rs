@@ -178,7 +178,10 @@ pub mod packed {
             }
         };
     }
-    packed_struct!(#[repr(packed)] Made { made: u32 });
+    packed_struct!(
+        #[repr(packed)]
+        Made { made: u32 }
+    );
 }
 
 /// Deprecated fields, variants and types: using them inside the derived
@@ -190,7 +193,10 @@ pub mod deprecated {
     pub enum Versioned {
         #[deprecated]
         Old(u8),
-        New { #[deprecated] value: u16 },
+        New {
+            #[deprecated]
+            value: u16,
+        },
     }
 
     #[deprecated]

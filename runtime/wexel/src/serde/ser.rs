@@ -26,14 +26,22 @@ pub(crate) struct Compound<'a, E: Encoder> {
 
 impl<'a, E: Encoder> Compound<'a, E> {
     fn fixed(encoder: &'a mut E) -> Self {
-        Self { encoder, announced: None, count: 0 }
+        Self {
+            encoder,
+            announced: None,
+            count: 0,
+        }
     }
 
     /// Writes the length prefix of a sequence or map; the format needs it up front.
     fn counted(encoder: &'a mut E, len: Option<usize>) -> Result<Self, EncodeError> {
         let len = len.ok_or(EncodeError::UnknownLength)?;
         encode_len(len, encoder)?;
-        Ok(Self { encoder, announced: Some(len), count: 0 })
+        Ok(Self {
+            encoder,
+            announced: Some(len),
+            count: 0,
+        })
     }
 
     fn element<T: Serialize + ?Sized>(&mut self, value: &T) -> Result<(), EncodeError> {
@@ -43,7 +51,10 @@ impl<'a, E: Encoder> Compound<'a, E> {
 
     fn finish(self) -> Result<(), EncodeError> {
         match self.announced {
-            Some(expected) if expected != self.count => Err(EncodeError::LengthMismatch { expected, actual: self.count }),
+            Some(expected) if expected != self.count => Err(EncodeError::LengthMismatch {
+                expected,
+                actual: self.count,
+            }),
             _ => Ok(()),
         }
     }
@@ -108,11 +119,20 @@ impl<'a, E: Encoder> ser::Serializer for SerdeEncoder<'a, E> {
         Ok(())
     }
 
-    fn serialize_unit_variant(self, _name: &'static str, index: u32, _variant: &'static str) -> Result<(), EncodeError> {
+    fn serialize_unit_variant(
+        self,
+        _name: &'static str,
+        index: u32,
+        _variant: &'static str,
+    ) -> Result<(), EncodeError> {
         index.encode(self.encoder)
     }
 
-    fn serialize_newtype_struct<T: Serialize + ?Sized>(self, _name: &'static str, value: &T) -> Result<(), EncodeError> {
+    fn serialize_newtype_struct<T: Serialize + ?Sized>(
+        self,
+        _name: &'static str,
+        value: &T,
+    ) -> Result<(), EncodeError> {
         value.serialize(self)
     }
 

@@ -32,7 +32,9 @@ decode_via! {
 /// borrowed meanwhile fails rather than panicking.
 impl<T: Encode + ?Sized> Encode for RefCell<T> {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-        self.try_borrow().map_err(|_| EncodeError::RefCellBorrowed)?.encode(encoder)
+        self.try_borrow()
+            .map_err(|_| EncodeError::RefCellBorrowed)?
+            .encode(encoder)
     }
 }
 
@@ -77,7 +79,9 @@ decode_via! {
 #[cfg(feature = "std")]
 impl Encode for SystemTime {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-        self.duration_since(UNIX_EPOCH).map_err(|_| EncodeError::TimeBeforeEpoch)?.encode(encoder)
+        self.duration_since(UNIX_EPOCH)
+            .map_err(|_| EncodeError::TimeBeforeEpoch)?
+            .encode(encoder)
     }
 }
 

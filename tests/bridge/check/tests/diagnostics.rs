@@ -44,14 +44,28 @@ fn build() -> &'static Build {
             .output()
             .expect("cannot run cargo");
         let stderr = String::from_utf8_lossy(&output.stderr).into_owned();
-        assert!(!output.status.success(), "the fixture compiled, but it is meant to fail:\n{stderr}");
+        assert!(
+            !output.status.success(),
+            "the fixture compiled, but it is meant to fail:\n{stderr}"
+        );
         // A crash of the compiler (a signal, an uncaught C++ exception, an
         // internal compiler error) is never an acceptable outcome.
-        for sign in ["signal:", "SIGABRT", "SIGSEGV", "terminate called", "internal compiler error", "panicked at"] {
+        for sign in [
+            "signal:",
+            "SIGABRT",
+            "SIGSEGV",
+            "terminate called",
+            "internal compiler error",
+            "panicked at",
+        ] {
             assert!(!stderr.contains(sign), "the compiler crashed ({sign}):\n{stderr}");
         }
         let source = std::fs::read_to_string(dir.join("src/lib.rs")).unwrap();
-        Build { source, diagnostics: parse_diagnostics(&stderr), stderr }
+        Build {
+            source,
+            diagnostics: parse_diagnostics(&stderr),
+            stderr,
+        }
     })
 }
 
@@ -78,7 +92,12 @@ fn parse_diagnostics(stderr: &str) -> Vec<Diagnostic> {
                 let column = parts.next().and_then(|c| c.parse().ok());
                 let line_no = parts.next().and_then(|l| l.parse().ok());
                 if let (Some(column), Some(line_no), Some("src/lib.rs")) = (column, line_no, parts.next()) {
-                    out.push(Diagnostic { message, line: line_no, column, notes: Vec::new() });
+                    out.push(Diagnostic {
+                        message,
+                        line: line_no,
+                        column,
+                        notes: Vec::new(),
+                    });
                 }
             }
         } else if let Some(note) = trimmed.strip_prefix("= ") {
@@ -133,7 +152,12 @@ fn errors_point_at_the_tokens_they_were_placed_at() {
         let message = format!("marker {marker}");
         let found: Vec<&Diagnostic> = build.diagnostics.iter().filter(|d| d.message == message).collect();
         assert_eq!(found.len(), 1, "one error `{message}` expected\n{}", report(build));
-        assert_eq!((found[0].line, found[0].column), (line, column), "`{message}` misplaced\n{}", report(build));
+        assert_eq!(
+            (found[0].line, found[0].column),
+            (line, column),
+            "`{message}` misplaced\n{}",
+            report(build)
+        );
     }
 }
 
@@ -145,7 +169,12 @@ fn located_tokens_are_reported_at_their_token() {
         let message = format!("located {marker}");
         let found: Vec<&Diagnostic> = build.diagnostics.iter().filter(|d| d.message == message).collect();
         assert_eq!(found.len(), 1, "one error `{message}` expected\n{}", report(build));
-        assert_eq!((found[0].line, found[0].column), (line, column), "`{message}` misplaced\n{}", report(build));
+        assert_eq!(
+            (found[0].line, found[0].column),
+            (line, column),
+            "`{message}` misplaced\n{}",
+            report(build)
+        );
     }
 }
 
@@ -155,7 +184,10 @@ fn core_failures_become_errors_of_the_call_with_their_message() {
     let cases = [
         ("abort_in_core!(internal", "the core gave up: \"quoted\""),
         ("abort_in_core!(bad_alloc)", "the derive core ran out of memory"),
-        ("abort_in_core!(foreign)", "the derive core failed with an unknown exception"),
+        (
+            "abort_in_core!(foreign)",
+            "the derive core failed with an unknown exception",
+        ),
     ];
     for (call, message) in cases {
         let (line, column) = position_of(&build.source, call);

@@ -11,7 +11,10 @@ include!(concat!(env!("OUT_DIR"), "/repo_files.rs"));
 #[test]
 fn the_repository_walk_finds_the_sources() {
     for needle in ["macro/lib.rs", "macro/build.rs", "tests/bridge/check/tests/lexer.rs"] {
-        assert!(REPO_FILES.iter().any(|f| f.ends_with(needle)), "{needle} not among {REPO_FILES:?}");
+        assert!(
+            REPO_FILES.iter().any(|f| f.ends_with(needle)),
+            "{needle} not among {REPO_FILES:?}"
+        );
     }
     assert!(REPO_FILES.iter().all(|f| !f.contains("/target/")));
 }

@@ -95,7 +95,10 @@ make_item!(
 #[test]
 fn items_compile_and_behave_as_written() {
     let value = 7i32;
-    let b = Borrowed::<i32, 2> { r#type: &value, array: [3, 4] };
+    let b = Borrowed::<i32, 2> {
+        r#type: &value,
+        array: [3, 4],
+    };
     assert_eq!(b.r#match(), 9);
     assert_eq!(b.clone(), b);
     assert_eq!(Discriminated::C as u8, 99);
@@ -154,7 +157,10 @@ macro_rules! add_local_x {
 fn spans_keep_hygiene() {
     let x = 1;
     assert_eq!(add_local_x!(x), 11);
-    let tokens_of_closure = passthrough!(|y: i32| -> i32 { let x = y * 2; x + 1 });
+    let tokens_of_closure = passthrough!(|y: i32| -> i32 {
+        let x = y * 2;
+        x + 1
+    });
     assert_eq!(tokens_of_closure(x), 3);
 }
 
@@ -166,11 +172,19 @@ fn trees_come_back_as_the_compiler_made_them() {
         // Lifetimes are a joint apostrophe and an identifier.
         (shape!(&'a T, 'static, '_), "& 'a T , 'static , '_"),
         (shape!(r#match r#type r#fn _ __x é), "r#match r#type r#fn _ __x é"),
-        (shape!(/// outer doc
-                fn f() {}), "# [doc = \" outer doc\"] fn f () {}"),
+        (
+            shape!(
+                /// outer doc
+                fn f() {}
+            ),
+            "# [doc = \" outer doc\"] fn f () {}",
+        ),
         (shape!(/** block "doc" */ x), "# [doc = \" block \\\"doc\\\" \"] x"),
-        (shape!(b'a' b"b" br#"c"# c"d" 1u8 1.0e3_f64 -1 0x1F), "b'a' b\"b\" br#\"c\"# c\"d\" 1u8 1.0e3_f64 - 1 0x1F"),
-        (shape!({ [ ( ) ] } ()), "{[()]} ()"),
+        (
+            shape!(b'a' b"b" br#"c"# c"d" 1u8 1.0e3_f64 -1 0x1F),
+            "b'a' b\"b\" br#\"c\"# c\"d\" 1u8 1.0e3_f64 - 1 0x1F",
+        ),
+        (shape!({ [()] }()), "{[()]} ()"),
     ];
     for (got, expected) in cases {
         assert_eq!(got, expected);

@@ -98,7 +98,11 @@ pub fn error_at_markers(input: TokenStream) -> TokenStream {
 
 /// Appends a record (with its text) of the core's output format.
 fn push_record(tokens: &mut Vec<WexelToken>, text: &mut String, record: WexelToken, content: &str) {
-    tokens.push(WexelToken { text_offset: text.len() as u32, text_len: content.len() as u32, ..record });
+    tokens.push(WexelToken {
+        text_offset: text.len() as u32,
+        text_len: content.len() as u32,
+        ..record
+    });
     text.push_str(content);
 }
 
@@ -123,12 +127,44 @@ pub fn located_at_markers(input: TokenStream) -> TokenStream {
     let flat = bridge::flatten(input);
     let (mut tokens, mut text) = (Vec::new(), String::new());
     for (span, name) in located_markers(&flat) {
-        let record = WexelToken { span, ..WexelToken::default() };
-        push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_IDENT, ..record }, "compile_error");
-        tokens.push(WexelToken { kind: abi::TOKEN_PUNCT, punct: b'!', ..record });
-        tokens.push(WexelToken { kind: abi::TOKEN_GROUP, detail: abi::DELIMITER_PARENTHESIS, group_len: 1, ..record });
-        push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_LITERAL, ..record }, &format!("\"located {name}\""));
-        tokens.push(WexelToken { kind: abi::TOKEN_PUNCT, punct: b';', ..record });
+        let record = WexelToken {
+            span,
+            ..WexelToken::default()
+        };
+        push_record(
+            &mut tokens,
+            &mut text,
+            WexelToken {
+                kind: abi::TOKEN_IDENT,
+                ..record
+            },
+            "compile_error",
+        );
+        tokens.push(WexelToken {
+            kind: abi::TOKEN_PUNCT,
+            punct: b'!',
+            ..record
+        });
+        tokens.push(WexelToken {
+            kind: abi::TOKEN_GROUP,
+            detail: abi::DELIMITER_PARENTHESIS,
+            group_len: 1,
+            ..record
+        });
+        push_record(
+            &mut tokens,
+            &mut text,
+            WexelToken {
+                kind: abi::TOKEN_LITERAL,
+                ..record
+            },
+            &format!("\"located {name}\""),
+        );
+        tokens.push(WexelToken {
+            kind: abi::TOKEN_PUNCT,
+            punct: b';',
+            ..record
+        });
     }
     bridge::rebuild(&tokens, &text, &flat, true).unwrap_or_else(|message| panic!("{message}"))
 }
@@ -141,12 +177,45 @@ pub fn located_at_markers(input: TokenStream) -> TokenStream {
 pub fn located_probe(input: TokenStream) -> TokenStream {
     let flat = bridge::flatten(input);
     let (mut tokens, mut text) = (Vec::new(), String::new());
-    let (span, _) = located_markers(&flat).into_iter().next().expect("a `located` identifier");
+    let (span, _) = located_markers(&flat)
+        .into_iter()
+        .next()
+        .expect("a `located` identifier");
     let call_site = WexelToken::default();
-    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_TEXT, ..call_site }, "fn located_probe() -> u8");
-    tokens.push(WexelToken { kind: abi::TOKEN_GROUP, detail: abi::DELIMITER_BRACE, group_len: 2, ..call_site });
-    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_TEXT, ..call_site }, "let value = 1u8;");
-    push_record(&mut tokens, &mut text, WexelToken { kind: abi::TOKEN_IDENT, span, ..call_site }, "value");
+    push_record(
+        &mut tokens,
+        &mut text,
+        WexelToken {
+            kind: abi::TOKEN_TEXT,
+            ..call_site
+        },
+        "fn located_probe() -> u8",
+    );
+    tokens.push(WexelToken {
+        kind: abi::TOKEN_GROUP,
+        detail: abi::DELIMITER_BRACE,
+        group_len: 2,
+        ..call_site
+    });
+    push_record(
+        &mut tokens,
+        &mut text,
+        WexelToken {
+            kind: abi::TOKEN_TEXT,
+            ..call_site
+        },
+        "let value = 1u8;",
+    );
+    push_record(
+        &mut tokens,
+        &mut text,
+        WexelToken {
+            kind: abi::TOKEN_IDENT,
+            span,
+            ..call_site
+        },
+        "value",
+    );
     bridge::rebuild(&tokens, &text, &flat, true).unwrap_or_else(|message| panic!("{message}"))
 }
 
@@ -238,7 +307,10 @@ pub fn lex_rejects(input: TokenStream) -> TokenStream {
     };
     let mut out = match lex_with_core(&text) {
         Ok(_) => compile_error(&format!("wexel lexer accepted {text:?}"), literal.span()),
-        Err(e) => compile_error(&format!("wexel lexer rejected: {} ({}:{})", e.message, e.line, e.column), literal.span()),
+        Err(e) => compile_error(
+            &format!("wexel lexer rejected: {} ({}:{})", e.message, e.line, e.column),
+            literal.span(),
+        ),
     };
     // A fatal lexer error unwinds out of from_str after it was reported.
     match panic::catch_unwind(AssertUnwindSafe(|| TokenStream::from_str(&text))) {
@@ -255,7 +327,9 @@ fn roundtrip_fresh(input: TokenStream) -> TokenStream {
     let mut output = bridge::Output::new();
     // SAFETY: `flat` and `output` outlive the call.
     unsafe { testing::wexel_test_roundtrip(&flat.input(), &mut output.raw) };
-    output.to_stream(&flat, false).unwrap_or_else(|message| panic!("{message}"))
+    output
+        .to_stream(&flat, false)
+        .unwrap_or_else(|message| panic!("{message}"))
 }
 
 fn roundtrip(input: TokenStream) -> TokenStream {
@@ -280,8 +354,15 @@ fn checked_roundtrip(input: TokenStream) -> TokenStream {
             Err(message) => panic!("{message}"),
         };
         if let Some((span, why)) = first_difference(input.clone(), rebuilt.clone()) {
-            let how = if reuse_input { "reusing input trees" } else { "making every tree anew" };
-            return compile_error(&format!("the round trip through the core, {how}, changed the input: {why}"), span);
+            let how = if reuse_input {
+                "reusing input trees"
+            } else {
+                "making every tree anew"
+            };
+            return compile_error(
+                &format!("the round trip through the core, {how}, changed the input: {why}"),
+                span,
+            );
         }
         result = rebuilt;
     }
@@ -303,7 +384,9 @@ fn first_difference(a: TokenStream, b: TokenStream) -> Option<(Span, String)> {
                 let same = match (&x, &y) {
                     (TokenTree::Group(g), TokenTree::Group(h)) => g.delimiter() == h.delimiter(),
                     (TokenTree::Ident(i), TokenTree::Ident(j)) => i.to_string() == j.to_string(),
-                    (TokenTree::Punct(p), TokenTree::Punct(q)) => p.as_char() == q.as_char() && p.spacing() == q.spacing(),
+                    (TokenTree::Punct(p), TokenTree::Punct(q)) => {
+                        p.as_char() == q.as_char() && p.spacing() == q.spacing()
+                    }
                     (TokenTree::Literal(l), TokenTree::Literal(m)) => l.to_string() == m.to_string(),
                     _ => false,
                 };
@@ -376,18 +459,37 @@ fn lex_with_core(text: &str) -> Result<(Vec<WexelToken>, String), CoreLexError> 
     unsafe { testing::wexel_test_lex(text.as_ptr() as *const c_char, text.len(), &mut output.raw) };
     match output.status() {
         abi::STATUS_OK => {
-            let buffer = output.text().map_err(|m| CoreLexError { message: m, line: 0, column: 0 })?.to_string();
+            let buffer = output
+                .text()
+                .map_err(|m| CoreLexError {
+                    message: m,
+                    line: 0,
+                    column: 0,
+                })?
+                .to_string();
             Ok((output.tokens().to_vec(), buffer))
         }
-        testing::STATUS_LEX_ERROR => Err(CoreLexError { message: output.message(), line: output.raw.line, column: output.raw.column }),
-        _ => Err(CoreLexError { message: format!("the core aborted: {}", output.message()), line: 0, column: 0 }),
+        testing::STATUS_LEX_ERROR => Err(CoreLexError {
+            message: output.message(),
+            line: output.raw.line,
+            column: output.raw.column,
+        }),
+        _ => Err(CoreLexError {
+            message: format!("the core aborted: {}", output.message()),
+            line: 0,
+            column: 0,
+        }),
     }
 }
 
 /// Lexes `text` with both lexers and compares the records they make.
 fn compare_lexers(text: &str) -> Result<(), String> {
-    let ours = lex_with_core(text)
-        .map_err(|e| format!("the C++ lexer rejects it ({}; line {}, column {}) but the compiler accepts it", e.message, e.line, e.column));
+    let ours = lex_with_core(text).map_err(|e| {
+        format!(
+            "the C++ lexer rejects it ({}; line {}, column {}) but the compiler accepts it",
+            e.message, e.line, e.column
+        )
+    });
     let theirs = TokenStream::from_str(text).map_err(|e| format!("the compiler rejects it: {e}"))?;
     let (ours, our_text) = ours?;
     let theirs = bridge::flatten(theirs);
@@ -414,15 +516,24 @@ fn compare_lexers(text: &str) -> Result<(), String> {
 /// A record as text, for comparing and for messages (spans left out: the
 /// C++ side of the comparison has no source spans).
 fn record_text(r: &WexelToken, text: &str) -> String {
-    let t = text.get(r.text_offset as usize..(r.text_offset + r.text_len) as usize).unwrap_or("<bad text>");
+    let t = text
+        .get(r.text_offset as usize..(r.text_offset + r.text_len) as usize)
+        .unwrap_or("<bad text>");
     match r.kind {
         abi::TOKEN_GROUP => {
-            let d = ["Parenthesis", "Brace", "Bracket", "None"].get(r.detail as usize).copied().unwrap_or("?");
+            let d = ["Parenthesis", "Brace", "Bracket", "None"]
+                .get(r.detail as usize)
+                .copied()
+                .unwrap_or("?");
             format!("Group({d}, {} inside)", r.group_len)
         }
         abi::TOKEN_IDENT => format!("Ident({t})"),
         abi::TOKEN_PUNCT => {
-            let spacing = if r.detail == abi::SPACING_JOINT { "Joint" } else { "Alone" };
+            let spacing = if r.detail == abi::SPACING_JOINT {
+                "Joint"
+            } else {
+                "Alone"
+            };
             format!("Punct({:?}, {spacing})", r.punct as char)
         }
         abi::TOKEN_LITERAL => format!("Literal({t})"),
@@ -436,7 +547,10 @@ fn string_value(literal: &Literal) -> Option<String> {
     if let Some(rest) = source.strip_prefix('r') {
         let hashes = rest.len() - rest.trim_start_matches('#').len();
         let closing = format!("\"{}", "#".repeat(hashes));
-        return rest[hashes..].strip_prefix('"')?.strip_suffix(closing.as_str()).map(String::from);
+        return rest[hashes..]
+            .strip_prefix('"')?
+            .strip_suffix(closing.as_str())
+            .map(String::from);
     }
     unescape(source.strip_prefix('"')?.strip_suffix('"')?)
 }
@@ -494,7 +608,11 @@ fn compile_error(message: &str, span: Span) -> TokenStream {
     group.set_span(span);
     let mut bang = Punct::new('!', Spacing::Alone);
     bang.set_span(span);
-    [TokenTree::Ident(Ident::new("compile_error", span)), TokenTree::Punct(bang), TokenTree::Group(group)]
-        .into_iter()
-        .collect()
+    [
+        TokenTree::Ident(Ident::new("compile_error", span)),
+        TokenTree::Punct(bang),
+        TokenTree::Group(group),
+    ]
+    .into_iter()
+    .collect()
 }

@@ -146,6 +146,29 @@ fn a_key_twice_or_out_of_order_is_an_error() {
             err::<BTreeSet<()>>(Per(|w: Wire| w.len(2))),
             duplicate("BTreeSet"),
         ),
+        // A short collection is built as its entries arrive and a long one
+        // from all of them: either reports the first pair out of order, and
+        // only once every entry has decoded.
+        (
+            "BTreeSet descending then a duplicate",
+            err::<BTreeSet<u8>>(Per(|w: Wire| cat(&[&w.len(4), &[1, 3, 2, 2]]))),
+            unordered("BTreeSet"),
+        ),
+        (
+            "long BTreeSet with a duplicate then descending",
+            err::<BTreeSet<u8>>(Per(|w: Wire| cat(&[&w.len(14), &[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 3, 10, 11]]))),
+            duplicate("BTreeSet"),
+        ),
+        (
+            "BTreeMap descending then cut",
+            err::<BTreeMap<u8, u8>>(Per(|w: Wire| cat(&[&w.len(3), &[2, 5, 1, 6, 3]]))),
+            DecodeError::UnexpectedEnd { additional: 1 },
+        ),
+        (
+            "long BTreeMap descending then cut",
+            err::<BTreeMap<u8, u8>>(Per(|w: Wire| cat(&[&w.len(12), &[2, 5, 1, 6], &[7; 19]]))),
+            DecodeError::UnexpectedEnd { additional: 1 },
+        ),
     ];
     for (what, found, expected) in cases {
         assert_eq!(found, expected, "{what}");

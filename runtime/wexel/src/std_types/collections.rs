@@ -19,7 +19,7 @@ use std::collections::{HashMap, HashSet};
 
 #[cfg(feature = "std")]
 use crate::de::capacity_for;
-use crate::de::{decode_sequence_len, nested, past_the_input, Decoder, Elements, Len};
+use crate::de::{decode_elements, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
@@ -243,20 +243,119 @@ fn tree_bytes(len: usize, entry: usize) -> usize {
     len.saturating_mul(per_entry).saturating_add(8 * node)
 }
 
-/// `Decode` and `BorrowDecode` of the ordered collections: their entries
-/// are read into a `Vec`, checked to ascend and built into the tree in one
-/// pass, much faster than inserting them one by one. The tree is claimed
-/// before it is built and the vector released after.
-/// `[generics] Type, Element, |entries| key, "name";`.
+/// Up to this many entries, an ordered collection is built by inserting
+/// each entry as it decodes: they fit one leaf node of the tree, so that
+/// takes one allocation and no staging vector. Longer ones are staged.
+const INSERTED_MAX: usize = 11;
+
+/// An ordered collection that decoding builds.
+trait Ordered<E>: FromIterator<E> + Default {
+    type Key: Ord;
+
+    fn key(entry: &E) -> &Self::Key;
+
+    /// The greatest key held.
+    fn last_key(&self) -> Option<&Self::Key>;
+
+    /// Adds an entry whose key is greater than every key held.
+    fn insert_last(&mut self, entry: E);
+}
+
+impl<T: Ord> Ordered<T> for BTreeSet<T> {
+    type Key = T;
+
+    #[inline]
+    fn key(entry: &T) -> &T {
+        entry
+    }
+
+    #[inline]
+    fn last_key(&self) -> Option<&T> {
+        self.last()
+    }
+
+    #[inline]
+    fn insert_last(&mut self, entry: T) {
+        self.insert(entry);
+    }
+}
+
+impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
+    type Key = K;
+
+    #[inline]
+    fn key(entry: &(K, V)) -> &K {
+        &entry.0
+    }
+
+    #[inline]
+    fn last_key(&self) -> Option<&K> {
+        self.last_key_value().map(|(key, _)| key)
+    }
+
+    #[inline]
+    fn insert_last(&mut self, (key, value): (K, V)) {
+        self.insert(key, value);
+    }
+}
+
+/// Reads an ordered collection of type `type_name`, decoding each entry
+/// with `element`. A long one's entries are read into a `Vec`, checked to
+/// ascend and built into the tree in one pass, much faster than inserting
+/// them one by one: the tree is claimed before it is built and the vector
+/// released after. A short one (at most [`INSERTED_MAX`] entries) is built
+/// as its entries arrive; its tree is claimed in place of the entries the
+/// length prefix claimed. Either way the first pair of keys out of order is
+/// reported after every entry has decoded.
+fn decode_ordered<E, C: Ordered<E>, D: Decoder>(
+    decoder: &mut D,
+    mut element: impl FnMut(&mut D) -> Result<E, DecodeError>,
+    type_name: &'static str,
+) -> Result<C, DecodeError> {
+    nested(decoder, |decoder| {
+        let len = decode_sequence_len(decoder, Elements::of::<E>())?;
+        if len.len > INSERTED_MAX {
+            let entries = decode_elements(decoder, len, element)?;
+            return build_ordered(decoder, entries, C::key, type_name);
+        }
+        let entry = core::mem::size_of::<E>();
+        decoder.claim_memory(tree_bytes(len.len, entry))?;
+        if len.claimed {
+            decoder.release_memory(len.len.saturating_mul(entry));
+        }
+        let mut collection = C::default();
+        let mut disorder = None;
+        for index in 0..len.len {
+            let value = match element(decoder) {
+                Ok(value) => value,
+                Err(error) => return Err(past_the_input(error, len, index)),
+            };
+            if disorder.is_some() {
+                continue;
+            }
+            match collection.last_key().map(|last| C::key(&value).cmp(last)) {
+                None | Some(Ordering::Greater) => collection.insert_last(value),
+                Some(Ordering::Equal) => disorder = Some(DecodeError::DuplicateKey { type_name }),
+                Some(Ordering::Less) => disorder = Some(DecodeError::UnorderedKeys { type_name }),
+            }
+        }
+        match disorder {
+            None => Ok(collection),
+            Some(error) => Err(error),
+        }
+    })
+}
+
+/// `Decode` and `BorrowDecode` of the ordered collections (see
+/// [`decode_ordered`]): `[generics] Type, Element, "name";`.
 macro_rules! ordered_decode {
-    ($([$($generics:tt)*] $ty:ty, $element:ty, |$entry:ident| $key:expr, $name:literal;)*) => {$(
+    ($([$($generics:tt)*] $ty:ty, $element:ty, $name:literal;)*) => {$(
         impl<Context, $($generics)*> crate::de::Decode<Context> for $ty
         where
             $element: crate::de::Decode<Context>,
         {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                let entries = <Vec<$element> as crate::de::Decode<Context>>::decode(decoder)?;
-                build_ordered(decoder, entries, |$entry| $key, $name)
+                decode_ordered(decoder, <$element as crate::de::Decode<Context>>::decode, $name)
             }
         }
 
@@ -267,16 +366,15 @@ macro_rules! ordered_decode {
             fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
                 decoder: &mut D,
             ) -> Result<Self, DecodeError> {
-                let entries = <Vec<$element> as crate::de::BorrowDecode<'de, Context>>::borrow_decode(decoder)?;
-                build_ordered(decoder, entries, |$entry| $key, $name)
+                decode_ordered(decoder, <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode, $name)
             }
         }
     )*};
 }
 
 ordered_decode! {
-    [T: Ord] BTreeSet<T>, T, |element| element, "BTreeSet";
-    [K: Ord, V] BTreeMap<K, V>, (K, V), |entry| &entry.0, "BTreeMap";
+    [T: Ord] BTreeSet<T>, T, "BTreeSet";
+    [K: Ord, V] BTreeMap<K, V>, (K, V), "BTreeMap";
 }
 
 /// Checks that `entries` ascend by `key` and builds the collection of type

@@ -135,7 +135,7 @@ pub trait Decoder {
 
     /// The number of input bytes not read yet. Length prefixes are checked
     /// against it before anything is allocated, and reservations ahead of
-    /// the elements are bounded by it. A decoder over a stream, which cannot
+    /// elements whose memory is not claimed are bounded by it. A decoder over a stream, which cannot
     /// know, returns `usize::MAX`; its reservations are then bounded by
     /// [`MAX_RESERVE`] alone.
     fn remaining(&self) -> usize;
@@ -448,9 +448,10 @@ impl<'de, Context, C: ConfigType> BorrowDecoder<'de> for SliceDecoder<'de, Conte
 pub const MAX_ZERO_SIZED_LEN: usize = 1 << 20;
 
 /// The most bytes reserved ahead of the elements that fill them: a
-/// collection reserves at most this much, and at most the bytes left in the
-/// input, when its length prefix is read, and grows beyond as its elements
-/// decode.
+/// collection reserves at most this much when its length prefix is read, and
+/// grows beyond as its elements decode. It reserves at most the bytes left in
+/// the input too, unless the memory of its elements is claimed with the
+/// prefix already (which the memory limit bounds).
 pub const MAX_RESERVE: usize = 1 << 20;
 
 /// What a length prefix counts, for checking it against the input and
@@ -586,9 +587,23 @@ pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> u
     }
 }
 
+/// The capacity to reserve for the `len.len` elements of `T` of a length
+/// prefix: all of them when their memory is claimed already (the prefix fits
+/// the bytes left and the memory limit allowed their size) and that size is
+/// at most [`MAX_RESERVE`], so that a short collection is allocated once;
+/// else what [`capacity_for`] allows. Either way no more than the claim.
+#[inline]
+pub(crate) fn first_capacity<T, D: Decoder + ?Sized>(len: Len, decoder: &D) -> usize {
+    if len.claimed && len.len.saturating_mul(core::mem::size_of::<T>()) <= MAX_RESERVE {
+        len.len
+    } else {
+        capacity_for::<T, _>(len.len, decoder)
+    }
+}
+
 /// Makes room for one more element in `elements`, which is to hold
 /// `len.len` of them: when it is full, grows it by doubling (from what the
-/// input allows to reserve, see [`capacity_for`]), never past `len.len`.
+/// input allows to reserve, see [`first_capacity`]), never past `len.len`.
 /// When `len.claimed`, the claim of the `len.len` elements covers the new
 /// buffer and the old one is claimed while both exist; otherwise each new
 /// buffer is claimed before it is allocated and the old one released after.
@@ -605,7 +620,7 @@ pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(
     let size = core::mem::size_of::<T>();
     let room = capacity
         .saturating_mul(2)
-        .max(capacity_for::<T, _>(len.len, decoder))
+        .max(first_capacity::<T, _>(len, decoder))
         .min(len.len)
         .max(filled + 1);
     let old = capacity.saturating_mul(size);

@@ -18,7 +18,7 @@ use core::hash::{BuildHasher, Hash};
 use std::collections::{HashMap, HashSet};
 
 #[cfg(feature = "std")]
-use crate::de::capacity_for;
+use crate::de::first_capacity;
 use crate::de::{decode_elements, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
@@ -162,7 +162,7 @@ fn table_bytes(capacity: usize, entry: usize) -> usize {
 
 /// Makes room for one more entry in a hash table that holds `filled` of
 /// the `len.len` to come and has room for `capacity`: when full, doubles it
-/// (from what the input allows to reserve), never past `len.len`, claiming
+/// (from what [`first_capacity`] allows to reserve), never past `len.len`, claiming
 /// the new table and releasing the old once `grow` has moved the entries.
 /// The table holds the entries, so the claim of their size made with the
 /// length prefix (which refused a length too large before anything was
@@ -180,7 +180,7 @@ fn reserve_entry<E, D: Decoder + ?Sized>(
     let entry = core::mem::size_of::<E>();
     let room = capacity
         .saturating_mul(2)
-        .max(capacity_for::<E, _>(len.len, decoder))
+        .max(first_capacity::<E, _>(len, decoder))
         .min(len.len)
         .max(filled + 1);
     if capacity == 0 && len.claimed {

@@ -156,7 +156,9 @@ fn a_key_twice_or_out_of_order_is_an_error() {
         ),
         (
             "long BTreeSet with a duplicate then descending",
-            err::<BTreeSet<u8>>(Per(|w: Wire| cat(&[&w.len(14), &[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 3, 10, 11]]))),
+            err::<BTreeSet<u8>>(Per(|w: Wire| {
+                cat(&[&w.len(14), &[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 3, 10, 11]])
+            })),
             duplicate("BTreeSet"),
         ),
         (

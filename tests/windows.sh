@@ -34,6 +34,9 @@ done
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
+# Wine names host files in the locale's character set: UTF-8, whatever the
+# caller's locale, so that the tests' non-ASCII file names exist on the host.
+export LC_ALL=C.UTF-8
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"

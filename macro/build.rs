@@ -11,9 +11,11 @@
 //! for a gain within noise. A release build optimises the `hot` unit (the
 //! lexer and the token model, which run on every token) more than the `cold`
 //! one, and moves the `settings` group from the one to the other so that
-//! the two still finish together. With more jobs than units, units are
-//! split. The user's CXXFLAGS come
-//! after the level, so that they can override it.
+//! the two still finish together. With more jobs than units, the units are
+//! cut at the `# part` lines of the list, which mark pieces of about equal
+//! compile time: in a debug build the parts are dealt out afresh into a
+//! unit per job. The user's CXXFLAGS come after the level, so that they can
+//! override it.
 //!
 //! The script's own compile comes first, with nothing beside it, and rustc
 //! spends it mostly on the generic std code that the script instantiates
@@ -71,6 +73,43 @@ const INSTALL_MINGW: &str = " or install a mingw-w64 g++ 10 or later (MSYS2: pac
 struct Unit {
     level: &'static str,
     sources: Vec<String>,
+    // Where each part after the first starts in `sources`.
+    parts: Vec<usize>,
+}
+
+impl Unit {
+    /// Ends the current part: the next source starts another.
+    fn end_part(&mut self) {
+        let at = self.sources.len();
+        if at != 0 && self.parts.last() != Some(&at) {
+            self.parts.push(at);
+        }
+    }
+
+    /// Moves the sources and parts of `other` to the end of this unit, as
+    /// parts of their own.
+    fn append(&mut self, other: &mut Unit) {
+        if other.sources.is_empty() {
+            return;
+        }
+        self.end_part();
+        let offset = self.sources.len();
+        for i in 0..other.parts.len() {
+            self.parts.push(offset + other.parts[i]);
+        }
+        other.parts.clear();
+        self.sources.append(&mut other.sources);
+        self.end_part();
+    }
+
+    /// What a cut divides: the parts, or the sources of a unit without parts.
+    fn pieces(&self) -> usize {
+        if self.parts.is_empty() {
+            self.sources.len()
+        } else {
+            self.parts.len() + 1
+        }
+    }
 }
 
 /// The compiler and the arguments every run of it starts with.
@@ -164,8 +203,11 @@ fn main() {
             compiler.args.push(flag.to_string());
         }
     } else {
+        // -pipe: the assembler reads the compiler's output as it comes,
+        // on a core of its own when there is one, instead of from a file.
         for flag in &[
             "-std=c++20",
+            "-pipe",
             "-fvisibility=hidden",
             "-ffunction-sections",
             "-fdata-sections",
@@ -221,9 +263,15 @@ fn main() {
     // A unit is added at its `# unit` line and dropped again if no source
     // follows it. The `settings` group is not a unit of its own: it joins
     // the unit before it in a debug build and the one after it in a release
-    // build (waiting in `deferred` until then).
+    // build (waiting in `deferred` until then). A `# part` line, like each
+    // `# unit` line, ends a part: where a unit may be cut when more jobs
+    // than units are given.
     let mut units: Vec<Unit> = Vec::new();
-    let mut deferred: Vec<String> = Vec::new();
+    let mut deferred = Unit {
+        level: "-O1",
+        sources: Vec::new(),
+        parts: Vec::new(),
+    };
     let mut deferring = false;
     let mut dirs: Vec<String> = Vec::new();
     let mut start = 0;
@@ -235,6 +283,9 @@ fn main() {
             let name = trim(name);
             deferring = name == "settings" && release;
             if name == "settings" && !units.is_empty() {
+                if !deferring {
+                    units.last_mut().unwrap().end_part();
+                }
                 continue;
             }
             let level = match (name == "hot", release) {
@@ -247,11 +298,17 @@ fn main() {
                 _ => units.push(Unit {
                     level,
                     sources: Vec::new(),
+                    parts: Vec::new(),
                 }),
             }
             if !deferring {
-                let unit = units.last_mut().unwrap();
-                unit.sources.append(&mut deferred);
+                units.last_mut().unwrap().append(&mut deferred);
+            }
+        } else if line == "# part" {
+            match units.last_mut() {
+                Some(_) if deferring => deferred.end_part(),
+                Some(unit) => unit.end_part(),
+                None => {}
             }
         } else if !line.is_empty() && !line.starts_with("#") {
             let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
@@ -265,7 +322,7 @@ fn main() {
                 dirs.push(dir);
             }
             match units.last_mut() {
-                Some(_) if deferring => deferred.push(line.to_string()),
+                Some(_) if deferring => deferred.sources.push(line.to_string()),
                 Some(unit) => unit.sources.push(line.to_string()),
                 None => fail("a source before the first `# unit` line"),
             }
@@ -299,32 +356,92 @@ fn main() {
         }
     }
     // `settings` last in a release build: a unit at the level of `cold`.
-    if !deferred.is_empty() {
-        units.push(Unit {
-            level: "-O1",
-            sources: deferred,
-        });
+    if !deferred.sources.is_empty() {
+        units.push(deferred);
+    }
+    for unit in &mut units {
+        // A part ended by the last line of a unit is no cut.
+        while unit.parts.last() == Some(&unit.sources.len()) {
+            unit.parts.pop();
+        }
     }
 
+    // More jobs than units: in a debug build every unit is at the same
+    // level, so the parts of all of them are dealt out afresh, as evenly as
+    // their number allows, into a unit per job. In a release build (or with
+    // too few parts) the unit of the most parts is cut at its middle one,
+    // until every job has one; a unit without parts counts each source as
+    // one. The units always run at once, but for one job.
     let jobs = parse_count(&var("NUM_JOBS"));
-    // More jobs than units: the unit of the most sources is halved, until
-    // every job has one. The units always run at once, but for one job.
-    while units.len() < jobs.min(MAX_UNITS) {
+    let wanted = jobs.min(MAX_UNITS);
+    if !release && !units.is_empty() && units.len() < wanted {
+        let mut all = Unit {
+            level: units[0].level,
+            sources: Vec::new(),
+            parts: Vec::new(),
+        };
+        for i in 0..units.len() {
+            all.append(&mut units[i]);
+        }
+        while all.parts.last() == Some(&all.sources.len()) {
+            all.parts.pop();
+        }
+        let count = all.parts.len() + 1;
+        if count >= wanted {
+            units.clear();
+            for k in (1..=wanted).rev() {
+                // The parts after the first `count * (k - 1) / wanted` go
+                // to the last unit still to make.
+                let first = count * (k - 1) / wanted;
+                let from = if first == 0 { 0 } else { all.parts[first - 1] };
+                let sources = all.sources.split_off(from);
+                units.insert(
+                    0,
+                    Unit {
+                        level: all.level,
+                        sources,
+                        parts: Vec::new(),
+                    },
+                );
+            }
+        } else {
+            units = vec![all];
+        }
+    }
+    while units.len() < wanted {
         let mut big = 0;
         for u in 1..units.len() {
-            if units[u].sources.len() > units[big].sources.len() {
+            if units[u].pieces() > units[big].pieces() {
                 big = u;
             }
         }
-        if units[big].sources.len() < 2 {
+        let pieces = units[big].pieces();
+        if pieces < 2 {
             break;
         }
-        let half = units[big].sources.len() / 2;
-        let rest = units[big].sources.split_off(half);
-        units.push(Unit {
-            level: units[big].level,
-            sources: rest,
-        });
+        let unit = &mut units[big];
+        let (cut, rest_parts) = if unit.parts.is_empty() {
+            (unit.sources.len() / 2, Vec::new())
+        } else {
+            let middle = pieces / 2;
+            let cut = unit.parts[middle - 1];
+            let mut rest = Vec::new();
+            for i in middle..unit.parts.len() {
+                rest.push(unit.parts[i] - cut);
+            }
+            unit.parts.truncate(middle - 1);
+            (cut, rest)
+        };
+        let rest = unit.sources.split_off(cut);
+        let level = unit.level;
+        units.insert(
+            big + 1,
+            Unit {
+                level,
+                sources: rest,
+                parts: rest_parts,
+            },
+        );
     }
 
     let mut objects: Vec<String> = Vec::new();

@@ -198,12 +198,50 @@ else
   failed "MSVC release: the script failed"; cat "$work/msvc_release.out"
 fi
 
+# More jobs than units: every source in exactly one unit, in the list's
+# order, with platform.cpp last in its unit. A debug build deals the parts
+# out afresh (at three jobs, `hot` with its part boundary intact and the
+# boundary of `cold` moved); a release build keeps its levels apart and cuts
+# the unit of the most parts.
+listed=$(grep -Ev '^[[:space:]]*(#|$)' core-sources.txt | tr '\n' ' ')
+while IFS='|' read -r profile jobs units first_of_unit1 level_of_unit0; do
+  name="parts_${profile}_j$jobs"
+  if ! run_script "$name" PROFILE="$profile" NUM_JOBS="$jobs" CARGO_CFG_TARGET_OS=linux CARGO_CFG_TARGET_ENV=gnu; then
+    failed "$name: the script failed"; cat "$work/$name.out"; continue
+  fi
+  made=$(ls "$work/out_$name"/unit*.cpp | wc -l)
+  all=$(cat $(ls "$work/out_$name"/unit*.cpp | sort -V) | sed -n 's/^#include "\(.*\)"$/\1 /p' | tr -d '\n')
+  last_of=$(for unit in "$work/out_$name"/unit*.cpp; do tail -n 1 "$unit"; done)
+  got_first=$(sed -n '2s/^#include "\(.*\)"$/\1/p' "$work/out_$name/unit1.cpp")
+  got_level=$(compiles "$name" | grep "unit0\.cpp" | grep -oE ' -O[0-9g]' | tr -d ' ')
+  if [ "$made" -ne "$units" ]; then
+    failed "$name: $made units, not $units"
+  elif [ "$all" != "$listed" ]; then
+    failed "$name: the units do not hold the list in order"; echo "got:  $all"; echo "list: $listed"
+  elif ! echo "$last_of" | grep -q platform/platform.cpp; then
+    failed "$name: platform.cpp is not last in its unit"; echo "$last_of"
+  elif [ "$got_first" != "$first_of_unit1" ] || [ "$got_level" != "$level_of_unit0" ]; then
+    failed "$name: unit1 starts at $got_first (not $first_of_unit1), unit0 at $got_level (not $level_of_unit0)"
+  else
+    echo "ok: $profile at -j$jobs: $units units, each source once, cut along the parts"
+  fi
+done <<'EOF'
+debug|1|2|toolkit/src/parse/generics.cpp|-Og
+debug|2|2|toolkit/src/parse/generics.cpp|-Og
+debug|3|3|toolkit/src/error/error.cpp|-Og
+debug|4|4|tokens/render.cpp|-Og
+debug|16|4|tokens/render.cpp|-Og
+release|2|2|toolkit/src/error/error.cpp|-O2
+release|3|3|toolkit/src/error/error.cpp|-O2
+release|4|4|tokens/render.cpp|-O2
+EOF
+
 # macOS: Apple's clang as c++, the deployment target asked for, libc++ from
 # the system, `ar`, no ELF-only flags.
 if run_script macos CARGO_CFG_TARGET_OS=macos CARGO_CFG_TARGET_VENDOR=apple MACOSX_DEPLOYMENT_TARGET=11.0; then
   compiles macos >"$work/compiles"
   all_match macos "a unit without the flags of Apple's clang" "$work/compiles" \
-    '^c\+\+ -std=c\+\+20 -fvisibility=hidden -ffunction-sections -fdata-sections -fPIC -mmacosx-version-min=11\.0 -I.* -Og -c .*unit[0-9]+\.cpp -o .*unit[0-9]+\.o$' &&
+    '^c\+\+ -std=c\+\+20 -pipe -fvisibility=hidden -ffunction-sections -fdata-sections -fPIC -mmacosx-version-min=11\.0 -I.* -Og -c .*unit[0-9]+\.cpp -o .*unit[0-9]+\.o$' &&
     expect macos "no archive by ar" "$work/macos.log" '^ar crs .*/libwexel_core\.a ' &&
     expect macos "libc++ is not linked from the system" "$work/macos.out" '^cargo:rustc-link-lib=dylib=c\+\+$' &&
     refuse macos "a static C++ runtime, libstdc++ or -z defs" "$work/macos.out" 'static=c\+\+|stdc\+\+|-z,defs' &&

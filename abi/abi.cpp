@@ -409,8 +409,9 @@ void append_text(const PreOrder& order, uint32_t first, uint32_t end, String& ou
 
 // One pass over the pre-order nodes. A group's record gets its length once
 // its contents are written. A run becomes a text record when it holds two
-// trees or more, or one group.
-void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs) {
+// trees or more, or one group, and at least `min_run_trees` trees at every
+// depth.
+void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs, size_t min_run_trees) {
   const PreOrder order = pre_order(root, text_runs);
   const PreOrder::Node* nodes = order.nodes.data();
   const uint32_t n = to_u32(order.nodes.size());
@@ -437,7 +438,7 @@ void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_run
         end = k + 1 + nodes[k].descendants;
         ++count;
       }
-      if (count >= 2 || nodes[i].tree->is_group()) {
+      if ((count >= 2 || nodes[i].tree->is_group()) && end - i >= min_run_trees) {
         const size_t start = out.text.size();
         // Runs are written tokens apart but after a joint punct, as the
         // renderer writes them.
@@ -512,7 +513,7 @@ void wexel_output_free(WexelOutput* output) {
 int32_t wexel_derive(uint32_t kind, const WexelInput* input, WexelOutput* output) {
   return wexel::guarded(output, [&](wexel::Storage& storage, WexelOutput&) {
     wexel::TokenStream result = wexel::derive_of_kind(kind, wexel::records_to_stream(input));
-    wexel::stream_to_records(result, storage, /*text_runs=*/true);
+    wexel::stream_to_records(result, storage, /*text_runs=*/true, wexel::kDeriveMinRunTrees);
     return int32_t{WEXEL_STATUS_OK};
   });
 }

@@ -26,8 +26,14 @@ TokenStream records_to_stream(const WexelInput* input);
 
 // Trees to pre-order records, appended to `out`. With `text_runs`, each run
 // of consecutive call-site trees whose source text lexes back into exactly
-// those trees may become one WEXEL_TOKEN_TEXT record holding that text.
-void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs);
+// those trees may become one WEXEL_TOKEN_TEXT record holding that text, if
+// it holds at least `min_run_trees` trees at every depth.
+void stream_to_records(const TokenStream& root, TokenRecords& out, bool text_runs, size_t min_run_trees = 1);
+
+// The shortest run a derive's output sends as text. The compiler lexes a text
+// for a fixed cost per call, about that of building three tokens one by one,
+// plus about half a token's cost per token; a short run is cheaper as records.
+constexpr size_t kDeriveMinRunTrees = 6;
 
 // What an entry's output points into; owned through WexelOutput::storage.
 struct EntryStorage : TokenRecords {

@@ -393,6 +393,34 @@ TEST(Abi, TextRunsLexBackIntoTheTreesTheyReplace) {
   EXPECT_EQ(records.tokens[0].span, 7u | WEXEL_SPAN_LOCATED);
 }
 
+TEST(Abi, RunsShorterThanTheMinimumStayRecords) {
+  struct Case {
+    const char* text;
+    size_t min_run_trees;
+    const char* kinds;
+  };
+  const Case cases[] = {
+      {"a b", 2, "T"},
+      {"a b", 3, "II"},
+      {"a , b", 3, "T"},
+      {"( x )", 2, "T"},
+      {"( x )", 3, "GI"},
+      // Trees at every depth count: a group and the two inside it.
+      {"( x y )", 3, "T"},
+      {"a b ( x y ) c", 6, "T"},
+      {"a b ( x y ) c", 7, "IIGIII"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " with at least " + std::to_string(c.min_run_trees));
+    TokenStream stream = *lex(c.text);
+    TokenRecords plain, runs;
+    stream_to_records(stream, plain, false);
+    stream_to_records(stream, runs, true, c.min_run_trees);
+    EXPECT_EQ(describe(runs), describe(plain));
+    EXPECT_EQ(kinds(runs), c.kinds);
+  }
+}
+
 TEST(Abi, LexEntryHandsOutWhatTheLexerMakes) {
   const char* texts[] = {
       "",

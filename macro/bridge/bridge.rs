@@ -155,21 +155,32 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         end: usize,
         delimiter: Delimiter,
         span: Span,
+        /// Trees made since the last text record.
         trees: Vec<TokenTree>,
-        /// The group's contents before `trees`, when text records came.
-        parts: Vec<TokenStream>,
+        /// The group's contents before `trees`, once a text record came.
+        stream: Option<TokenStream>,
         /// The input group this one may be a copy of, while it still is.
         copy_of: Option<usize>,
     }
     impl Open {
+        /// Moves the pending trees to the end of `stream`: one call into the
+        /// compiler, which appends them in place.
+        fn flush(&mut self) {
+            if self.trees.is_empty() {
+                return;
+            }
+            let trees = std::mem::take(&mut self.trees);
+            match &mut self.stream {
+                Some(stream) => stream.extend(trees),
+                None => self.stream = Some(trees.into_iter().collect()),
+            }
+        }
         fn into_stream(mut self) -> TokenStream {
-            if self.parts.is_empty() {
+            if self.stream.is_none() {
                 return self.trees.into_iter().collect();
             }
-            if !self.trees.is_empty() {
-                self.parts.push(self.trees.into_iter().collect());
-            }
-            self.parts.into_iter().collect()
+            self.flush();
+            self.stream.unwrap_or_default()
         }
     }
     /// Closes `cur` into its parent, the innermost of `outer`.
@@ -202,7 +213,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         delimiter: Delimiter::None,
         span: Span::call_site(),
         trees: Vec::new(),
-        parts: Vec::new(),
+        stream: None,
         copy_of: None,
     };
     let mut outer: Vec<Open> = Vec::new();
@@ -295,7 +306,7 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
                     delimiter,
                     span,
                     trees: Vec::with_capacity(reserve),
-                    parts: Vec::new(),
+                    stream: None,
                     copy_of,
                 };
                 outer.push(std::mem::replace(&mut cur, group));
@@ -304,14 +315,18 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             abi::TOKEN_TEXT => {
                 let source = record_text(text, record)?;
-                let stream: TokenStream = source
-                    .parse()
-                    .map_err(|_| format!("the derive core returned text that does not lex: `{source}`"))?;
-                if !cur.trees.is_empty() {
-                    let trees = std::mem::take(&mut cur.trees);
-                    cur.parts.push(trees.into_iter().collect());
+                let lexed: TokenStream = match source.parse() {
+                    Ok(lexed) => lexed,
+                    Err(_) => return Err(format!("the derive core returned text that does not lex: `{source}`")),
+                };
+                // Appended in place: the compiler copies the trees of a
+                // stream it concatenates into a new one, but not of the
+                // stream it appends to.
+                cur.flush();
+                match &mut cur.stream {
+                    Some(stream) => stream.extend(std::iter::once(lexed)),
+                    None => cur.stream = Some(lexed),
                 }
-                cur.parts.push(stream);
                 i += 1;
                 continue;
             }

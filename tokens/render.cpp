@@ -18,7 +18,9 @@ enum class Role : uint8_t { Other, GenericOpen, GenericClose, PathStart, PathEnd
 // One step of a flattened stream: a token, or the start or end of a visible
 // group. Invisible groups contribute only their contents.
 struct Event {
-  enum class Kind : uint8_t { Token, Open, Close };
+  // `End` pads the events past the last one, so that the layout looks at
+  // neighbours without bounds checks: it is no token, opener or closer.
+  enum class Kind : uint8_t { Token, Open, Close, End };
   // What the layout asks of a token, worked out once when it is flattened,
   // so that the layout reads the events alone.
   enum Flag : uint8_t {
@@ -107,21 +109,24 @@ bool is_name(const Ident& id) {
   return true;
 }
 
-// Whether `text` is exactly `word`, compared byte by byte (no library call
-// for the few identifiers asked about).
-template <size_t N>
-bool is_word_text(const String& text, const char (&word)[N]) {
-  if (text.size() != N - 1) return false;
-  for (size_t k = 0; k + 1 < N; ++k) {
-    if (text[k] != word[k]) return false;
+// The layout flags of an identifier's text: whether it is `impl` or `for`,
+// `fn` or `pub`.
+WEXEL_ALWAYS_INLINE uint8_t keyword_flags(const String& text) {
+  const char* t = text.data();
+  switch (text.size()) {
+    case 2: return t[0] == 'f' && t[1] == 'n' ? Event::kFnOrPub : 0;
+    case 3:
+      if (t[0] == 'f' && t[1] == 'o' && t[2] == 'r') return Event::kImplOrFor;
+      return t[0] == 'p' && t[1] == 'u' && t[2] == 'b' ? Event::kFnOrPub : 0;
+    case 4: return t[0] == 'i' && t[1] == 'm' && t[2] == 'p' && t[3] == 'l' ? Event::kImplOrFor : 0;
+    default: return 0;
   }
-  return true;
 }
 
 // Appends an event, written in place field by field: an event built apart
 // and copied in would be read back whole right after its bytes were
 // written one by one, which stalls.
-Event& add_event(Vec<Event>& events, Event::Kind kind, Delimiter delimiter, const TokenTree* tree) {
+WEXEL_ALWAYS_INLINE Event& add_event(Vec<Event>& events, Event::Kind kind, Delimiter delimiter, const TokenTree* tree) {
   Event& e = events.emplace_back();
   e.kind = kind;
   e.delimiter = delimiter;
@@ -157,13 +162,9 @@ void flatten(const TokenStream& stream, Vec<Event>& events) {
       e.joint = p.spacing() == Spacing::Joint;
       e.flags = Event::kPunct;
     } else if (tree.is_ident()) {
-      const String& text = tree.as_ident().to_string();
-      uint8_t flags = Event::kIdent;
-      if (is_word_text(text, "impl") || is_word_text(text, "for")) flags |= Event::kImplOrFor;
-      if (is_word_text(text, "fn") || is_word_text(text, "pub")) flags |= Event::kFnOrPub;
       Event& e = add_event(events, Event::Kind::Token, Delimiter::None, &tree);
       e.name = is_name(tree.as_ident());
-      e.flags = flags;
+      e.flags = static_cast<uint8_t>(Event::kIdent | keyword_flags(tree.as_ident().to_string()));
     } else {
       const String& text = tree.as_literal().to_string();
       uint8_t flags = Event::kLiteral;
@@ -174,17 +175,21 @@ void flatten(const TokenStream& stream, Vec<Event>& events) {
   }
 }
 
+// How many `End` events follow the last one: the layout looks at most one
+// event past the one it decides on.
+constexpr size_t kEndPadding = 2;
+
 struct Layout {
-  Vec<Event>& events;
+  // The events, followed by kEndPadding `End` events; `n` without those.
+  Event* events;
+  size_t n;
 
   // The flags of a token; 0 past the end and for delimiters.
-  WEXEL_ALWAYS_INLINE uint8_t flags(size_t i) const { return i < events.size() ? events[i].flags : 0; }
-  WEXEL_ALWAYS_INLINE bool is_token(size_t i) const {
-    return i < events.size() && events[i].kind == Event::Kind::Token;
-  }
-  WEXEL_ALWAYS_INLINE bool is_name(size_t i) const { return i < events.size() && events[i].name; }
-  WEXEL_ALWAYS_INLINE bool is_char(size_t i, char ch) const { return i < events.size() && events[i].punct == ch; }
-  WEXEL_ALWAYS_INLINE bool is_joint(size_t i) const { return i < events.size() && events[i].joint; }
+  WEXEL_ALWAYS_INLINE uint8_t flags(size_t i) const { return events[i].flags; }
+  WEXEL_ALWAYS_INLINE bool is_token(size_t i) const { return events[i].kind == Event::Kind::Token; }
+  WEXEL_ALWAYS_INLINE bool is_name(size_t i) const { return events[i].name; }
+  WEXEL_ALWAYS_INLINE bool is_char(size_t i, char ch) const { return events[i].punct == ch; }
+  WEXEL_ALWAYS_INLINE bool is_joint(size_t i) const { return events[i].joint; }
   // A punct for spacing purposes: the `'` that starts a lifetime counts as
   // part of that lifetime, not as punctuation.
   WEXEL_ALWAYS_INLINE bool is_punct(size_t i) const {
@@ -196,17 +201,15 @@ struct Layout {
   // An identifier, literal or lifetime.
   WEXEL_ALWAYS_INLINE bool is_word(size_t i) const { return is_token(i) && !is_punct(i); }
   WEXEL_ALWAYS_INLINE bool is_open(size_t i, Delimiter d) const {
-    return i < events.size() && events[i].kind == Event::Kind::Open && events[i].delimiter == d;
+    return events[i].kind == Event::Kind::Open && events[i].delimiter == d;
   }
-  WEXEL_ALWAYS_INLINE bool is_open(size_t i) const { return i < events.size() && events[i].kind == Event::Kind::Open; }
-  WEXEL_ALWAYS_INLINE bool is_close(size_t i) const {
-    return i < events.size() && events[i].kind == Event::Kind::Close;
-  }
+  WEXEL_ALWAYS_INLINE bool is_open(size_t i) const { return events[i].kind == Event::Kind::Open; }
+  WEXEL_ALWAYS_INLINE bool is_close(size_t i) const { return events[i].kind == Event::Kind::Close; }
 
-  explicit Layout(Vec<Event>& e) : events(e) {
+  Layout(Event* e, size_t count) : events(e), n(count) {
     // Angle brackets are matched within each group.
     Vec<int> depth{0};
-    for (size_t i = 0; i < events.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       if (is_open(i)) {
         depth.push_back(0);
         continue;
@@ -303,24 +306,13 @@ struct Layout {
   }
 };
 
-const char* open_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return "(";
-    case Delimiter::Brace: return "{";
-    case Delimiter::Bracket: return "[";
-    case Delimiter::None: return "";
-  }
-  return "";
+// The delimiters of a visible group (events are made for those only).
+WEXEL_ALWAYS_INLINE char open_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Brace ? '{' : '[';
 }
 
-const char* close_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return ")";
-    case Delimiter::Brace: return "}";
-    case Delimiter::Bracket: return "]";
-    case Delimiter::None: return "";
-  }
-  return "";
+WEXEL_ALWAYS_INLINE char close_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']';
 }
 
 // `text` as a double-quoted Rust string.
@@ -390,17 +382,20 @@ String to_source(const TokenStream& stream) {
   Vec<Event> events;
   events.reserve(1024);
   flatten(stream, events);
-  Layout layout(events);
+  const size_t n = events.size();
+  for (size_t k = 0; k < kEndPadding; ++k) events.emplace_back().kind = Event::Kind::End;
+  Layout layout(events.data(), n);
   String out;
-  out.reserve(events.size() * 6);
+  out.reserve(n * 6);
   // A leading space keeps `#!=` and the like tokens.
-  auto tree_at = [&](size_t i) { return i < events.size() ? events[i].tree : nullptr; };
+  auto tree_at = [&](size_t i) { return i < n ? events[i].tree : nullptr; };
   if (starts_as_shebang(tree_at(0), tree_at(1), tree_at(2))) out.push_back(' ');
-  for (size_t i = 0; i < events.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const Event& e = events[i];
     switch (e.kind) {
-      case Event::Kind::Open: out += open_text(e.delimiter); break;
-      case Event::Kind::Close: out += close_text(e.delimiter); break;
+      case Event::Kind::Open: out.push_back(open_char(e.delimiter)); break;
+      case Event::Kind::Close: out.push_back(close_char(e.delimiter)); break;
+      case Event::Kind::End: break;
       case Event::Kind::Token:
         if (e.flags & Event::kPunct) {
           out.push_back(e.punct);
@@ -411,7 +406,7 @@ String to_source(const TokenStream& stream) {
         }
         break;
     }
-    if (i + 1 < events.size() && layout.space_between(i)) out.push_back(' ');
+    if (i + 1 < n && layout.space_between(i)) out.push_back(' ');
   }
   return out;
 }

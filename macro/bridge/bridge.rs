@@ -219,7 +219,8 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
     let mut outer: Vec<Open> = Vec::new();
     // The span of the last located record: located tokens come in runs
     // at one input token, and each lookup is a call into the compiler.
-    let mut located: (u32, Span) = (0, Span::call_site());
+    let call_site = Span::call_site();
+    let mut located: (u32, Span) = (0, call_site);
     let mut i = 0;
     while i < n {
         while cur.end == i && !outer.is_empty() {
@@ -263,12 +264,12 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
         }
         let span = if span_index == 0 {
-            Span::call_site()
+            call_site
         } else if span_index & abi::SPAN_LOCATED == 0 {
             // A token handed back from the input keeps its own span; a
             // group needs the span in case it turns out changed.
             if source != usize::MAX && record.kind != abi::TOKEN_GROUP {
-                Span::call_site()
+                call_site
             } else {
                 input.span(span_index)
             }
@@ -332,10 +333,17 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             _ if source != usize::MAX => input.trees[source].clone(),
             abi::TOKEN_IDENT => {
-                let name = record_text(text, record)?;
-                let ident = match name.strip_prefix("r#") {
-                    Some(raw) => Ident::new_raw(raw, span),
-                    None => Ident::new(name, span),
+                // Read in place: at opt-level 0 every helper is a call.
+                let (start, len) = (record.text_offset as usize, record.text_len as usize);
+                let name = match text.get(start..start + len) {
+                    Some(name) => name,
+                    None => return Err(OUTSIDE_TEXT.to_string()),
+                };
+                let bytes = name.as_bytes();
+                let ident = if len > 2 && bytes[0] == b'r' && bytes[1] == b'#' {
+                    Ident::new_raw(&name[2..], span)
+                } else {
+                    Ident::new(name, span)
                 };
                 TokenTree::Ident(ident)
             }
@@ -372,11 +380,12 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
     Ok(cur.into_stream())
 }
 
+const OUTSIDE_TEXT: &str = "the derive core returned a text outside its buffer";
+
 fn record_text<'a>(text: &'a str, record: &WexelToken) -> Result<&'a str, String> {
     let start = record.text_offset as usize;
     let end = start + record.text_len as usize;
-    text.get(start..end)
-        .ok_or_else(|| "the derive core returned a text outside its buffer".to_string())
+    text.get(start..end).ok_or_else(|| OUTSIDE_TEXT.to_string())
 }
 
 /// The result of one call into the core; released on drop.

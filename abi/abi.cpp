@@ -13,6 +13,7 @@
 
 #include "abi/abi_records.h"
 #include "base/abort.h"
+#include "base/inline.h"
 #include "src/lib.h"
 #include "tokens/lexer.h"
 #include "tokens/render.h"
@@ -194,20 +195,20 @@ namespace {
 
 [[noreturn, gnu::noinline]] void too_large() { internal_abort("derive output too large for the token records"); }
 
-inline uint32_t to_u32(size_t n) {
+WEXEL_ALWAYS_INLINE uint32_t to_u32(size_t n) {
   if (n > UINT32_MAX) too_large();
   return static_cast<uint32_t>(n);
 }
 
 // A new zeroed record at the end of `out`, filled in place.
-inline WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
+WEXEL_ALWAYS_INLINE WexelToken& new_record(TokenRecords& out, uint8_t kind, Span span) {
   WexelToken& record = out.tokens.emplace_back();
   record.kind = kind;
   record.span = span.id;
   return record;
 }
 
-inline void push_text_record(TokenRecords& out, uint8_t kind, Span span, const String& text) {
+WEXEL_ALWAYS_INLINE void push_text_record(TokenRecords& out, uint8_t kind, Span span, const String& text) {
   WexelToken& record = new_record(out, kind, span);
   record.text_offset = static_cast<uint32_t>(out.text.size());
   record.text_len = static_cast<uint32_t>(text.size());

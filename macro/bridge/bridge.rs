@@ -72,11 +72,15 @@ impl Flattened {
     }
 }
 
+/// Room reserved ahead for the records of an input, which holds a type
+/// definition: most fit, so that the vectors do not grow record by record.
+const RESERVED_RECORDS: usize = 128;
+
 pub fn flatten(stream: TokenStream) -> Flattened {
     let mut flat = Flattened {
-        tokens: Vec::new(),
-        text: String::new(),
-        trees: Vec::new(),
+        tokens: Vec::with_capacity(RESERVED_RECORDS),
+        text: String::with_capacity(4 * RESERVED_RECORDS),
+        trees: Vec::with_capacity(RESERVED_RECORDS),
     };
     // Each open group: its trees still to visit and the index of its record.
     let mut open: Vec<(proc_macro::token_stream::IntoIter, Option<usize>)> = vec![(stream.into_iter(), None)];

@@ -221,10 +221,13 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         copy_of: None,
     };
     let mut outer: Vec<Open> = Vec::new();
-    // The span of the last located record: located tokens come in runs
-    // at one input token, and each lookup is a call into the compiler.
+    // The span of the last located record, and each one made so far by its
+    // input token: located tokens come in runs at one input token, the
+    // same input token's runs recur (a field in each impl and in each
+    // struct expression), and making one is a call into the compiler.
     let call_site = Span::call_site();
     let mut located: (u32, Span) = (0, call_site);
+    let mut located_at: Vec<Option<Span>> = Vec::new();
     let mut i = 0;
     while i < n {
         while cur.end == i && !outer.is_empty() {
@@ -279,7 +282,21 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
         } else {
             if located.0 != span_index {
-                located = (span_index, input.span(span_index));
+                let k = (span_index & !abi::SPAN_LOCATED) as usize;
+                if located_at.is_empty() {
+                    located_at.resize(in_tokens.len() + 1, None);
+                }
+                let span = match located_at.get(k) {
+                    Some(Some(span)) => *span,
+                    _ => {
+                        let span = input.span(span_index);
+                        if k < located_at.len() {
+                            located_at[k] = Some(span);
+                        }
+                        span
+                    }
+                };
+                located = (span_index, span);
             }
             located.1
         };
@@ -367,9 +384,12 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
             }
             abi::TOKEN_LITERAL => {
                 let source = record_text(text, record)?;
-                let mut literal: Literal = source
-                    .parse()
-                    .map_err(|_| format!("the derive core returned an invalid literal `{source}`"))?;
+                let mut literal = match small_integer(source) {
+                    Some(literal) => literal,
+                    None => source
+                        .parse()
+                        .map_err(|_| format!("the derive core returned an invalid literal `{source}`"))?,
+                };
                 literal.set_span(span);
                 TokenTree::Literal(literal)
             }
@@ -382,6 +402,33 @@ pub fn rebuild(tokens: &[WexelToken], text: &str, input: &Flattened, reuse_input
         close(&mut cur, &mut outer, input);
     }
     Ok(cur.into_stream())
+}
+
+/// The literal of a text `N` or `Nu32` (N a `u32` written without leading
+/// zeros), the integers derives write most (tuple field positions, variant
+/// indices): made without a call into the compiler, and the same literal
+/// that parsing the text gives.
+fn small_integer(text: &str) -> Option<Literal> {
+    let (digits, suffixed) = match text.strip_suffix("u32") {
+        Some(digits) => (digits, true),
+        None => (text, false),
+    };
+    let bytes = digits.as_bytes();
+    if bytes.is_empty() || bytes.len() > 9 || (bytes[0] == b'0' && bytes.len() > 1) {
+        return None;
+    }
+    let mut n: u32 = 0;
+    for &b in bytes {
+        if !b.is_ascii_digit() {
+            return None;
+        }
+        n = n * 10 + u32::from(b - b'0');
+    }
+    Some(if suffixed {
+        Literal::u32_suffixed(n)
+    } else {
+        Literal::u32_unsuffixed(n)
+    })
 }
 
 const OUTSIDE_TEXT: &str = "the derive core returned a text outside its buffer";

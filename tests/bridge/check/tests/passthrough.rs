@@ -69,6 +69,15 @@ fn literals() -> Literals {
     )
 }
 
+/// Integers written plainly or with `u32` are made without the compiler's
+/// parser; the others here (digit separators, ten digits, a leading zero,
+/// another base or suffix) are parsed.
+#[passthrough_item]
+#[allow(clippy::zero_prefixed_literal, clippy::unusual_byte_groupings)]
+fn integers() -> (u32, u32, u32, u32, u32, u64, u32, u32, u8) {
+    (0, 7, 0u32, 999_999_999, 123456789u32, 4294967295, 007, 0x10, 9u8)
+}
+
 // An item made by macro_rules!: its fragments (the attributes, the type,
 // the expression) reach the attribute macro as invisible groups.
 macro_rules! make_item {
@@ -117,6 +126,7 @@ fn items_compile_and_behave_as_written() {
     assert_eq!(l.9, (1, -2, 255, 15, 10, 1000));
     assert_eq!(l.10, (1.5, 0.0025, 1e10, core::f64::consts::PI));
     assert!(l.11);
+    assert_eq!(integers(), (0, 7, 0, 999_999_999, 123_456_789, 4_294_967_295, 7, 16, 9));
 }
 
 // An `$e:expr` reaches a proc macro as an invisible group, and the core

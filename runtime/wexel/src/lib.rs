@@ -271,6 +271,7 @@ pub mod config;
 pub mod de;
 pub mod enc;
 pub mod error;
+mod first_guess;
 mod impls;
 mod int;
 #[cfg(feature = "std")]
@@ -301,9 +302,13 @@ use enc::{SizeEncoder, SliceEncoder, VecEncoder};
 use error::{DecodeError, EncodeError};
 
 /// Encodes `value` into a new `Vec<u8>`. The vector starts with room for
-/// most messages (128 bytes, or the value's size in memory if larger) and
-/// grows by doubling; [`encoded_size`] tells the exact length, for a
-/// buffer reused with [`encode_into_vec`] or [`encode_into_slice`].
+/// the size the last value of the same type took, rounded up to a power of
+/// two (the first time, the value's size in memory; at least 128 bytes, at
+/// most 64 KiB), so that a stream of similar messages allocates each vector
+/// once; past it, the vector grows by doubling. A vector more than four
+/// times as long as its value (after a much larger value of the type) is
+/// shrunk to fit. [`encoded_size`] tells the exact length, for a buffer
+/// reused with [`encode_into_vec`] or [`encode_into_slice`].
 ///
 /// ```
 /// assert_eq!(wexel::encode_to_vec(&(1u8, 'a', 300u16)).unwrap(), [1, 0x61, 0xf0, 60]);
@@ -311,11 +316,6 @@ use error::{DecodeError, EncodeError};
 pub fn encode_to_vec<T: Encode + ?Sized>(value: &T) -> Result<Vec<u8>, EncodeError> {
     encode_to_vec_with_config(value, DefaultConfig::default())
 }
-
-/// The least capacity [`encode_to_vec`] allocates: most messages fit.
-const INITIAL_CAPACITY: usize = 128;
-/// The most capacity [`encode_to_vec`] allocates before it knows the size.
-const MAX_INITIAL_CAPACITY: usize = 1 << 16;
 
 /// [`encode_to_vec`] in the configuration `C`.
 ///
@@ -328,12 +328,10 @@ pub fn encode_to_vec_with_config<T: Encode + ?Sized, C: ConfigType>(
     value: &T,
     config: C,
 ) -> Result<Vec<u8>, EncodeError> {
-    // A first guess, as a size pass would cost more than it saves on most
-    // values; the vector grows by doubling past it.
-    let guess = core::mem::size_of_val(value).clamp(INITIAL_CAPACITY, MAX_INITIAL_CAPACITY);
-    let mut encoder = VecEncoder::with_config(Vec::with_capacity(guess), config);
+    let guess = first_guess::Guess::of::<T, C>(value);
+    let mut encoder = VecEncoder::with_config(Vec::with_capacity(guess.capacity()), config);
     value.encode(&mut encoder)?;
-    Ok(encoder.into_bytes())
+    Ok(guess.settle(encoder.into_bytes()))
 }
 
 /// Encodes `value` at the end of `output` and returns the number of bytes

@@ -2,13 +2,15 @@
 //! size the last value of the same type and configuration took, rounded up
 //! to a power of two. A program that encodes one kind of message after
 //! another then allocates each vector once, at about its size, instead of
-//! growing it from a fixed start; a size pass would cost more than the
-//! growth it saves.
+//! growing it from a fixed start by doubling; a size pass would cost more
+//! than the growth it saves.
 //!
 //! The sizes live in a small table shared by all threads, one slot per
 //! type (types whose keys collide share a slot, which costs only a worse
-//! guess). A slot is written only when its size class changes, so threads
-//! that encode messages of steady sizes only read it.
+//! guess). A slot is written only when an encoding outgrew its guess or
+//! used less than a quarter of it, so threads that encode messages of
+//! steady sizes only read it; and a vector of the least capacity, where
+//! most small messages end, is not looked at again.
 
 use alloc::vec::Vec;
 #[cfg(target_has_atomic = "8")]
@@ -28,75 +30,82 @@ const SLOTS: usize = 64;
 #[cfg(target_has_atomic = "8")]
 static CLASSES: [AtomicU8; SLOTS] = [const { AtomicU8::new(0) }; SLOTS];
 
-/// The guess for one encoding: the slot of its type and the capacity it
-/// starts with.
-pub(crate) struct Guess {
+/// The slot of one type in one configuration in the table of sizes.
+#[derive(Clone, Copy)]
+pub(crate) struct Slot {
     #[cfg(target_has_atomic = "8")]
-    slot: &'static AtomicU8,
-    capacity: usize,
+    class: &'static AtomicU8,
 }
 
-impl Guess {
-    /// The guess for `value`, of type `T`, in the configuration `C`: the
-    /// size class of the last value of the type, or before the first, the
-    /// value's size in memory between the least and the most capacity.
-    #[inline]
-    pub(crate) fn of<T: ?Sized, C>(value: &T) -> Self {
-        let first = core::mem::size_of_val(value).clamp(MIN_CAPACITY, MAX_CAPACITY);
+impl Slot {
+    /// The slot of the values of type `T` in the configuration `C`.
+    #[inline(always)]
+    pub(crate) fn of<T: ?Sized, C>() -> Self {
         #[cfg(target_has_atomic = "8")]
         {
             // The address of the type's name tells types apart without a
             // `'static` bound; names are at least a few bytes apart.
             let key = core::any::type_name::<(*const T, C)>().as_ptr() as usize;
-            let slot = &CLASSES[(key >> 3) % SLOTS];
-            let class = slot.load(Ordering::Relaxed);
             Self {
-                slot,
-                capacity: if class == 0 { first } else { remembered(class) },
+                class: &CLASSES[(key >> 3) % SLOTS],
             }
         }
         #[cfg(not(target_has_atomic = "8"))]
-        Self { capacity: first }
+        Self {}
     }
 
-    /// The capacity to start with.
+    /// The capacity to start with: the size class of the last value of the
+    /// slot's types, or before the first, `first` between the least and the
+    /// most capacity.
     #[inline]
-    pub(crate) fn capacity(&self) -> usize {
-        self.capacity
+    fn capacity(self, first: usize) -> usize {
+        #[cfg(target_has_atomic = "8")]
+        {
+            let class = self.class.load(Ordering::Relaxed);
+            if class != 0 {
+                return 1 << class;
+            }
+        }
+        first.clamp(MIN_CAPACITY, MAX_CAPACITY)
     }
 
-    /// Returns `bytes`, the encoding, after noting its size for the next
-    /// guess when it was not close to this one: when the vector grew, or
-    /// when the guess was more than four times the size (after a much
-    /// larger value of the type), in which case the vector is shrunk to fit.
-    #[inline]
-    pub(crate) fn settle(self, mut bytes: Vec<u8>) -> Vec<u8> {
+    /// An empty vector with the capacity to start encoding a value of the
+    /// slot's types with; `first` (the value's size in memory) is the guess
+    /// before the first value.
+    #[inline(never)]
+    pub(crate) fn start(self, first: usize) -> Vec<u8> {
+        Vec::with_capacity(self.capacity(first))
+    }
+
+    /// Returns `bytes`, the encoding that started with [`start`](Self::start)
+    /// (with the same `first`), after noting its size for the next guess
+    /// when it was not close to the guess: when the vector grew, or when it
+    /// is more than four times as long as its value (after a much larger
+    /// value of the type), in which case it is shrunk to fit. A vector of
+    /// the least capacity is neither.
+    #[inline(always)]
+    pub(crate) fn settle(self, first: usize, bytes: Vec<u8>) -> Vec<u8> {
+        if bytes.capacity() > MIN_CAPACITY {
+            self.settle_large(first, bytes)
+        } else {
+            bytes
+        }
+    }
+
+    /// [`settle`](Self::settle) of a vector above the least capacity.
+    #[inline(never)]
+    fn settle_large(self, first: usize, mut bytes: Vec<u8>) -> Vec<u8> {
         let len = bytes.len();
-        if len > self.capacity || (self.capacity > MIN_CAPACITY && self.capacity / 4 > len) {
+        let grew = bytes.capacity() != self.capacity(first);
+        if grew || bytes.capacity() / 4 > len {
             #[cfg(target_has_atomic = "8")]
-            self.slot.store(class_of(len), Ordering::Relaxed);
+            self.class.store(class_of(len), Ordering::Relaxed);
             if bytes.capacity() / 4 > len {
-                shrink(&mut bytes);
+                bytes.shrink_to_fit();
             }
         }
         bytes
     }
-}
-
-/// The capacity of the size class `class`. Out of line, so that choosing
-/// between it and the first guess is a branch: a type whose values fit the
-/// first guess then allocates without waiting for the table.
-#[cfg(target_has_atomic = "8")]
-#[inline(never)]
-fn remembered(class: u8) -> usize {
-    1 << class
-}
-
-/// Gives back a vector's unused capacity: out of line, as it is rare.
-#[cold]
-#[inline(never)]
-fn shrink(bytes: &mut Vec<u8>) {
-    bytes.shrink_to_fit();
 }
 
 /// The size class of `len` bytes: the base-2 logarithm of the least power

@@ -305,9 +305,9 @@ use error::{DecodeError, EncodeError};
 /// the size the last value of the same type took, rounded up to a power of
 /// two (the first time, the value's size in memory; at least 128 bytes, at
 /// most 64 KiB), so that a stream of similar messages allocates each vector
-/// once; past it, the vector grows by doubling. A vector more than four
-/// times as long as its value (after a much larger value of the type) is
-/// shrunk to fit. [`encoded_size`] tells the exact length, for a buffer
+/// once; past it, the vector grows by doubling. A vector whose capacity is
+/// more than four times its length (after a much larger value of the type)
+/// is shrunk to fit. [`encoded_size`] tells the exact length, for a buffer
 /// reused with [`encode_into_vec`] or [`encode_into_slice`].
 ///
 /// ```
@@ -328,10 +328,11 @@ pub fn encode_to_vec_with_config<T: Encode + ?Sized, C: ConfigType>(
     value: &T,
     config: C,
 ) -> Result<Vec<u8>, EncodeError> {
-    let guess = first_guess::Guess::of::<T, C>(value);
-    let mut encoder = VecEncoder::with_config(Vec::with_capacity(guess.capacity()), config);
+    let slot = first_guess::Slot::of::<T, C>();
+    let first = core::mem::size_of_val(value);
+    let mut encoder = VecEncoder::with_config(slot.start(first), config);
     value.encode(&mut encoder)?;
-    Ok(guess.settle(encoder.into_bytes()))
+    Ok(slot.settle(first, encoder.into_bytes()))
 }
 
 /// Encodes `value` at the end of `output` and returns the number of bytes

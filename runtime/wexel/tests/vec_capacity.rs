@@ -32,7 +32,10 @@ fn sizes_that_rise_and_fall_give_the_same_bytes_in_a_vector_not_far_larger() {
         let mut appended = Vec::new();
         wexel::encode_into_vec_with_config(&value, &mut appended, FixedWidth).unwrap();
         assert_eq!(fixed, appended, "{len} elements, fixed width");
-        assert!(fixed.capacity() <= capacity_bound(fixed.len()), "{len} elements, fixed width");
+        assert!(
+            fixed.capacity() <= capacity_bound(fixed.len()),
+            "{len} elements, fixed width"
+        );
     }
 }
 
@@ -42,7 +45,11 @@ fn a_value_far_smaller_in_bytes_than_in_memory_is_not_handed_out_in_its_memory_s
     let value = [0u128; 4096];
     let bytes = wexel::encode_to_vec_with_config(&value, Standard).unwrap();
     assert_eq!(bytes, vec![0; 4096]);
-    assert!(bytes.capacity() <= capacity_bound(bytes.len()), "capacity {}", bytes.capacity());
+    assert!(
+        bytes.capacity() <= capacity_bound(bytes.len()),
+        "capacity {}",
+        bytes.capacity()
+    );
 }
 
 #[test]

@@ -70,46 +70,12 @@ const INSTALL_MSVC: &str =
 const INSTALL_APPLE: &str = " or install the Xcode Command Line Tools 14.3 or later (xcode-select --install)";
 const INSTALL_MINGW: &str = " or install a mingw-w64 g++ 10 or later (MSYS2: pacman -S mingw-w64-x86_64-gcc)";
 
-struct Unit {
+/// A part of the list: where it starts among the sources, the level of
+/// the unit it belongs to, and whether it starts that unit.
+struct Part {
+    start: usize,
     level: &'static str,
-    sources: Vec<String>,
-    // Where each part after the first starts in `sources`.
-    parts: Vec<usize>,
-}
-
-impl Unit {
-    /// Ends the current part: the next source starts another.
-    fn end_part(&mut self) {
-        let at = self.sources.len();
-        if at != 0 && self.parts.last() != Some(&at) {
-            self.parts.push(at);
-        }
-    }
-
-    /// Moves the sources and parts of `other` to the end of this unit, as
-    /// parts of their own.
-    fn append(&mut self, other: &mut Unit) {
-        if other.sources.is_empty() {
-            return;
-        }
-        self.end_part();
-        let offset = self.sources.len();
-        for i in 0..other.parts.len() {
-            self.parts.push(offset + other.parts[i]);
-        }
-        other.parts.clear();
-        self.sources.append(&mut other.sources);
-        self.end_part();
-    }
-
-    /// What a cut divides: the parts, or the sources of a unit without parts.
-    fn pieces(&self) -> usize {
-        if self.parts.is_empty() {
-            self.sources.len()
-        } else {
-            self.parts.len() + 1
-        }
-    }
+    opens: bool,
 }
 
 /// The compiler and the arguments every run of it starts with.
@@ -260,80 +226,81 @@ fn main() {
         Ok(text) => text,
         Err(e) => fail_io(&cat(&["cannot read ", &list_name, ": "]), &e),
     };
-    // A unit is added at its `# unit` line and dropped again if no source
-    // follows it. The `settings` group is not a unit of its own: it joins
-    // the unit before it in a debug build and the one after it in a release
-    // build (waiting in `deferred` until then). A `# part` line, like each
-    // `# unit` line, ends a part: where a unit may be cut when more jobs
-    // than units are given.
-    let mut units: Vec<Unit> = Vec::new();
-    let mut deferred = Unit {
-        level: "-O1",
-        sources: Vec::new(),
-        parts: Vec::new(),
-    };
-    let mut deferring = false;
+    // The sources in the list's order, cut into parts: at each `# unit` and
+    // `# part` line. A unit is a run of parts, opened at its `# unit` line;
+    // a line that no source follows opens nothing. The `settings` group is
+    // not a unit of its own: it joins the unit before it in a debug build
+    // and the one after it in a release build (the level of `cold`).
+    let mut sources: Vec<String> = Vec::new();
+    let mut parts: Vec<Part> = Vec::new();
+    let mut after_settings = false;
     let mut dirs: Vec<String> = Vec::new();
     let mut start = 0;
     while start < text.len() {
         let end = line_end(&text, start);
         let line = trim(&text[start..end]);
         start = end + 1;
+        let mut part = Part {
+            start: sources.len(),
+            level: "-Og",
+            opens: false,
+        };
         if let Some(name) = line.strip_prefix("# unit ") {
             let name = trim(name);
-            deferring = name == "settings" && release;
-            if name == "settings" && !units.is_empty() {
-                if !deferring {
-                    units.last_mut().unwrap().end_part();
-                }
-                continue;
-            }
-            let level = match (name == "hot", release) {
+            part.level = match (name == "hot", release) {
                 (_, false) => "-Og",
                 (true, true) => "-O2",
                 (false, true) => "-O1",
             };
-            match units.last_mut() {
-                Some(unit) if unit.sources.is_empty() => unit.level = level,
-                _ => units.push(Unit {
-                    level,
-                    sources: Vec::new(),
-                    parts: Vec::new(),
-                }),
-            }
-            if !deferring {
-                units.last_mut().unwrap().append(&mut deferred);
-            }
+            part.opens = match (name == "settings", release) {
+                (true, false) => parts.is_empty(),
+                (false, true) => !after_settings,
+                _ => true,
+            };
+            after_settings = name == "settings";
         } else if line == "# part" {
-            match units.last_mut() {
-                Some(_) if deferring => deferred.end_part(),
-                Some(unit) => unit.end_part(),
-                None => {}
+            match parts.last() {
+                Some(last) => part.level = last.level,
+                None => continue,
             }
-        } else if !line.is_empty() && !line.starts_with("#") {
-            let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
-            let mut seen = false;
-            for known in &dirs {
-                seen |= *known == dir;
+        } else {
+            if !line.is_empty() && !line.starts_with("#") {
+                let dir = root.join(line).parent().unwrap().to_string_lossy().into_owned();
+                let mut seen = false;
+                for known in &dirs {
+                    seen |= *known == dir;
+                }
+                if !seen {
+                    // Cargo scans a directory recursively: this covers the headers too.
+                    emit(&mut rerun, "cargo:rerun-if-changed=", &dir);
+                    dirs.push(dir);
+                }
+                if parts.is_empty() {
+                    fail("a source before the first `# unit` line");
+                }
+                sources.push(line.to_string());
             }
-            if !seen {
-                // Cargo scans a directory recursively: this covers the headers too.
-                emit(&mut rerun, "cargo:rerun-if-changed=", &dir);
-                dirs.push(dir);
-            }
-            match units.last_mut() {
-                Some(_) if deferring => deferred.sources.push(line.to_string()),
-                Some(unit) => unit.sources.push(line.to_string()),
-                None => fail("a source before the first `# unit` line"),
+            continue;
+        }
+        // A part without sources gives way to the one after it, which then
+        // opens a unit if either did, at the level of the one that opened it.
+        if let Some(last) = parts.last() {
+            if last.start == part.start {
+                if !part.opens {
+                    part.level = last.level;
+                }
+                part.opens |= last.opens;
+                parts.pop();
             }
         }
+        parts.push(part);
     }
-    if let Some(unit) = units.last() {
-        if unit.sources.is_empty() {
-            units.pop();
+    if let Some(last) = parts.last() {
+        if last.start == sources.len() {
+            parts.pop();
         }
     }
-    // A test crate's own sources join the last unit.
+    // A test crate's own sources join the last part.
     let tests = Path::new(&manifest_dir).join(TEST_LIST);
     if let Ok(text) = fs::read_to_string(&tests) {
         emit(&mut rerun, "cargo:rerun-if-changed=", &tests.to_string_lossy());
@@ -348,100 +315,52 @@ fn main() {
                     "cargo:rerun-if-changed=",
                     &root.join(line).to_string_lossy(),
                 );
-                match units.last_mut() {
-                    Some(unit) => unit.sources.push(line.to_string()),
-                    None => fail("a test source without a unit of the core"),
+                if parts.is_empty() {
+                    fail("a test source without a unit of the core");
                 }
+                sources.push(line.to_string());
             }
-        }
-    }
-    // `settings` last in a release build: a unit at the level of `cold`.
-    if !deferred.sources.is_empty() {
-        units.push(deferred);
-    }
-    for unit in &mut units {
-        // A part ended by the last line of a unit is no cut.
-        while unit.parts.last() == Some(&unit.sources.len()) {
-            unit.parts.pop();
         }
     }
 
-    // More jobs than units: in a debug build every unit is at the same
-    // level, so the parts of all of them are dealt out afresh, as evenly as
-    // their number allows, into a unit per job. In a release build (or with
-    // too few parts) the unit of the most parts is cut at its middle one,
-    // until every job has one; a unit without parts counts each source as
-    // one. The units always run at once, but for one job.
+    // Each unit as the range of its parts. With more jobs than units, in a
+    // debug build, where every unit is at the same level, the parts are
+    // dealt out afresh, as evenly as their number allows, into a unit per
+    // job. Otherwise (a release build) the unit of the most parts is cut at
+    // its middle one, until every job has one. The units always run at
+    // once, but for one job.
     let jobs = parse_count(&var("NUM_JOBS"));
     let wanted = jobs.min(MAX_UNITS);
-    if !release && !units.is_empty() && units.len() < wanted {
-        let mut all = Unit {
-            level: units[0].level,
-            sources: Vec::new(),
-            parts: Vec::new(),
-        };
-        for i in 0..units.len() {
-            all.append(&mut units[i]);
-        }
-        while all.parts.last() == Some(&all.sources.len()) {
-            all.parts.pop();
-        }
-        let count = all.parts.len() + 1;
-        if count >= wanted {
-            units.clear();
-            for k in (1..=wanted).rev() {
-                // The parts after the first `count * (k - 1) / wanted` go
-                // to the last unit still to make.
-                let first = count * (k - 1) / wanted;
-                let from = if first == 0 { 0 } else { all.parts[first - 1] };
-                let sources = all.sources.split_off(from);
-                units.insert(
-                    0,
-                    Unit {
-                        level: all.level,
-                        sources,
-                        parts: Vec::new(),
-                    },
-                );
-            }
+    let mut units: Vec<[usize; 2]> = Vec::new();
+    for i in 0..parts.len() {
+        if parts[i].opens || units.is_empty() {
+            units.push([i, i + 1]);
         } else {
-            units = vec![all];
+            units.last_mut().unwrap()[1] = i + 1;
+        }
+    }
+    let count = parts.len();
+    if !release && units.len() < wanted {
+        units.clear();
+        let made = wanted.min(count);
+        for k in 0..made {
+            units.push([count * k / made, count * (k + 1) / made]);
         }
     }
     while units.len() < wanted {
         let mut big = 0;
         for u in 1..units.len() {
-            if units[u].pieces() > units[big].pieces() {
+            if units[u][1] - units[u][0] > units[big][1] - units[big][0] {
                 big = u;
             }
         }
-        let pieces = units[big].pieces();
-        if pieces < 2 {
+        let [first, end] = units[big];
+        if end - first < 2 {
             break;
         }
-        let unit = &mut units[big];
-        let (cut, rest_parts) = if unit.parts.is_empty() {
-            (unit.sources.len() / 2, Vec::new())
-        } else {
-            let middle = pieces / 2;
-            let cut = unit.parts[middle - 1];
-            let mut rest = Vec::new();
-            for i in middle..unit.parts.len() {
-                rest.push(unit.parts[i] - cut);
-            }
-            unit.parts.truncate(middle - 1);
-            (cut, rest)
-        };
-        let rest = unit.sources.split_off(cut);
-        let level = unit.level;
-        units.insert(
-            big + 1,
-            Unit {
-                level,
-                sources: rest,
-                parts: rest_parts,
-            },
-        );
+        let middle = first + (end - first) / 2;
+        units[big][1] = middle;
+        units.insert(big + 1, [middle, end]);
     }
 
     let mut objects: Vec<String> = Vec::new();
@@ -449,14 +368,20 @@ fn main() {
     // Each unit's command line, for `cargo build -vv` to show.
     let mut shown = String::new();
     for i in 0..units.len() {
-        let unit = &units[i];
+        let [first, end] = units[i];
+        let unit_level = parts[first].level;
+        let last = if end < parts.len() {
+            parts[end].start
+        } else {
+            sources.len()
+        };
         let name = cat(&["unit", &i.to_string()]);
         let source = out_dir.join(cat(&[&name, ".cpp"]));
         let source_name = source.to_string_lossy();
         let mut text = String::from("// Generated by the build script: one unity translation unit.\n");
         // Paths relative to the root, found through -I: the checkout's own
         // path may hold any character.
-        for member in &unit.sources {
+        for member in &sources[parts[first].start..last] {
             text.push_str("#include \"");
             text.push_str(member);
             text.push_str("\"\n");
@@ -470,8 +395,8 @@ fn main() {
             compiler.finish_unit(running.remove(0), &out_dir);
         }
         let level = if !compiler.msvc {
-            unit.level
-        } else if unit.level == "-O2" {
+            unit_level
+        } else if unit_level == "-O2" {
             "/O2"
         } else {
             "/O1"

@@ -35,6 +35,25 @@ pub use crate::std_types::BorrowDecodeCow;
 pub trait Decode<Context>: Sized {
     /// Reads one value from `decoder`.
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;
+
+    /// Reads values into `elements` until it holds `count`, for which its
+    /// capacity has room: how a sequence reads its elements, so that a type
+    /// can read many at once (the numbers do). The result is what reading
+    /// them one by one with [`decode`](Self::decode) gives; on an error the
+    /// values before the one that failed stay, so that `elements.len()` is
+    /// its index. Not part of the public interface.
+    #[doc(hidden)]
+    #[inline]
+    fn decode_extend<D: Decoder<Context = Context>>(
+        decoder: &mut D,
+        elements: &mut Vec<Self>,
+        count: usize,
+    ) -> Result<(), DecodeError> {
+        while elements.len() < count {
+            elements.push(Self::decode(decoder)?);
+        }
+        Ok(())
+    }
 }
 
 /// A type that can be read from the wexel format into a value that may borrow
@@ -54,6 +73,21 @@ pub trait Decode<Context>: Sized {
 pub trait BorrowDecode<'de, Context>: Sized {
     /// Reads one value from `decoder`.
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;
+
+    /// [`Decode::decode_extend`] for [`borrow_decode`](Self::borrow_decode).
+    /// Not part of the public interface.
+    #[doc(hidden)]
+    #[inline]
+    fn borrow_decode_extend<D: BorrowDecoder<'de, Context = Context>>(
+        decoder: &mut D,
+        elements: &mut Vec<Self>,
+        count: usize,
+    ) -> Result<(), DecodeError> {
+        while elements.len() < count {
+            elements.push(Self::borrow_decode(decoder)?);
+        }
+        Ok(())
+    }
 }
 
 /// The source of encoded bytes, with a context value.
@@ -630,25 +664,24 @@ pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(
     Ok(())
 }
 
-/// Decodes `len.len` elements with `element` into a vector that grows by
-/// [`reserve_one`]. Past the bytes left (`len.claimed` false) an element
-/// that finds the input ended reports one byte missing for each element
-/// after it too, as a length past the bytes left does.
+/// Decodes `len.len` elements into a vector that grows by [`reserve_one`]:
+/// `fill` (a [`Decode::decode_extend`]) reads them into it until it holds
+/// the count given, which is never past its capacity. Past the bytes left
+/// (`len.claimed` false) an element that finds the input ended reports one
+/// byte missing for each element after it too, as a length past the bytes
+/// left does.
 pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
     decoder: &mut D,
     len: Len,
-    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+    mut fill: impl FnMut(&mut D, &mut Vec<T>, usize) -> Result<(), DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
     let mut elements = Vec::new();
     while elements.len() < len.len {
         reserve_one(&mut elements, len, decoder)?;
         // Fill what is reserved; the vector grows only when it is full.
         let room = elements.capacity().min(len.len);
-        while elements.len() < room {
-            match element(decoder) {
-                Ok(value) => elements.push(value),
-                Err(error) => return Err(past_the_input(error, len, elements.len())),
-            }
+        if let Err(error) = fill(decoder, &mut elements, room) {
+            return Err(past_the_input(error, len, elements.len()));
         }
     }
     Ok(elements)

@@ -11,7 +11,7 @@ use crate::de::{
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
-use crate::int::Int;
+use crate::int::{read_many, Int};
 
 /// `BorrowDecode` for types that never borrow: it is their `Decode`.
 macro_rules! borrow_decode_through_decode {
@@ -19,6 +19,15 @@ macro_rules! borrow_decode_through_decode {
         impl<'de, Context> BorrowDecode<'de, Context> for $ty {
             fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
                 <$ty as Decode<Context>>::decode(decoder)
+            }
+
+            #[inline]
+            fn borrow_decode_extend<D: BorrowDecoder<'de, Context = Context>>(
+                decoder: &mut D,
+                elements: &mut Vec<Self>,
+                count: usize,
+            ) -> Result<(), DecodeError> {
+                <$ty as Decode<Context>>::decode_extend(decoder, elements, count)
             }
         }
     )*};
@@ -40,6 +49,15 @@ macro_rules! number_impls {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
                 <$ty as Int>::read(decoder, stringify!($ty))
             }
+
+            #[inline]
+            fn decode_extend<D: Decoder<Context = Context>>(
+                decoder: &mut D,
+                elements: &mut Vec<Self>,
+                count: usize,
+            ) -> Result<(), DecodeError> {
+                read_many(decoder, elements, count, stringify!($ty))
+            }
         }
 
         borrow_decode_through_decode!($ty);
@@ -60,6 +78,15 @@ impl<Context> Decode<Context> for u8 {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         read_array::<1, _>(decoder).map(|[byte]| byte)
     }
+
+    #[inline]
+    fn decode_extend<D: Decoder<Context = Context>>(
+        decoder: &mut D,
+        elements: &mut Vec<Self>,
+        count: usize,
+    ) -> Result<(), DecodeError> {
+        read_bytes(decoder, elements, count, |byte| byte)
+    }
 }
 
 impl Encode for i8 {
@@ -74,6 +101,36 @@ impl<Context> Decode<Context> for i8 {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         read_array::<1, _>(decoder).map(|[byte]| byte as i8)
     }
+
+    #[inline]
+    fn decode_extend<D: Decoder<Context = Context>>(
+        decoder: &mut D,
+        elements: &mut Vec<Self>,
+        count: usize,
+    ) -> Result<(), DecodeError> {
+        read_bytes(decoder, elements, count, |byte| byte as i8)
+    }
+}
+
+/// [`Decode::decode_extend`] of a one-byte type made from each byte with
+/// `from_byte`: the bytes the decoder holds are copied at once, the rest
+/// read one by one (which reports an early end as a byte at a time does).
+#[inline]
+fn read_bytes<T, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    elements: &mut Vec<T>,
+    count: usize,
+    from_byte: impl Fn(u8) -> T,
+) -> Result<(), DecodeError> {
+    let buffered = decoder.buffered();
+    let taken = count.saturating_sub(elements.len()).min(buffered.len());
+    elements.extend(buffered[..taken].iter().map(|&byte| from_byte(byte)));
+    decoder.consume(taken);
+    while elements.len() < count {
+        let [byte] = read_array::<1, _>(decoder)?;
+        elements.push(from_byte(byte));
+    }
+    Ok(())
 }
 
 borrow_decode_through_decode!(u8, i8);
@@ -267,26 +324,27 @@ impl<T: Encode> Encode for Vec<T> {
     }
 }
 
-/// Reads a length-prefixed sequence, decoding each element with `element`.
+/// Reads a length-prefixed sequence, decoding the elements with `fill` (a
+/// [`Decode::decode_extend`]).
 fn decode_vec<T, D: Decoder>(
     decoder: &mut D,
-    element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+    fill: impl FnMut(&mut D, &mut Vec<T>, usize) -> Result<(), DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
     nested(decoder, |decoder| {
         let len = decode_sequence_len(decoder, Elements::of::<T>())?;
-        decode_elements(decoder, len, element)
+        decode_elements(decoder, len, fill)
     })
 }
 
 impl<Context, T: Decode<Context>> Decode<Context> for Vec<T> {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_vec(decoder, T::decode)
+        decode_vec(decoder, T::decode_extend)
     }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Vec<T> {
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_vec(decoder, T::borrow_decode)
+        decode_vec(decoder, T::borrow_decode_extend)
     }
 }
 

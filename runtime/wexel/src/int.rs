@@ -19,6 +19,8 @@
 //! unsigned ones first (0, −1, 1, −2, … become 0, 1, 2, 3, …), so that
 //! small magnitudes of either sign stay short.
 
+use alloc::vec::Vec;
+
 use crate::de::{read_array, Decoder};
 use crate::enc::Encoder;
 use crate::error::{DecodeError, EncodeError};
@@ -233,6 +235,122 @@ pub(crate) fn read_varint_u128<D: Decoder + ?Sized>(
     Ok(value)
 }
 
+/// The value of the variable-length integer at the front of `bytes` and the
+/// bytes it takes, as [`read_varint`] reads it, when `bytes` holds it whole
+/// (with 8 bytes after a prefix that announces a payload) and it is valid.
+/// `None` leaves the rest to `read_varint`, which reports what is wrong.
+#[inline(always)]
+fn parse_varint<D: Decoder + ?Sized>(bytes: &[u8], max_width: usize, max: u64) -> Option<(u64, usize)> {
+    // The forms of up to 4 bytes have arms of their own, so that the bytes
+    // taken are a constant of the arm rather than computed from the prefix:
+    // a loop over many values then does not wait for each prefix to know
+    // where the next value starts. (More such arms measured slower: the
+    // match becomes a jump table.)
+    let (value, used) = match bytes {
+        [first, ..] if *first <= ONE_BYTE_MAX => (u64::from(*first), 1),
+        [first, second, ..] if *first < PAYLOAD_PREFIX_BASE + 2 => {
+            (TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(*second)), 2)
+        }
+        [0xf8, rest @ ..] => parse_payload::<D, 2>(rest, max_width)?,
+        [0xf9, rest @ ..] => parse_payload::<D, 3>(rest, max_width)?,
+        [first, rest @ ..] if *first != WIDE_PREFIX => {
+            let width = usize::from(first - PAYLOAD_PREFIX_BASE);
+            let payload = *rest.first_chunk::<8>()?;
+            if width > max_width {
+                return None;
+            }
+            let value = payload_value::<D>(payload, width);
+            if value < payload_min(width) {
+                return None;
+            }
+            (value, 1 + width)
+        }
+        _ => return None,
+    };
+    if value > max {
+        return None;
+    }
+    Some((value, used))
+}
+
+/// The value of a `WIDTH`-byte payload at the front of `rest` and the bytes
+/// its form takes, for [`parse_varint`]: `None` when `rest` holds fewer
+/// than 8 bytes, the type read is narrower, or the form is not the shortest.
+#[inline(always)]
+fn parse_payload<D: Decoder + ?Sized, const WIDTH: usize>(rest: &[u8], max_width: usize) -> Option<(u64, usize)> {
+    let payload = *rest.first_chunk::<8>()?;
+    if WIDTH > max_width {
+        return None;
+    }
+    let value = payload_value::<D>(payload, WIDTH);
+    if value < payload_min(WIDTH) {
+        return None;
+    }
+    Some((value, 1 + WIDTH))
+}
+
+/// How many values [`read_many`] gathers before it appends them.
+const BATCH: usize = 32;
+
+/// The longest form of a number: a prefix and a 16-byte payload.
+const WINDOW: usize = 17;
+
+/// Reads numbers into `elements` until it holds `count` (which its capacity
+/// allows): [`Decode::decode_extend`](crate::de::Decode::decode_extend) of
+/// the number types. The values the decoder's buffer holds whole are read
+/// from it with the position in a local and appended a batch at a time;
+/// anything else (the input's end, a wide `u128`, an invalid form) is read
+/// by [`Int::read`], so that the values and errors are those of reading one
+/// by one.
+#[inline]
+pub(crate) fn read_many<T: Int + Default, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    elements: &mut Vec<T>,
+    count: usize,
+    type_name: &'static str,
+) -> Result<(), DecodeError> {
+    if let Some(width) = T::fixed_width::<D>() {
+        // Each value is `width` bytes: those the buffer holds are converted
+        // in one pass.
+        let input = decoder.buffered();
+        let taken = count.saturating_sub(elements.len()).min(input.len() / width);
+        let bytes = input.get(..taken * width).unwrap_or(&[]);
+        elements.extend(
+            bytes
+                .chunks_exact(width)
+                .map(|bytes| T::parse::<D>(bytes).map_or_else(T::default, |(value, _)| value)),
+        );
+        decoder.consume(taken * width);
+    }
+    while elements.len() < count {
+        let input = decoder.buffered();
+        let mut batch = [T::default(); BATCH];
+        let wanted = (count - elements.len()).min(BATCH);
+        let (mut parsed, mut used) = (0, 0);
+        for slot in &mut batch[..wanted] {
+            // A window as long as the longest form, so that `parse` checks
+            // no lengths; the last few values are left to `read`.
+            let Some(window) = input.get(used..).and_then(<[u8]>::first_chunk::<WINDOW>) else {
+                break;
+            };
+            match T::parse::<D>(window) {
+                Some((value, len)) => {
+                    *slot = value;
+                    parsed += 1;
+                    used += len;
+                }
+                None => break,
+            }
+        }
+        elements.extend_from_slice(&batch[..parsed]);
+        decoder.consume(used);
+        if parsed < wanted {
+            elements.push(T::read(decoder, type_name)?);
+        }
+    }
+    Ok(())
+}
+
 /// Zigzag mapping of a signed integer: 0, −1, 1, −2, … to 0, 1, 2, 3, …
 #[inline(always)]
 pub(crate) fn zigzag(value: i64) -> u64 {
@@ -262,6 +380,20 @@ pub(crate) fn unzigzag_128(value: u128) -> i128 {
 pub(crate) trait Int: Sized + Copy {
     fn write<E: Encoder + ?Sized>(self, encoder: &mut E) -> Result<(), EncodeError>;
     fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError>;
+
+    /// The value at the front of `bytes` and the bytes it takes, as `read`
+    /// reads it, when `bytes` holds a valid one whole; `None` leaves it to
+    /// `read` (see [`read_many`]).
+    fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)>;
+
+    /// The width of every value in the decoder's configuration, when it is
+    /// fixed and every form of it is a valid value, so that `parse` of that
+    /// many bytes never fails: the floats always, the integers of the
+    /// fixed-width configuration whose wire width is their own.
+    #[inline(always)]
+    fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+        None
+    }
 }
 
 /// Fixed-width bytes of an integer in `config`'s byte order.
@@ -301,6 +433,24 @@ macro_rules! unsigned_ints {
                 };
                 <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name })
             }
+
+            #[inline(always)]
+            fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)> {
+                let (wide, used) = if D::CONFIG.fixed() {
+                    let bytes = *bytes.first_chunk()?;
+                    let wide = if D::CONFIG.big_endian() { <$wire>::from_be_bytes(bytes) } else { <$wire>::from_le_bytes(bytes) };
+                    (wide as u64, core::mem::size_of::<$wire>())
+                } else {
+                    parse_varint::<D>(bytes, $width, <$wire>::MAX as u64)?
+                };
+                Some((<$ty>::try_from(wide).ok()?, used))
+            }
+
+            #[inline(always)]
+            fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+                let width = core::mem::size_of::<$wire>();
+                (D::CONFIG.fixed() && width == core::mem::size_of::<$ty>()).then_some(width)
+            }
         }
     )*};
 }
@@ -339,6 +489,25 @@ macro_rules! signed_ints {
                 };
                 <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name })
             }
+
+            #[inline(always)]
+            fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)> {
+                let (wide, used) = if D::CONFIG.fixed() {
+                    let bytes = *bytes.first_chunk()?;
+                    let wide = if D::CONFIG.big_endian() { <$wire>::from_be_bytes(bytes) } else { <$wire>::from_le_bytes(bytes) };
+                    (wide as i64, core::mem::size_of::<$wire>())
+                } else {
+                    let (zigzagged, used) = <$unsigned as WireUnsigned>::parse_wire::<D>(bytes)?;
+                    (unzigzag(zigzagged), used)
+                };
+                Some((<$ty>::try_from(wide).ok()?, used))
+            }
+
+            #[inline(always)]
+            fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+                let width = core::mem::size_of::<$wire>();
+                (D::CONFIG.fixed() && width == core::mem::size_of::<$ty>()).then_some(width)
+            }
         }
     )*};
 }
@@ -346,6 +515,7 @@ macro_rules! signed_ints {
 /// The variable-length form of an unsigned wire type, for the signed types.
 trait WireUnsigned {
     fn read_wire<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u64, DecodeError>;
+    fn parse_wire<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(u64, usize)>;
 }
 
 macro_rules! wire_unsigned {
@@ -354,6 +524,11 @@ macro_rules! wire_unsigned {
             #[inline(always)]
             fn read_wire<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u64, DecodeError> {
                 read_varint(decoder, $width, <$ty>::MAX as u64, type_name)
+            }
+
+            #[inline(always)]
+            fn parse_wire<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(u64, usize)> {
+                parse_varint::<D>(bytes, $width, <$ty>::MAX as u64)
             }
         }
     )*};
@@ -395,6 +570,27 @@ impl Int for u128 {
             read_varint_u128(decoder, type_name)
         }
     }
+
+    #[inline(always)]
+    fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)> {
+        if D::CONFIG.fixed() {
+            let bytes = *bytes.first_chunk()?;
+            let value = if D::CONFIG.big_endian() {
+                u128::from_be_bytes(bytes)
+            } else {
+                u128::from_le_bytes(bytes)
+            };
+            Some((value, 16))
+        } else {
+            // A value of 2^64 and up (prefix 0xFF) is left to `read`.
+            parse_varint::<D>(bytes, 8, u64::MAX).map(|(value, used)| (u128::from(value), used))
+        }
+    }
+
+    #[inline(always)]
+    fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+        D::CONFIG.fixed().then_some(16)
+    }
 }
 
 impl Int for i128 {
@@ -420,6 +616,26 @@ impl Int for i128 {
             read_varint_u128(decoder, type_name).map(unzigzag_128)
         }
     }
+
+    #[inline(always)]
+    fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)> {
+        if D::CONFIG.fixed() {
+            let bytes = *bytes.first_chunk()?;
+            let value = if D::CONFIG.big_endian() {
+                i128::from_be_bytes(bytes)
+            } else {
+                i128::from_le_bytes(bytes)
+            };
+            Some((value, 16))
+        } else {
+            parse_varint::<D>(bytes, 8, u64::MAX).map(|(value, used)| (unzigzag_128(u128::from(value)), used))
+        }
+    }
+
+    #[inline(always)]
+    fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+        D::CONFIG.fixed().then_some(16)
+    }
 }
 
 /// Writes `value` in the bytes `config` gives a fixed-width number: for the
@@ -440,6 +656,18 @@ macro_rules! float_bits {
                 } else {
                     <$bits>::from_le_bytes(bytes)
                 }))
+            }
+
+            #[inline(always)]
+            fn parse<D: Decoder + ?Sized>(bytes: &[u8]) -> Option<(Self, usize)> {
+                let bytes = *bytes.first_chunk()?;
+                let bits = if D::CONFIG.big_endian() { <$bits>::from_be_bytes(bytes) } else { <$bits>::from_le_bytes(bytes) };
+                Some((<$float>::from_bits(bits), core::mem::size_of::<$bits>()))
+            }
+
+            #[inline(always)]
+            fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
+                Some(core::mem::size_of::<$bits>())
             }
         }
     )*};

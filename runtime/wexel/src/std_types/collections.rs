@@ -300,7 +300,9 @@ impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
 }
 
 /// Reads an ordered collection of type `type_name`, decoding each entry
-/// with `element`. A long one's entries are read into a `Vec`, checked to
+/// with `element`, or many into a vector with `fill` (the entry type's
+/// [`Decode::decode_extend`](crate::de::Decode::decode_extend)). A long
+/// one's entries are read into a `Vec`, checked to
 /// ascend and built into the tree in one pass, much faster than inserting
 /// them one by one: the tree is claimed before it is built and the vector
 /// released after. A short one (at most [`INSERTED_MAX`] entries) is built
@@ -310,12 +312,13 @@ impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
 fn decode_ordered<E, C: Ordered<E>, D: Decoder>(
     decoder: &mut D,
     mut element: impl FnMut(&mut D) -> Result<E, DecodeError>,
+    fill: impl FnMut(&mut D, &mut Vec<E>, usize) -> Result<(), DecodeError>,
     type_name: &'static str,
 ) -> Result<C, DecodeError> {
     nested(decoder, |decoder| {
         let len = decode_sequence_len(decoder, Elements::of::<E>())?;
         if len.len > INSERTED_MAX {
-            let entries = decode_elements(decoder, len, element)?;
+            let entries = decode_elements(decoder, len, fill)?;
             return build_ordered(decoder, entries, C::key, type_name);
         }
         let entry = core::mem::size_of::<E>();
@@ -355,7 +358,12 @@ macro_rules! ordered_decode {
             $element: crate::de::Decode<Context>,
         {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                decode_ordered(decoder, <$element as crate::de::Decode<Context>>::decode, $name)
+                decode_ordered(
+                    decoder,
+                    <$element as crate::de::Decode<Context>>::decode,
+                    <$element as crate::de::Decode<Context>>::decode_extend,
+                    $name,
+                )
             }
         }
 
@@ -366,7 +374,12 @@ macro_rules! ordered_decode {
             fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
                 decoder: &mut D,
             ) -> Result<Self, DecodeError> {
-                decode_ordered(decoder, <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode, $name)
+                decode_ordered(
+                    decoder,
+                    <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode,
+                    <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode_extend,
+                    $name,
+                )
             }
         }
     )*};

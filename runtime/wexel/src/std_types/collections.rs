@@ -161,13 +161,15 @@ fn table_bytes(capacity: usize, entry: usize) -> usize {
 }
 
 /// Makes room for one more entry in a hash table that holds `filled` of
-/// the `len.len` to come and has room for `capacity`: when full, doubles it
+/// the `len.len` to come and has room for `capacity` (the callers check
+/// first whether it is full, so that this runs only to grow it): when full, doubles it
 /// (from what [`first_capacity`] allows to reserve), never past `len.len`, claiming
 /// the new table and releasing the old once `grow` has moved the entries.
 /// The table holds the entries, so the claim of their size made with the
 /// length prefix (which refused a length too large before anything was
 /// allocated) is given back before the first table is claimed.
 #[cfg(feature = "std")]
+#[inline(never)]
 fn reserve_entry<E, D: Decoder + ?Sized>(
     (filled, capacity): (usize, usize),
     len: Len,
@@ -194,7 +196,11 @@ fn reserve_entry<E, D: Decoder + ?Sized>(
 
 #[cfg(feature = "std")]
 impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
+    #[inline]
     fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+        if self.len() < self.capacity() {
+            return Ok(());
+        }
         reserve_entry::<T, D>((self.len(), self.capacity()), len, decoder, |more| self.reserve(more))
     }
 
@@ -209,7 +215,11 @@ impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
 
 #[cfg(feature = "std")]
 impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
+    #[inline]
     fn reserve_one<D: Decoder + ?Sized>(&mut self, len: Len, decoder: &mut D) -> Result<(), DecodeError> {
+        if self.len() < self.capacity() {
+            return Ok(());
+        }
         reserve_entry::<(K, V), D>((self.len(), self.capacity()), len, decoder, |more| self.reserve(more))
     }
 

@@ -89,33 +89,15 @@ pub(crate) fn write_varint_u128<E: Encoder + ?Sized>(value: u128, encoder: &mut 
 /// Reads a variable-length integer of at most `max_width` payload bytes (2,
 /// 4 or 8: the width of the type read) and at most `max`; `type_name` names
 /// the type in errors.
-#[inline(always)]
+#[inline]
 pub(crate) fn read_varint<D: Decoder + ?Sized>(
     decoder: &mut D,
     max_width: usize,
     max: u64,
     type_name: &'static str,
 ) -> Result<u64, DecodeError> {
-    // The common case, a value below 240, takes one comparison and is
-    // inlined; every type read has a maximum above it.
-    if let Some(&first) = decoder.buffered().first() {
-        if first <= ONE_BYTE_MAX {
-            decoder.consume(1);
-            return Ok(u64::from(first));
-        }
-    }
-    read_longer_varint(decoder, max_width, max, type_name)
-}
-
-/// [`read_varint`] past its one-byte case.
-#[inline(never)]
-fn read_longer_varint<D: Decoder + ?Sized>(
-    decoder: &mut D,
-    max_width: usize,
-    max: u64,
-    type_name: &'static str,
-) -> Result<u64, DecodeError> {
-    // A whole form in the decoder's buffer is read from it in one step.
+    // The common case, a value below 240, takes one comparison; a whole
+    // form in the decoder's buffer is read from it in one step.
     let value = match decoder.buffered() {
         [first, ..] if *first <= ONE_BYTE_MAX => {
             let value = u64::from(*first);

@@ -49,10 +49,31 @@ pub trait Decode<Context>: Sized {
         elements: &mut Vec<Self>,
         count: usize,
     ) -> Result<(), DecodeError> {
+        if Self::PARSES_FROM_BYTES {
+            return parse_many(decoder, elements, count, Self::parse_from_bytes::<D>, Self::decode);
+        }
         while elements.len() < count {
             elements.push(Self::decode(decoder)?);
         }
         Ok(())
+    }
+
+    /// Whether [`parse_from_bytes`](Self::parse_from_bytes) reads values:
+    /// true for the numbers, `bool`, `char` and tuples of such types. Not
+    /// part of the public interface.
+    #[doc(hidden)]
+    const PARSES_FROM_BYTES: bool = false;
+
+    /// The value at the front of `bytes` and the number of bytes it takes,
+    /// as `decode` reads it from a decoder of type `D`, when `bytes` holds a
+    /// valid one whole; `None` otherwise, which leaves it to `decode`. A
+    /// sequence reads such values from its decoder's buffer with the
+    /// position in a local. Not part of the public interface.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        let _ = bytes;
+        None
     }
 }
 
@@ -83,11 +104,68 @@ pub trait BorrowDecode<'de, Context>: Sized {
         elements: &mut Vec<Self>,
         count: usize,
     ) -> Result<(), DecodeError> {
+        if Self::BORROW_PARSES_FROM_BYTES {
+            return parse_many(
+                decoder,
+                elements,
+                count,
+                Self::borrow_parse_from_bytes::<D>,
+                Self::borrow_decode,
+            );
+        }
         while elements.len() < count {
             elements.push(Self::borrow_decode(decoder)?);
         }
         Ok(())
     }
+
+    /// [`Decode::PARSES_FROM_BYTES`] for `borrow_decode`. Not part of the
+    /// public interface.
+    #[doc(hidden)]
+    const BORROW_PARSES_FROM_BYTES: bool = false;
+
+    /// [`Decode::parse_from_bytes`] for `borrow_decode`. Not part of the
+    /// public interface.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn borrow_parse_from_bytes<D: BorrowDecoder<'de, Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        let _ = bytes;
+        None
+    }
+}
+
+/// Reads values into `elements` until it holds `count` (which its capacity
+/// allows), for [`Decode::decode_extend`] of a type that parses from bytes:
+/// the values that `parse` finds whole in the decoder's buffer are read
+/// from it with the position in a local, and the one it leaves (at the
+/// input's end, or not valid) is read with `decode`, which reports any
+/// error. So the values and errors are those of `decode` one by one.
+#[inline]
+fn parse_many<T, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    elements: &mut Vec<T>,
+    count: usize,
+    parse: impl Fn(&[u8]) -> Option<(T, usize)>,
+    mut decode: impl FnMut(&mut D) -> Result<T, DecodeError>,
+) -> Result<(), DecodeError> {
+    while elements.len() < count {
+        let input = decoder.buffered();
+        let mut used = 0;
+        while elements.len() < count {
+            match parse(input.get(used..).unwrap_or(&[])) {
+                Some((value, len)) => {
+                    elements.push(value);
+                    used += len;
+                }
+                None => break,
+            }
+        }
+        decoder.consume(used);
+        if elements.len() < count {
+            elements.push(decode(decoder)?);
+        }
+    }
+    Ok(())
 }
 
 /// The source of encoded bytes, with a context value.

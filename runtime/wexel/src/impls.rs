@@ -29,6 +29,13 @@ macro_rules! borrow_decode_through_decode {
             ) -> Result<(), DecodeError> {
                 <$ty as Decode<Context>>::decode_extend(decoder, elements, count)
             }
+
+            const BORROW_PARSES_FROM_BYTES: bool = <$ty as Decode<Context>>::PARSES_FROM_BYTES;
+
+            #[inline(always)]
+            fn borrow_parse_from_bytes<D: BorrowDecoder<'de, Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+                <$ty as Decode<Context>>::parse_from_bytes::<D>(bytes)
+            }
         }
     )*};
 }
@@ -57,6 +64,13 @@ macro_rules! number_impls {
                 count: usize,
             ) -> Result<(), DecodeError> {
                 read_many(decoder, elements, count, stringify!($ty))
+            }
+
+            const PARSES_FROM_BYTES: bool = true;
+
+            #[inline(always)]
+            fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+                <$ty as Int>::parse::<D>(bytes)
             }
         }
 
@@ -87,6 +101,13 @@ impl<Context> Decode<Context> for u8 {
     ) -> Result<(), DecodeError> {
         read_bytes(decoder, elements, count, |byte| byte)
     }
+
+    const PARSES_FROM_BYTES: bool = true;
+
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        bytes.first().map(|&byte| (byte, 1))
+    }
 }
 
 impl Encode for i8 {
@@ -109,6 +130,13 @@ impl<Context> Decode<Context> for i8 {
         count: usize,
     ) -> Result<(), DecodeError> {
         read_bytes(decoder, elements, count, |byte| byte as i8)
+    }
+
+    const PARSES_FROM_BYTES: bool = true;
+
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        bytes.first().map(|&byte| (byte as i8, 1))
     }
 }
 
@@ -150,6 +178,17 @@ impl<Context> Decode<Context> for bool {
             [byte] => Err(DecodeError::InvalidBool(byte)),
         }
     }
+
+    const PARSES_FROM_BYTES: bool = true;
+
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        match bytes.first() {
+            Some(0) => Some((false, 1)),
+            Some(1) => Some((true, 1)),
+            _ => None,
+        }
+    }
 }
 
 impl Encode for char {
@@ -162,6 +201,14 @@ impl<Context> Decode<Context> for char {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         let value = u32::read(decoder, "char")?;
         char::from_u32(value).ok_or(DecodeError::InvalidChar(value))
+    }
+
+    const PARSES_FROM_BYTES: bool = true;
+
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        let (value, used) = u32::parse::<D>(bytes)?;
+        Some((char::from_u32(value)?, used))
     }
 }
 
@@ -416,11 +463,37 @@ macro_rules! tuple_impls {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
                 Ok(($($name::decode(decoder)?,)+))
             }
+
+            const PARSES_FROM_BYTES: bool = $($name::PARSES_FROM_BYTES &&)+ true;
+
+            #[inline(always)]
+            fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+                let mut used = 0;
+                let value = ($({
+                    let (value, len) = $name::parse_from_bytes::<D>(bytes.get(used..)?)?;
+                    used += len;
+                    value
+                },)+);
+                Some((value, used))
+            }
         }
 
         impl<'de, Context, $($name: BorrowDecode<'de, Context>),+> BorrowDecode<'de, Context> for ($($name,)+) {
             fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
                 Ok(($($name::borrow_decode(decoder)?,)+))
+            }
+
+            const BORROW_PARSES_FROM_BYTES: bool = $($name::BORROW_PARSES_FROM_BYTES &&)+ true;
+
+            #[inline(always)]
+            fn borrow_parse_from_bytes<D: BorrowDecoder<'de, Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+                let mut used = 0;
+                let value = ($({
+                    let (value, len) = $name::borrow_parse_from_bytes::<D>(bytes.get(used..)?)?;
+                    used += len;
+                    value
+                },)+);
+                Some((value, used))
             }
         }
     )+};

@@ -253,7 +253,7 @@ fn parse_varint<D: Decoder + ?Sized>(bytes: &[u8], max_width: usize, max: u64) -
         }
         [0xf8, rest @ ..] => parse_payload::<D, 2>(rest, max_width)?,
         [0xf9, rest @ ..] => parse_payload::<D, 3>(rest, max_width)?,
-        [first, rest @ ..] if *first != WIDE_PREFIX => {
+        [first @ 0xfa..=0xfe, rest @ ..] => {
             let width = usize::from(first - PAYLOAD_PREFIX_BASE);
             let payload = *rest.first_chunk::<8>()?;
             if width > max_width {

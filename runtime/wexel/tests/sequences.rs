@@ -173,7 +173,8 @@ where
     }
 }
 
-/// Every number type, and the byte types, in the configuration `C`.
+/// Every number type, the byte types, `bool`, `char` and tuples of them, in
+/// the configuration `C`.
 fn check_all_types<C: ConfigType>(config: C, seed: u64) {
     let rng = &mut Rng(seed);
     check_type(config, rng, |rng| rng.next() as u8);
@@ -194,6 +195,18 @@ fn check_all_types<C: ConfigType>(config: C, seed: u64) {
     });
     check_type(config, rng, |rng| f32::from_bits(rng.next() as u32));
     check_type(config, rng, |rng| f64::from_bits(rng.next()));
+    check_type(config, rng, |rng| rng.next() & 1 == 1);
+    check_type(config, rng, |rng| {
+        char::from_u32(rng.bits() as u32 % 0x11_0000).unwrap_or('\u{fffd}')
+    });
+    // Tuples of such types are read many at a time too.
+    check_type(config, rng, |rng| (rng.bits(), rng.bits()));
+    check_type(config, rng, |rng| {
+        (rng.next() as u8, rng.bits() as i32, rng.next() & 1 == 0)
+    });
+    check_type(config, rng, |rng| {
+        ('x', u128::from(rng.bits()) << 60, rng.bits() as i16)
+    });
 }
 
 #[test]
@@ -256,4 +269,27 @@ fn a_sequence_longer_than_its_input_reports_every_missing_element() {
         .unwrap_err(),
         DecodeError::UnexpectedEnd { additional: 8 }
     );
+}
+
+#[test]
+fn a_form_cut_after_its_prefix_ends_the_input_early() {
+    // A tuple element whose integer is cut after its prefix byte.
+    let out_of_range = DecodeError::IntegerOutOfRange { type_name: "u32" };
+    for (prefix, expected) in [
+        (0xf0, DecodeError::UnexpectedEnd { additional: 1 }),
+        (0xf7, DecodeError::UnexpectedEnd { additional: 1 }),
+        (0xf8, DecodeError::UnexpectedEnd { additional: 2 }),
+        (0xf9, DecodeError::UnexpectedEnd { additional: 3 }),
+        (0xfa, DecodeError::UnexpectedEnd { additional: 4 }),
+        (0xfe, out_of_range.clone()),
+        (0xff, out_of_range.clone()),
+    ] {
+        let bytes = [1, 7, prefix];
+        assert_eq!(
+            wexel::decode_from_slice::<Vec<(u8, u32)>>(&bytes).unwrap_err(),
+            expected,
+            "{prefix:#x}"
+        );
+        same_as_one_by_one::<Vec<(u8, u32)>, _>(Standard, &bytes);
+    }
 }

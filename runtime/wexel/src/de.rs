@@ -37,8 +37,9 @@ pub trait Decode<Context>: Sized {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError>;
 
     /// Reads values into `elements` until it holds `count`, for which its
-    /// capacity has room: how a sequence reads its elements, so that a type
-    /// can read many at once (the numbers do). The result is what reading
+    /// capacity has room: how a sequence reads its elements when
+    /// [`PARSES_FROM_BYTES`](Self::PARSES_FROM_BYTES), so that they are read
+    /// many at once (the numbers override it further). The result is what reading
     /// them one by one with [`decode`](Self::decode) gives; on an error the
     /// values before the one that failed stay, so that `elements.len()` is
     /// its index. Not part of the public interface.
@@ -59,7 +60,8 @@ pub trait Decode<Context>: Sized {
     }
 
     /// Whether [`parse_from_bytes`](Self::parse_from_bytes) reads values:
-    /// true for the numbers, `bool`, `char` and tuples of such types. Not
+    /// true for the numbers, `bool`, `char`, and options and tuples of such
+    /// types. Not
     /// part of the public interface.
     #[doc(hidden)]
     const PARSES_FROM_BYTES: bool = false;
@@ -742,13 +744,36 @@ pub(crate) fn reserve_one<T, D: Decoder + ?Sized>(
     Ok(())
 }
 
-/// Decodes `len.len` elements into a vector that grows by [`reserve_one`]:
-/// `fill` (a [`Decode::decode_extend`]) reads them into it until it holds
-/// the count given, which is never past its capacity. Past the bytes left
-/// (`len.claimed` false) an element that finds the input ended reports one
-/// byte missing for each element after it too, as a length past the bytes
-/// left does.
+/// Decodes `len.len` elements with `element` into a vector that grows by
+/// [`reserve_one`]. Past the bytes left (`len.claimed` false) an element
+/// that finds the input ended reports one byte missing for each element
+/// after it too, as a length past the bytes left does.
 pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
+    decoder: &mut D,
+    len: Len,
+    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+) -> Result<Vec<T>, DecodeError> {
+    let mut elements = Vec::new();
+    while elements.len() < len.len {
+        reserve_one(&mut elements, len, decoder)?;
+        // Fill what is reserved; the vector grows only when it is full.
+        let room = elements.capacity().min(len.len);
+        while elements.len() < room {
+            match element(decoder) {
+                Ok(value) => elements.push(value),
+                Err(error) => return Err(past_the_input(error, len, elements.len())),
+            }
+        }
+    }
+    Ok(elements)
+}
+
+/// [`decode_elements`] for a type that parses from bytes: `fill` (its
+/// [`Decode::decode_extend`]) reads many elements at a time into the
+/// vector, until it holds the count given, never past its capacity. A
+/// function of its own, so that the one-by-one loop stays as small as it
+/// is for every other type.
+pub(crate) fn decode_elements_in_bulk<T, D: Decoder + ?Sized>(
     decoder: &mut D,
     len: Len,
     mut fill: impl FnMut(&mut D, &mut Vec<T>, usize) -> Result<(), DecodeError>,
@@ -756,7 +781,6 @@ pub(crate) fn decode_elements<T, D: Decoder + ?Sized>(
     let mut elements = Vec::new();
     while elements.len() < len.len {
         reserve_one(&mut elements, len, decoder)?;
-        // Fill what is reserved; the vector grows only when it is full.
         let room = elements.capacity().min(len.len);
         if let Err(error) = fill(decoder, &mut elements, room) {
             return Err(past_the_input(error, len, elements.len()));

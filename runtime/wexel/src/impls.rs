@@ -6,8 +6,8 @@ use core::marker::PhantomData;
 use alloc::{boxed::Box, string::String, vec::Vec};
 
 use crate::de::{
-    capacity_for, decode_elements, decode_len, decode_pointee, decode_sequence_len, nested, read_array, BorrowDecode,
-    BorrowDecoder, Decode, Decoder, Elements,
+    capacity_for, decode_elements, decode_elements_in_bulk, decode_len, decode_pointee, decode_sequence_len, nested,
+    read_array, BorrowDecode, BorrowDecoder, Decode, Decoder, Elements,
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
@@ -344,6 +344,17 @@ impl<Context, T: Decode<Context>> Decode<Context> for Option<T> {
             Ok(None)
         }
     }
+
+    const PARSES_FROM_BYTES: bool = T::PARSES_FROM_BYTES;
+
+    #[inline(always)]
+    fn parse_from_bytes<D: Decoder<Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        match bytes.split_first()? {
+            (0, _) => Some((None, 1)),
+            (1, rest) => T::parse_from_bytes::<D>(rest).map(|(value, used)| (Some(value), 1 + used)),
+            _ => None,
+        }
+    }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Option<T> {
@@ -352,6 +363,17 @@ impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for
             T::borrow_decode(decoder).map(Some)
         } else {
             Ok(None)
+        }
+    }
+
+    const BORROW_PARSES_FROM_BYTES: bool = T::BORROW_PARSES_FROM_BYTES;
+
+    #[inline(always)]
+    fn borrow_parse_from_bytes<D: BorrowDecoder<'de, Context = Context>>(bytes: &[u8]) -> Option<(Self, usize)> {
+        match bytes.split_first()? {
+            (0, _) => Some((None, 1)),
+            (1, rest) => T::borrow_parse_from_bytes::<D>(rest).map(|(value, used)| (Some(value), 1 + used)),
+            _ => None,
         }
     }
 }
@@ -371,27 +393,39 @@ impl<T: Encode> Encode for Vec<T> {
     }
 }
 
-/// Reads a length-prefixed sequence, decoding the elements with `fill` (a
-/// [`Decode::decode_extend`]).
+/// Reads a length-prefixed sequence, decoding the elements with `element`,
+/// or many at a time with `fill` when `bulk` (a constant of the element
+/// type, so that only one of the two is compiled).
 fn decode_vec<T, D: Decoder>(
     decoder: &mut D,
+    element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+    bulk: bool,
     fill: impl FnMut(&mut D, &mut Vec<T>, usize) -> Result<(), DecodeError>,
 ) -> Result<Vec<T>, DecodeError> {
     nested(decoder, |decoder| {
         let len = decode_sequence_len(decoder, Elements::of::<T>())?;
-        decode_elements(decoder, len, fill)
+        if bulk {
+            decode_elements_in_bulk(decoder, len, fill)
+        } else {
+            decode_elements(decoder, len, element)
+        }
     })
 }
 
 impl<Context, T: Decode<Context>> Decode<Context> for Vec<T> {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_vec(decoder, T::decode_extend)
+        decode_vec(decoder, T::decode, T::PARSES_FROM_BYTES, T::decode_extend)
     }
 }
 
 impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for Vec<T> {
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-        decode_vec(decoder, T::borrow_decode_extend)
+        decode_vec(
+            decoder,
+            T::borrow_decode,
+            T::BORROW_PARSES_FROM_BYTES,
+            T::borrow_decode_extend,
+        )
     }
 }
 

@@ -19,7 +19,9 @@ use std::collections::{HashMap, HashSet};
 
 #[cfg(feature = "std")]
 use crate::de::first_capacity;
-use crate::de::{decode_elements, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len};
+use crate::de::{
+    decode_elements, decode_elements_in_bulk, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len,
+};
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
@@ -310,8 +312,8 @@ impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
 }
 
 /// Reads an ordered collection of type `type_name`, decoding each entry
-/// with `element`, or many into a vector with `fill` (the entry type's
-/// [`Decode::decode_extend`](crate::de::Decode::decode_extend)). A long
+/// with `element`, or many into a vector with `fill` when `bulk` (see
+/// [`decode_elements_in_bulk`]). A long
 /// one's entries are read into a `Vec`, checked to
 /// ascend and built into the tree in one pass, much faster than inserting
 /// them one by one: the tree is claimed before it is built and the vector
@@ -322,13 +324,18 @@ impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
 fn decode_ordered<E, C: Ordered<E>, D: Decoder>(
     decoder: &mut D,
     mut element: impl FnMut(&mut D) -> Result<E, DecodeError>,
+    bulk: bool,
     fill: impl FnMut(&mut D, &mut Vec<E>, usize) -> Result<(), DecodeError>,
     type_name: &'static str,
 ) -> Result<C, DecodeError> {
     nested(decoder, |decoder| {
         let len = decode_sequence_len(decoder, Elements::of::<E>())?;
         if len.len > INSERTED_MAX {
-            let entries = decode_elements(decoder, len, fill)?;
+            let entries = if bulk {
+                decode_elements_in_bulk(decoder, len, fill)?
+            } else {
+                decode_elements(decoder, len, &mut element)?
+            };
             return build_ordered(decoder, entries, C::key, type_name);
         }
         let entry = core::mem::size_of::<E>();
@@ -371,6 +378,7 @@ macro_rules! ordered_decode {
                 decode_ordered(
                     decoder,
                     <$element as crate::de::Decode<Context>>::decode,
+                    <$element as crate::de::Decode<Context>>::PARSES_FROM_BYTES,
                     <$element as crate::de::Decode<Context>>::decode_extend,
                     $name,
                 )
@@ -387,6 +395,7 @@ macro_rules! ordered_decode {
                 decode_ordered(
                     decoder,
                     <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode,
+                    <$element as crate::de::BorrowDecode<'de, Context>>::BORROW_PARSES_FROM_BYTES,
                     <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode_extend,
                     $name,
                 )

@@ -173,8 +173,8 @@ where
     }
 }
 
-/// Every number type, the byte types, `bool`, `char` and tuples of them, in
-/// the configuration `C`.
+/// Every number type, the byte types, `bool`, `char`, and options and
+/// tuples of them, in the configuration `C`.
 fn check_all_types<C: ConfigType>(config: C, seed: u64) {
     let rng = &mut Rng(seed);
     check_type(config, rng, |rng| rng.next() as u8);
@@ -199,13 +199,22 @@ fn check_all_types<C: ConfigType>(config: C, seed: u64) {
     check_type(config, rng, |rng| {
         char::from_u32(rng.bits() as u32 % 0x11_0000).unwrap_or('\u{fffd}')
     });
-    // Tuples of such types are read many at a time too.
+    // Options and tuples of such types are read many at a time too.
     check_type(config, rng, |rng| (rng.bits(), rng.bits()));
     check_type(config, rng, |rng| {
         (rng.next() as u8, rng.bits() as i32, rng.next() & 1 == 0)
     });
     check_type(config, rng, |rng| {
         ('x', u128::from(rng.bits()) << 60, rng.bits() as i16)
+    });
+    check_type(config, rng, |rng| (rng.next() & 1 == 0).then(|| rng.bits() as u32));
+    check_type(config, rng, |rng| {
+        (
+            rng.bits() as u32,
+            rng.next() & 1 == 1,
+            (rng.next() & 1 == 0).then(|| rng.bits() as u16),
+            'x',
+        )
     });
 }
 

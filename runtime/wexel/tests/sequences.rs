@@ -1,10 +1,12 @@
-//! Sequences of numbers and bytes, which the runtime reads many elements at
-//! a time from a slice decoder's buffer: values, errors and the bytes read
-//! (of a value) are those of reading the elements one by one, in every
-//! configuration, for valid, truncated and mutated input.
+//! Sequences and collections of numbers and bytes, which the runtime reads
+//! many elements at a time from a slice decoder's buffer: values, errors
+//! and the bytes read (of a value) are those of reading the elements one by
+//! one, in every configuration, for valid, truncated and mutated input.
 
-use std::collections::{BTreeSet, VecDeque};
+use std::collections::hash_map::DefaultHasher;
+use std::collections::{BTreeSet, HashMap, HashSet, LinkedList, VecDeque};
 use std::fmt::Debug;
+use std::hash::BuildHasherDefault;
 
 use wexel::config::{BigEndian, ConfigType, FixedWidth, Standard};
 use wexel::de::{BorrowDecoder, Decoder, SliceDecoder};
@@ -247,6 +249,42 @@ fn ordered_and_nested_sequences_decode_as_their_elements_one_by_one() {
                 for cut in 0..=bytes.len() {
                     same_as_one_by_one::<BTreeSet<u64>, _>(Standard, &bytes[..cut]);
                     same_as_one_by_one::<Vec<Vec<u32>>, _>(Standard, &bytes[..cut]);
+                }
+            }
+        }
+    }
+}
+
+/// A hasher with no random state, so that two sets of the same entries
+/// list them in the same order.
+type Fixed = BuildHasherDefault<DefaultHasher>;
+
+#[test]
+fn hashed_collections_and_lists_of_numbers_decode_as_their_elements_one_by_one() {
+    let rng = &mut Rng(6);
+    for _ in 0..120 {
+        let narrow = |rng: &mut Rng| if rng.below(4) == 0 { rng.bits() } else { rng.bits() % 64 };
+        let values: Vec<u64> = (0..rng.below(40)).map(|_| narrow(rng)).collect();
+        // A vector of the values reads as a set with their duplicates, and
+        // as a map of pairs of them.
+        let pairs: Vec<(u16, (u8, bool))> = values.iter().map(|&v| (v as u16, (v as u8, v % 3 == 0))).collect();
+        for bytes in [
+            wexel::encode_to_vec(&values).unwrap(),
+            wexel::encode_to_vec(&pairs).unwrap(),
+            wexel::encode_to_vec_with_config(&values, FixedWidth).unwrap(),
+        ] {
+            let mut mutated = bytes.clone();
+            if !mutated.is_empty() {
+                let at = rng.below(mutated.len());
+                mutated[at] = rng.edge_byte();
+            }
+            for bytes in [&bytes, &mutated] {
+                for cut in 0..=bytes.len() {
+                    let bytes = &bytes[..cut];
+                    same_as_one_by_one::<HashSet<u64, Fixed>, _>(Standard, bytes);
+                    same_as_one_by_one::<HashMap<u16, (u8, bool), Fixed>, _>(Standard, bytes);
+                    same_as_one_by_one::<LinkedList<u64>, _>(Standard, bytes);
+                    same_as_one_by_one::<HashSet<u64, Fixed>, _>(FixedWidth, bytes);
                 }
             }
         }

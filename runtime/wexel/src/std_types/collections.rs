@@ -70,6 +70,10 @@ trait Collect<T> {
 
     /// Adds the next element in encoded order.
     fn push(&mut self, element: T) -> Result<(), DecodeError>;
+
+    /// How many elements can be pushed, after `reserve_one`, before the
+    /// next `reserve_one` must run: at least 1.
+    fn room(&self) -> usize;
 }
 
 /// Reads a collection: a length prefix, then that many elements read with
@@ -96,8 +100,59 @@ fn decode_collection<C: Collect<T>, T, D: Decoder>(
     })
 }
 
+/// [`decode_collection`] for an element type that parses from bytes (see
+/// [`Decode::parse_from_bytes`](crate::de::Decode::parse_from_bytes)): the
+/// elements the collection has room for and the decoder's buffer holds
+/// whole are parsed from it with the position in a local, and the one
+/// `parse` leaves is read with `element`, so that the result is that of
+/// reading them one by one. A function of its own, so that the one-by-one
+/// loop stays as small as it is for every other type.
+fn decode_collection_in_bulk<C: Collect<T>, T, D: Decoder>(
+    decoder: &mut D,
+    new: impl FnOnce() -> C,
+    mut element: impl FnMut(&mut D) -> Result<T, DecodeError>,
+    parse: impl Fn(&[u8]) -> Option<(T, usize)>,
+) -> Result<C, DecodeError> {
+    nested(decoder, |decoder| {
+        let len = decode_sequence_len(decoder, Elements::of::<T>())?;
+        let mut collection = new();
+        let mut index = 0;
+        while index < len.len {
+            collection.reserve_one(len, decoder)?;
+            let room = collection.room().max(1).min(len.len - index);
+            let input = decoder.buffered();
+            let (mut parsed, mut used, mut refused) = (0, 0, None);
+            while parsed < room {
+                let Some((value, taken)) = parse(input.get(used..).unwrap_or(&[])) else {
+                    break;
+                };
+                parsed += 1;
+                used += taken;
+                if let Err(error) = collection.push(value) {
+                    refused = Some(error);
+                    break;
+                }
+            }
+            decoder.consume(used);
+            index += parsed;
+            if let Some(error) = refused {
+                return Err(error);
+            }
+            if parsed < room {
+                match element(decoder) {
+                    Ok(value) => collection.push(value)?,
+                    Err(error) => return Err(past_the_input(error, len, index)),
+                }
+                index += 1;
+            }
+        }
+        Ok(collection)
+    })
+}
+
 /// `Decode` and `BorrowDecode` of collections filled in place:
-/// `[generics] Type, Element, || new;`.
+/// `[generics] Type, Element, || new;`. Element types that parse from bytes
+/// are read by [`decode_collection_in_bulk`].
 macro_rules! collection_decode {
     ($([$($generics:tt)*] $ty:ty, $element:ty, $new:expr;)*) => {$(
         impl<Context, $($generics)*> crate::de::Decode<Context> for $ty
@@ -105,7 +160,13 @@ macro_rules! collection_decode {
             $element: crate::de::Decode<Context>,
         {
             fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
-                decode_collection(decoder, $new, <$element as crate::de::Decode<Context>>::decode)
+                let element = <$element as crate::de::Decode<Context>>::decode;
+                if <$element as crate::de::Decode<Context>>::PARSES_FROM_BYTES {
+                    let parse = <$element as crate::de::Decode<Context>>::parse_from_bytes::<D>;
+                    decode_collection_in_bulk(decoder, $new, element, parse)
+                } else {
+                    decode_collection(decoder, $new, element)
+                }
             }
         }
 
@@ -116,7 +177,13 @@ macro_rules! collection_decode {
             fn borrow_decode<D: crate::de::BorrowDecoder<'de, Context = Context>>(
                 decoder: &mut D,
             ) -> Result<Self, DecodeError> {
-                decode_collection(decoder, $new, <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode)
+                let element = <$element as crate::de::BorrowDecode<'de, Context>>::borrow_decode;
+                if <$element as crate::de::BorrowDecode<'de, Context>>::BORROW_PARSES_FROM_BYTES {
+                    let parse = <$element as crate::de::BorrowDecode<'de, Context>>::borrow_parse_from_bytes::<D>;
+                    decode_collection_in_bulk(decoder, $new, element, parse)
+                } else {
+                    decode_collection(decoder, $new, element)
+                }
             }
         }
     )*};
@@ -143,6 +210,11 @@ impl<T> Collect<T> for LinkedList<T> {
     fn push(&mut self, element: T) -> Result<(), DecodeError> {
         self.push_back(element);
         Ok(())
+    }
+
+    fn room(&self) -> usize {
+        // Each element's node is claimed on its own.
+        1
     }
 }
 
@@ -213,6 +285,11 @@ impl<T: Eq + Hash, S: BuildHasher> Collect<T> for HashSet<T, S> {
             Err(DecodeError::DuplicateKey { type_name: "HashSet" })
         }
     }
+
+    #[inline]
+    fn room(&self) -> usize {
+        self.capacity() - self.len()
+    }
 }
 
 #[cfg(feature = "std")]
@@ -233,6 +310,11 @@ impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
                 Ok(())
             }
         }
+    }
+
+    #[inline]
+    fn room(&self) -> usize {
+        self.capacity() - self.len()
     }
 }
 

@@ -36,15 +36,16 @@ int Str::compare(Str other) const noexcept {
 }
 
 void String::init(const char* data, std::size_t size) {
-  data_ = local_;
+  heap_ = nullptr;
   size_ = 0;
+  char* bytes = local_;
   if (size > kLocal) {
-    data_ = static_cast<char*>(::operator new(size + 1));
+    bytes = heap_ = static_cast<char*>(::operator new(size + 1));
     capacity_ = size;
   }
-  if (size != 0) std::memcpy(data_, data, size);
+  if (size != 0) std::memcpy(bytes, data, size);
   size_ = size;
-  data_[size] = '\0';
+  bytes[size] = '\0';
 }
 
 String::String(std::size_t count, char c) {
@@ -52,16 +53,16 @@ String::String(std::size_t count, char c) {
   append(count, c);
 }
 
-void String::release() noexcept { ::operator delete(data_); }
+void String::release() noexcept { ::operator delete(heap_); }
 
 void String::grow(std::size_t capacity) {
   if (capacity >= static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();
   std::size_t doubled = this->capacity() * 2;
   if (capacity < doubled) capacity = doubled;
   char* bytes = static_cast<char*>(::operator new(capacity + 1));
-  std::memcpy(bytes, data_, size_ + 1);
+  std::memcpy(bytes, data(), size_ + 1);
   if (!is_local()) release();
-  data_ = bytes;
+  heap_ = bytes;
   capacity_ = capacity;
 }
 
@@ -70,7 +71,7 @@ void String::resize(std::size_t size, char c) {
     append(size - size_, c);
   } else {
     size_ = size;
-    data_[size] = '\0';
+    data()[size] = '\0';
   }
 }
 
@@ -81,9 +82,10 @@ void String::assign(const char* data, std::size_t size) {
     *this = static_cast<String&&>(copy);
     return;
   }
-  if (size != 0) std::memmove(data_, data, size);
+  char* bytes = this->data();
+  if (size != 0) std::memmove(bytes, data, size);
   size_ = size;
-  data_[size] = '\0';
+  bytes[size] = '\0';
 }
 
 // The size after adding `extra` bytes; a size that cannot be represented is
@@ -98,23 +100,25 @@ String& String::append(const char* data, std::size_t size) {
   if (size > capacity() - size_) {
     // `data` may lie inside this string, which growing frees.
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data_);
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(this->data());
     bool inside = at >= start && at <= start + size_;
     std::size_t offset = static_cast<std::size_t>(at - start);
     grow(grown_size(size_, size));
-    if (inside) data = data_ + offset;
+    if (inside) data = this->data() + offset;
   }
-  std::memcpy(data_ + size_, data, size);
+  char* bytes = this->data();
+  std::memcpy(bytes + size_, data, size);
   size_ += size;
-  data_[size_] = '\0';
+  bytes[size_] = '\0';
   return *this;
 }
 
 String& String::append(std::size_t count, char c) {
   if (count > capacity() - size_) grow(grown_size(size_, count));
-  std::memset(data_ + size_, c, count);
+  char* bytes = data();
+  std::memset(bytes + size_, c, count);
   size_ += count;
-  data_[size_] = '\0';
+  bytes[size_] = '\0';
   return *this;
 }
 

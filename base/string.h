@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/inline.h"
+#include "base/relocatable.h"
 
 namespace wexel {
 
@@ -123,14 +124,14 @@ class String {
   String(const char* data, std::size_t size) { init(data, size); }
   explicit String(Str text) { init(text.data(), text.size()); }
   String(std::size_t count, char c);
-  String(const String& other) { init(other.data_, other.size_); }
+  String(const String& other) { init(other.data(), other.size_); }
   String(String&& other) noexcept { take(other); }
   ~String() {
     if (!is_local()) release();
   }
 
   String& operator=(const String& other) {
-    if (this != &other) assign(other.data_, other.size_);
+    if (this != &other) assign(other.data(), other.size_);
     return *this;
   }
   String& operator=(String&& other) noexcept {
@@ -154,32 +155,33 @@ class String {
     s.substr(0);
     S(static_cast<const char*>(nullptr), std::size_t(0));
   }
-  operator S() const { return S(data_, size_); }
+  operator S() const { return S(data(), size_); }
 
-  WEXEL_ALWAYS_INLINE const char* data() const noexcept { return data_; }
-  WEXEL_ALWAYS_INLINE char* data() noexcept { return data_; }
-  WEXEL_ALWAYS_INLINE const char* c_str() const noexcept { return data_; }
+  WEXEL_ALWAYS_INLINE const char* data() const noexcept { return heap_ != nullptr ? heap_ : local_; }
+  WEXEL_ALWAYS_INLINE char* data() noexcept { return heap_ != nullptr ? heap_ : local_; }
+  WEXEL_ALWAYS_INLINE const char* c_str() const noexcept { return data(); }
   WEXEL_ALWAYS_INLINE std::size_t size() const noexcept { return size_; }
   WEXEL_ALWAYS_INLINE std::size_t length() const noexcept { return size_; }
   WEXEL_ALWAYS_INLINE bool empty() const noexcept { return size_ == 0; }
   WEXEL_ALWAYS_INLINE std::size_t capacity() const noexcept { return is_local() ? kLocal : capacity_; }
-  WEXEL_ALWAYS_INLINE const char* begin() const noexcept { return data_; }
-  WEXEL_ALWAYS_INLINE const char* end() const noexcept { return data_ + size_; }
-  WEXEL_ALWAYS_INLINE char* begin() noexcept { return data_; }
-  WEXEL_ALWAYS_INLINE char* end() noexcept { return data_ + size_; }
-  WEXEL_ALWAYS_INLINE char operator[](std::size_t i) const noexcept { return data_[i]; }
-  WEXEL_ALWAYS_INLINE char& operator[](std::size_t i) noexcept { return data_[i]; }
-  WEXEL_ALWAYS_INLINE char front() const noexcept { return data_[0]; }
-  WEXEL_ALWAYS_INLINE char back() const noexcept { return data_[size_ - 1]; }
-  WEXEL_ALWAYS_INLINE char& back() noexcept { return data_[size_ - 1]; }
+  WEXEL_ALWAYS_INLINE const char* begin() const noexcept { return data(); }
+  WEXEL_ALWAYS_INLINE const char* end() const noexcept { return data() + size_; }
+  WEXEL_ALWAYS_INLINE char* begin() noexcept { return data(); }
+  WEXEL_ALWAYS_INLINE char* end() noexcept { return data() + size_; }
+  WEXEL_ALWAYS_INLINE char operator[](std::size_t i) const noexcept { return data()[i]; }
+  WEXEL_ALWAYS_INLINE char& operator[](std::size_t i) noexcept { return data()[i]; }
+  WEXEL_ALWAYS_INLINE char front() const noexcept { return data()[0]; }
+  WEXEL_ALWAYS_INLINE char back() const noexcept { return data()[size_ - 1]; }
+  WEXEL_ALWAYS_INLINE char& back() noexcept { return data()[size_ - 1]; }
 
   WEXEL_ALWAYS_INLINE void push_back(char c) {
     if (size_ == capacity()) grow(size_ + 1);
-    data_[size_] = c;
-    data_[++size_] = '\0';
+    char* bytes = data();
+    bytes[size_] = c;
+    bytes[++size_] = '\0';
   }
-  WEXEL_ALWAYS_INLINE void pop_back() noexcept { data_[--size_] = '\0'; }
-  WEXEL_ALWAYS_INLINE void clear() noexcept { data_[size_ = 0] = '\0'; }
+  WEXEL_ALWAYS_INLINE void pop_back() noexcept { data()[--size_] = '\0'; }
+  WEXEL_ALWAYS_INLINE void clear() noexcept { data()[size_ = 0] = '\0'; }
   void reserve(std::size_t capacity) {
     if (capacity > this->capacity()) grow(capacity);
   }
@@ -210,12 +212,12 @@ class String {
   bool ends_with(char c) const noexcept { return view().ends_with(c); }
   int compare(Str other) const noexcept { return view().compare(other); }
 
-  WEXEL_ALWAYS_INLINE Str view() const noexcept { return Str(data_, size_); }
+  WEXEL_ALWAYS_INLINE Str view() const noexcept { return Str(data(), size_); }
 
  private:
   static constexpr std::size_t kLocal = 15;
 
-  WEXEL_ALWAYS_INLINE bool is_local() const noexcept { return data_ == local_; }
+  WEXEL_ALWAYS_INLINE bool is_local() const noexcept { return data() == local_; }
   void init(const char* data, std::size_t size);
   // Moves the bytes to storage for at least `capacity` bytes and the end mark.
   void grow(std::size_t capacity);
@@ -223,25 +225,29 @@ class String {
   WEXEL_ALWAYS_INLINE void take(String& other) noexcept {
     if (other.is_local()) {
       std::memcpy(local_, other.local_, kLocal + 1);
-      data_ = local_;
     } else {
-      data_ = other.data_;
       capacity_ = other.capacity_;
     }
+    heap_ = other.heap_;
     size_ = other.size_;
-    other.data_ = other.local_;
+    other.heap_ = nullptr;
     other.size_ = 0;
     other.local_[0] = '\0';
   }
 
-  // Always points at the bytes: `local_` or the heap.
-  char* data_ = local_;
+  // The bytes on the heap, or null while they are in `local_`. No pointer
+  // into the object itself: a string may move by a copy of its bytes
+  // (is_trivially_relocatable), as the vectors of tokens do when they grow.
+  char* heap_ = nullptr;
   std::size_t size_ = 0;
   union {
     std::size_t capacity_;
     char local_[kLocal + 1];
   };
 };
+
+template <>
+inline constexpr bool is_trivially_relocatable<String> = true;
 
 String operator+(const String& a, const String& b);
 String operator+(const String& a, Str b);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/inline.h"
+#include "base/relocatable.h"
 
 namespace wexel {
 
@@ -126,6 +127,25 @@ class Vec {
       }
     }
   }
+  // Moves the elements of `other` from position `first` on to the end of
+  // this vector (another one), which `other` keeps only those before.
+  void take_tail(Vec& other, std::size_t first) {
+    const std::size_t n = other.size_ - first;
+    if (capacity_ - size_ < n) reserve(size_ + n);
+    if constexpr (is_trivially_relocatable<T>) {
+      if (n != 0) {
+        std::memcpy(static_cast<void*>(data_ + size_), static_cast<const void*>(other.data_ + first), n * sizeof(T));
+      }
+      size_ += n;
+      other.size_ = first;
+    } else {
+      for (std::size_t i = first; i < other.size_; ++i) {
+        new (data_ + size_) T(std::move(other.data_[i]));
+        ++size_;
+      }
+      other.truncate(first);
+    }
+  }
   // Drops the elements from `count` on; does nothing if there are fewer.
   void truncate(std::size_t count) noexcept {
     while (size_ > count) {
@@ -190,7 +210,7 @@ class Vec {
   // frees the old storage.
   void relocate(T* fresh) noexcept {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements move without throwing");
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (is_trivially_relocatable<T>) {
       if (size_ != 0) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(data_), size_ * sizeof(T));
     } else {
       for (std::size_t i = 0; i < size_; ++i) {
@@ -213,5 +233,9 @@ class Vec {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// A vector holds only a pointer to its elements.
+template <class T>
+inline constexpr bool is_trivially_relocatable<Vec<T>> = true;
 
 }  // namespace wexel

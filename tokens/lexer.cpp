@@ -601,11 +601,9 @@ bool Lexer::close_group(char ch, const char* start) {
   bump();
   // One allocation of the exact size per group, instead of one per
   // doubling as its trees arrive.
-  const auto first = flat_->begin() + static_cast<std::ptrdiff_t>(top.first);
   TokenStream inner;
-  inner.trees().reserve(static_cast<size_t>(flat_->end() - first));
-  for (auto tree = first; tree != flat_->end(); ++tree) inner.trees().push_back(std::move(*tree));
-  flat_->truncate(top.first);
+  inner.trees().reserve(flat_->size() - top.first);
+  inner.trees().take_tail(*flat_, top.first);
   Group group(top.delimiter, std::move(inner));
   group.set_span(top.span);
   pop_frame();

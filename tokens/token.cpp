@@ -37,8 +37,7 @@ void TokenStream::extend(TokenStream&& other) {
     return;
   }
   reserve_more(trees_, other.size());
-  for (TokenTree& tree : other.trees_) trees_.push_back(std::move(tree));
-  other.trees_.clear();
+  trees_.take_tail(other.trees_, 0);
 }
 
 namespace {

@@ -41,6 +41,12 @@ enum class Spacing : uint8_t { Alone, Joint };
 
 class TokenTree;
 
+// A tree holds its text and its inner stream by pointer, never a pointer
+// into itself: vectors of trees grow and hand trees over with memcpy.
+template <>
+inline constexpr bool is_trivially_relocatable<TokenTree> = true;
+static_assert(is_trivially_relocatable<String>, "a tree's text moves as its bytes");
+
 // An ordered sequence of token trees; only grows at its end.
 class TokenStream {
  public:

@@ -53,6 +53,40 @@ WEXEL_ALWAYS_INLINE bool is_id_continue(char32_t c) {
   return c != kEof && is_xid_continue(c);
 }
 
+// What an ASCII byte can be at the start of a token or inside an
+// identifier, looked up once per byte on the lexer's common paths.
+enum ByteClass : unsigned char {
+  kOtherByte = 0,
+  // ASCII pattern whitespace.
+  kSpaceByte = 1,
+  // Starts an identifier and continues one.
+  kIdStartByte = 2,
+  // Continues an identifier only.
+  kDigitByte = 3,
+  // Starts an operator (is_operator_char), '/' excepted: it may open a
+  // comment.
+  kOperatorByte = 4,
+};
+
+constexpr ByteClass byte_class(unsigned char b) {
+  if (b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == ' ') return kSpaceByte;
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_') return kIdStartByte;
+  if (b >= '0' && b <= '9') return kDigitByte;
+  if (b < 0x80 && b != '/' && is_operator_char(static_cast<char>(b))) return kOperatorByte;
+  return kOtherByte;
+}
+
+struct ByteClasses {
+  ByteClass of[256];
+  constexpr ByteClasses() : of() {
+    for (unsigned b = 0; b < 256; ++b) of[b] = byte_class(static_cast<unsigned char>(b));
+  }
+};
+
+constexpr ByteClasses kByteClasses;
+
+WEXEL_ALWAYS_INLINE ByteClass class_of(char c) { return kByteClasses.of[static_cast<unsigned char>(c)]; }
+
 // is_id_continue as a predicate for eat_while: called directly, so that it
 // is inlined there too (a forced inline cannot go through a pointer).
 struct IdContinue {
@@ -240,8 +274,7 @@ class Lexer {
   void emit_punct(char ch, const char* start, const char* end) {
     Vec<TokenTree>& s = *flat_;
     if (last_punct_end_ == start && s.size() > top_frame().first && s.back().is_punct()) {
-      TokenTree& prev = s.back();
-      prev = TokenTree(Punct::unchecked(prev.as_punct().as_char(), Spacing::Joint, prev.span()));
+      s.back().as_punct().set_spacing(Spacing::Joint);
     }
     s.emplace_back(Punct::unchecked(ch, Spacing::Alone, span_at(start)));
     last_punct_end_ = end;
@@ -380,6 +413,17 @@ Expected<TokenStream, LexError> Lexer::run() {
     if (!skip_trivia_and_docs()) break;
     if (p_ >= end_) break;
     const char* start = p_;
+    const ByteClass cls = class_of(*start);
+    if (cls == kOperatorByte) {
+      ++p_;
+      emit_punct(*start, start, p_);
+      continue;
+    }
+    if (cls == kIdStartByte && *start != 'r' && *start != 'b' && *start != 'c') {
+      ++p_;
+      if (!ident_rest(start)) break;
+      continue;
+    }
     char32_t c = first();
     bool ok = true;
     switch (c) {
@@ -468,6 +512,13 @@ const char* Lexer::after_shebang() const {
 // on an error.
 bool Lexer::skip_trivia_and_docs() {
   while (p_ < end_) {
+    // ASCII whitespace, and any ASCII byte that starts no comment.
+    const ByteClass cls = class_of(*p_);
+    if (cls == kSpaceByte) {
+      ++p_;
+      continue;
+    }
+    if (cls != kOtherByte) break;
     const char* start = p_;
     const char* after;
     char32_t c = char_at(p_, &after);
@@ -651,7 +702,7 @@ bool Lexer::ident_or_prefixed(const char* start) {
 bool Lexer::ident_rest(const char* start) {
   // ASCII characters first, one byte each; the rest as Unicode.
   bool ascii = static_cast<unsigned char>(*start) < 0x80;
-  while (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80 && is_id_continue(static_cast<unsigned char>(*p_))) ++p_;
+  while (p_ < end_ && (class_of(*p_) == kIdStartByte || class_of(*p_) == kDigitByte)) ++p_;
   if (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x80) {
     ascii = false;
     eat_while(IdContinue{});

@@ -132,6 +132,7 @@ class Punct {
 
   WEXEL_ALWAYS_INLINE char as_char() const { return ch_; }
   WEXEL_ALWAYS_INLINE Spacing spacing() const { return spacing_; }
+  WEXEL_ALWAYS_INLINE void set_spacing(Spacing spacing) { spacing_ = spacing; }
   WEXEL_ALWAYS_INLINE Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
@@ -202,6 +203,7 @@ class TokenTree {
   WEXEL_ALWAYS_INLINE const Ident& as_ident() const { return ident_; }
   WEXEL_ALWAYS_INLINE Ident& as_ident() { return ident_; }
   WEXEL_ALWAYS_INLINE const Punct& as_punct() const { return punct_; }
+  WEXEL_ALWAYS_INLINE Punct& as_punct() { return punct_; }
   WEXEL_ALWAYS_INLINE const Literal& as_literal() const { return literal_; }
 
   // For a group, the span of the whole group; setting it leaves the tokens

@@ -124,7 +124,15 @@ class String {
   String(const char* data, std::size_t size) { init(data, size); }
   explicit String(Str text) { init(text.data(), text.size()); }
   String(std::size_t count, char c);
-  String(const String& other) { init(other.data(), other.size_); }
+  // A text in the object is copied as the object's bytes.
+  String(const String& other) {
+    if (other.is_local()) {
+      size_ = other.size_;
+      std::memcpy(local_, other.local_, kLocal + 1);
+    } else {
+      init(other.heap_, other.size_);
+    }
+  }
   String(String&& other) noexcept { take(other); }
   ~String() {
     if (!is_local()) release();

@@ -43,6 +43,15 @@ constexpr DecodeForms kBorrowDecodeForms{
     true,
 };
 
+// The value forms of one body's fields, each lexed at the first field that
+// uses it and copied for the others.
+struct FieldValues {
+  Optional<RepeatedTemplate> plain;
+  Optional<RepeatedTemplate> serde;
+  // `::core::result::Result::Ok`, before each variant's value.
+  Optional<RepeatedTemplate> ok;
+};
+
 // The local that holds field `i`.
 String local_name(const Model& model, size_t i) { return model.names.field_prefix + to_decimal(i); }
 
@@ -51,8 +60,8 @@ String local_name(const Model& model, size_t i) { return model.names.field_prefi
 // field with a decode function from that function (located at its
 // setting's literal), any other through the wrapper or its type's trait
 // (located at the field).
-Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, const FieldModel& field, size_t i,
-                                StreamBuilder& body) {
+Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, FieldValues& values,
+                                const FieldModel& field, size_t i, StreamBuilder& body) {
   const FieldAttributes& settings = field.settings;
   const Span at = Span::located_at_call_site(field.span());
   push_ident_at(body, "let", field.span());
@@ -80,8 +89,12 @@ Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, co
   } else if (settings.skip) {
     WEXEL_TRY(push_located(body, LocatedText("::core::default::Default::default()", {}, at)));
   } else {
-    WEXEL_TRY(push_template(body, settings.with_serde ? forms.serde : forms.plain,
-                            {crate_value(model), TemplateValue(""), context_value(model)}, field.span()));
+    Optional<RepeatedTemplate>& value = settings.with_serde ? values.serde : values.plain;
+    if (!value) {
+      value.emplace(RepeatedTemplate(settings.with_serde ? forms.serde : forms.plain,
+                                     {crate_value(model), TemplateValue(""), context_value(model)}));
+    }
+    WEXEL_TRY(value->push(body, field.span()));
   }
   body.punct(';');
   return Unit{};
@@ -90,12 +103,13 @@ Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, co
 // The locals of every field of `variant`, then
 // `::core::result::Result::Ok(path { label: local, .. })`; `path` writes
 // `Self` or `Self::V`.
-Result<Unit> write_decode_variant(const Model& model, const DecodeForms& forms, const VariantModel& variant,
-                                  StreamBuilder& body) {
+Result<Unit> write_decode_variant(const Model& model, const DecodeForms& forms, FieldValues& values,
+                                  const VariantModel& variant, StreamBuilder& body) {
   for (size_t i = 0; i < variant.fields.size(); ++i) {
-    WEXEL_TRY(write_decode_field(model, forms, variant.fields[i], i, body));
+    WEXEL_TRY(write_decode_field(model, forms, values, variant.fields[i], i, body));
   }
-  WEXEL_TRY(body.push_parsed("::core::result::Result::Ok"));
+  if (!values.ok) values.ok.emplace(RepeatedTemplate(LocatedText("::core::result::Result::Ok")));
+  WEXEL_TRY(values.ok->push(body, Span::call_site()));
   return body.group(Delimiter::Parenthesis, [&](StreamBuilder& value) -> Result<Unit> {
     value.ident_str("Self");
     if (variant.name) value.puncts("::").ident(*variant.name);
@@ -159,7 +173,8 @@ Result<Unit> write_decode_body(const Model& model, const String& type_name, cons
   WEXEL_TRY_ASSIGN(bool converted,
                    write_conversion_body(model, forms.borrow ? ImplTrait::BorrowDecode : ImplTrait::Decode, body));
   if (converted) return Unit{};
-  if (!model.is_enum) return write_decode_variant(model, forms, model.variants[0], body);
+  FieldValues values;
+  if (!model.is_enum) return write_decode_variant(model, forms, values, model.variants[0], body);
   if (model.variants.empty()) {
     // The template's braces are placeholders; those of the error variant
     // come in as a value.
@@ -176,10 +191,10 @@ Result<Unit> write_decode_body(const Model& model, const String& type_name, cons
       arms.push(variant.index_token);
       arms.puncts("=>");
       if (variant.fields.empty()) {
-        WEXEL_TRY(write_decode_variant(model, forms, variant, arms));
+        WEXEL_TRY(write_decode_variant(model, forms, values, variant, arms));
       } else {
         WEXEL_TRY(arms.group(Delimiter::Brace,
-                             [&](StreamBuilder& arm) { return write_decode_variant(model, forms, variant, arm); }));
+                             [&](StreamBuilder& arm) { return write_decode_variant(model, forms, values, variant, arm); }));
         continue;
       }
       arms.punct(',');

@@ -19,12 +19,27 @@ Result<Unit> push_at(StreamBuilder& out, Str text, Span at) {
   return push_located(out, LocatedText(String(text), {}, at));
 }
 
+// The texts that the fields and variants of one body repeat, each lexed at
+// its first use and copied for the others.
+struct EncodeTexts {
+  Optional<RepeatedTemplate> encode;
+  Optional<RepeatedTemplate> compat;
+  Optional<RepeatedTemplate> index_encode;
+  Optional<RepeatedTemplate> ok_unit;
+};
+
+// `::core::result::Result::Ok(())` at the call site.
+Result<Unit> push_ok_unit(EncodeTexts& texts, StreamBuilder& body) {
+  if (!texts.ok_unit) texts.ok_unit.emplace(RepeatedTemplate(LocatedText("::core::result::Result::Ok(())")));
+  return texts.ok_unit->push(body, Span::call_site());
+}
+
 // The statement that encodes one field through `value`, a reference to
 // it: by the settings' function, through the serde wrapper, or through the
 // field type's own Encode. The statement is located at the field, a
 // function's call at its setting's literal.
-Result<Unit> write_encode_field(const Model& model, const FieldModel& field, const TokenStream& value,
-                                StreamBuilder& body) {
+Result<Unit> write_encode_field(const Model& model, EncodeTexts& texts, const FieldModel& field,
+                                const TokenStream& value, StreamBuilder& body) {
   const FieldAttributes& settings = field.settings;
   const Span at = Span::located_at_call_site(field.span());
   if (Optional<TextSetting> function = settings.encode_function()) {
@@ -38,10 +53,12 @@ Result<Unit> write_encode_field(const Model& model, const FieldModel& field, con
     push_punct_at(body, ';', Spacing::Alone, function->literal.span());
     return Unit{};
   }
-  WEXEL_TRY(push_template(body, "{}::Encode::encode", {crate_value(model)}, field.span()));
+  if (!texts.encode) texts.encode.emplace(RepeatedTemplate("{}::Encode::encode", {crate_value(model)}));
+  WEXEL_TRY(texts.encode->push(body, field.span()));
   StreamBuilder args;
   if (settings.with_serde) {
-    WEXEL_TRY(push_template(args, "&{}::serde::Compat", {crate_value(model)}, field.span()));
+    if (!texts.compat) texts.compat.emplace(RepeatedTemplate("&{}::serde::Compat", {crate_value(model)}));
+    WEXEL_TRY(texts.compat->push(args, field.span()));
     Group wrapped(Delimiter::Parenthesis, value);
     wrapped.set_span(at);
     args.push(std::move(wrapped));
@@ -74,13 +91,13 @@ TokenStream self_field(const FieldModel& field) {
 // checked to be Copy: a field that is not then fails with that trait error
 // at the field (the compiler checks types before moves, and reports no move
 // out of a body whose types failed).
-Result<Unit> write_struct_fields(const Model& model, StreamBuilder& body) {
+Result<Unit> write_struct_fields(const Model& model, EncodeTexts& texts, StreamBuilder& body) {
   bool assert_copy_written = false;
   for (const FieldModel& field : model.variants[0].fields) {
     // A skipped field is not on the wire.
     if (field.settings.skip) continue;
     if (!model.packed) {
-      WEXEL_TRY(write_encode_field(model, field, self_field(field), body));
+      WEXEL_TRY(write_encode_field(model, texts, field, self_field(field), body));
       continue;
     }
     if (!assert_copy_written) {
@@ -93,7 +110,7 @@ Result<Unit> write_struct_fields(const Model& model, StreamBuilder& body) {
     WEXEL_TRY(push_at(block, "; __assert_copy(&__field);", field.span()));
     StreamBuilder copy;
     WEXEL_TRY(push_at(copy, "&__field", field.span()));
-    WEXEL_TRY(write_encode_field(model, field, copy.stream(), block));
+    WEXEL_TRY(write_encode_field(model, texts, field, copy.stream(), block));
     Group braces(Delimiter::Brace, block.take_stream());
     braces.set_span(Span::located_at_call_site(field.span()));
     body.push(std::move(braces));
@@ -180,7 +197,8 @@ Vec<FieldBinding> encode_bindings(const Vec<FieldModel>& fields) {
 
 // One `Self::V(..) => { .. },` arm of the encode match: the index, then
 // the fields.
-Result<Unit> write_encode_arm(const Model& model, const VariantModel& variant, StreamBuilder& arms) {
+Result<Unit> write_encode_arm(const Model& model, EncodeTexts& texts, const VariantModel& variant,
+                              StreamBuilder& arms) {
   Vec<FieldBinding> bindings = encode_bindings(variant.fields);
   arms.ident_str("Self").puncts("::").ident(*variant.name);
   if (variant.style != FieldsStyle::Unit) {
@@ -195,25 +213,27 @@ Result<Unit> write_encode_arm(const Model& model, const VariantModel& variant, S
   }
   arms.puncts("=>");
   WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& body) -> Result<Unit> {
-    WEXEL_TRY(
-        push_template(body, "<::core::primitive::u32 as {}::Encode>::encode", {crate_value(model)}, Span::call_site()));
+    if (!texts.index_encode) {
+      texts.index_encode.emplace(RepeatedTemplate("<::core::primitive::u32 as {}::Encode>::encode", {crate_value(model)}));
+    }
+    WEXEL_TRY(texts.index_encode->push(body, Span::call_site()));
     WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {
       args.punct('&');
       WEXEL_TRY(args.group(Delimiter::Parenthesis, [&](StreamBuilder& index) -> Result<Unit> {
         index.push(variant.index_token);
         return Unit{};
       }));
-      args.punct(',');
-      return args.push_parsed("encoder");
+      args.punct(',').ident_str("encoder");
+      return Unit{};
     }));
     body.punct('?').punct(';');
     for (size_t i = 0; i < variant.fields.size(); ++i) {
       if (variant.fields[i].settings.skip) continue;
       TokenStream value;
       value.push(bindings[i].name);
-      WEXEL_TRY(write_encode_field(model, variant.fields[i], value, body));
+      WEXEL_TRY(write_encode_field(model, texts, variant.fields[i], value, body));
     }
-    return body.push_parsed("::core::result::Result::Ok(())");
+    return push_ok_unit(texts, body);
   }));
   arms.punct(',');
   return Unit{};
@@ -225,16 +245,17 @@ Result<Unit> generate_encode(const Model& model, Generator& generator) {
   return generate_encode_impl(generator, model, [&](StreamBuilder& body) -> Result<Unit> {
     WEXEL_TRY_ASSIGN(bool converted, write_conversion_body(model, ImplTrait::Encode, body));
     if (converted) return Unit{};
+    EncodeTexts texts;
     if (!model.is_enum) {
-      WEXEL_TRY(write_struct_fields(model, body));
-      return body.push_parsed("::core::result::Result::Ok(())");
+      WEXEL_TRY(write_struct_fields(model, texts, body));
+      return push_ok_unit(texts, body);
     }
     body.ident_str("match").ident_str("self");
     return body.group(Delimiter::Brace, [&](StreamBuilder& arms) -> Result<Unit> {
       // No value of an enum without variants exists, so the match is never
       // reached; the arm only makes it well-formed.
       if (model.variants.empty()) return arms.push_parsed("_ => ::core::unreachable!()");
-      for (const VariantModel& variant : model.variants) WEXEL_TRY(write_encode_arm(model, variant, arms));
+      for (const VariantModel& variant : model.variants) WEXEL_TRY(write_encode_arm(model, texts, variant, arms));
       return Unit{};
     });
   });

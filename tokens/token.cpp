@@ -24,11 +24,11 @@ void reserve_more(Vec<TokenTree>& trees, size_t more) {
 }  // namespace
 
 void TokenStream::extend(const TokenStream& other) {
-  // By index, as `other` may be this stream itself; each tree is copied,
-  // then moved in, so that the vector grows through one path only.
+  // By index, as `other` may be this stream itself, and copied in place:
+  // the room is reserved first, so the trees do not move in between.
   const size_t n = other.size();
   reserve_more(trees_, n);
-  for (size_t i = 0; i < n; ++i) trees_.push_back(TokenTree(other.trees_[i]));
+  for (size_t i = 0; i < n; ++i) trees_.emplace_back(other.trees_[i]);
 }
 
 void TokenStream::extend(TokenStream&& other) {

@@ -17,15 +17,24 @@ void walk(TokenTree* begin, TokenTree* end, Visit&& visit) {
     TokenTree* begin;
     TokenTree* end;
   };
-  Vec<Range> pending{Range{begin, end}};
-  while (!pending.empty()) {
-    Range level = pending.back();
-    pending.pop_back();
+  // Texts nest a few levels: the first ranges wait without an allocation.
+  constexpr size_t kInline = 16;
+  Range inline_pending[kInline];
+  Vec<Range> more_pending;
+  size_t waiting = 0;
+  inline_pending[waiting++] = Range{begin, end};
+  while (waiting != 0) {
+    Range level = waiting > kInline ? more_pending.back() : inline_pending[waiting - 1];
+    if (waiting > kInline) more_pending.pop_back();
+    --waiting;
     for (TokenTree* tree = level.begin; tree != level.end; ++tree) {
       visit(*tree);
       if (tree->is_group()) {
         Vec<TokenTree>& inner = tree->as_group().stream().trees();
-        pending.push_back(Range{inner.data(), inner.data() + inner.size()});
+        const Range range{inner.data(), inner.data() + inner.size()};
+        if (waiting < kInline) inline_pending[waiting] = range;
+        else more_pending.push_back(range);
+        ++waiting;
       }
     }
   }
@@ -81,12 +90,12 @@ LocatedText fill_located(Str form, std::initializer_list<TemplateValue> values, 
   return LocatedText(std::move(text), std::move(parts), at);
 }
 
-Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
-  if (located.is_plain()) return out.push_parsed(located.text());
-  Vec<TokenTree>& trees = out.stream_.trees();
-  const size_t first = trees.size();
-  // The same failure, reported as push_parsed reports it.
-  if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
+namespace {
+
+// Gives the trees [begin, end), lexed from `located`'s text with offset
+// spans (lex_append_offsets), at every depth, the spans the text says,
+// with the rest of the text at `at`.
+void locate_lexed(TokenTree* begin, TokenTree* end, const LocatedText& located, Span at) {
   // The parts' offsets in the text as lexed; a copy only for a text that
   // lexing changes (a byte order mark, CR LF).
   const String& text = located.text();
@@ -101,8 +110,8 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
     parts_as_lexed = &moved_parts;
   }
   const Vec<LocatedText::Part>& parts = *parts_as_lexed;
-  const Span default_span = Span::located_at_call_site(located.at());
-  walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) {
+  const Span default_span = Span::located_at_call_site(at);
+  walk(begin, end, [&](TokenTree& tree) {
     // Each lexed token's span id is 1 + its offset.
     const size_t offset = tree.span().id - 1;
     const LocatedText::Part* from = nullptr;
@@ -121,6 +130,38 @@ Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
       tree.set_span(Span::located_at_call_site(from->located));
     }
   });
+}
+
+}  // namespace
+
+Result<Unit> push_located(StreamBuilder& out, const LocatedText& located) {
+  if (located.is_plain()) return out.push_parsed(located.text());
+  Vec<TokenTree>& trees = out.stream_.trees();
+  const size_t first = trees.size();
+  // The same failure, reported as push_parsed reports it.
+  if (!lex_append_offsets(located.text(), out.stream_)) return out.push_parsed(located.text());
+  locate_lexed(trees.data() + first, trees.data() + trees.size(), located, located.at());
+  return Unit{};
+}
+
+Result<Unit> RepeatedTemplate::push(StreamBuilder& out, Span at) {
+  if (!lexed_) {
+    // A text that does not lex fails as push_located fails on it.
+    if (!lex_append_offsets(text_.text(), trees_)) {
+      return push_located(out, LocatedText(text_.text(), text_.parts(), at));
+    }
+    lexed_ = true;
+  }
+  Vec<TokenTree>& trees = out.stream_.trees();
+  const size_t first = trees.size();
+  out.stream_.extend(trees_);
+  if (text_.parts().empty()) {
+    // Every token at `at`, as locate_lexed would place them.
+    const Span located = Span::located_at_call_site(at);
+    walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) { tree.set_span(located); });
+  } else {
+    locate_lexed(trees.data() + first, trees.data() + trees.size(), text_, at);
+  }
   return Unit{};
 }
 

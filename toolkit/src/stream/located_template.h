@@ -75,6 +75,25 @@ inline Result<Unit> push_template(StreamBuilder& out, Str form, std::initializer
   return push_located(out, fill_located(form, values, at));
 }
 
+// A template filled once and appended many times, each time located at an
+// `at` of its own: what push_template(out, form, values, at) appends, for
+// the cost of a copy after the first, which lexes it. The values' tokens
+// must outlive the description; the text's own location is not used.
+class RepeatedTemplate {
+ public:
+  RepeatedTemplate(Str form, std::initializer_list<TemplateValue> values) : text_(fill_located(form, values)) {}
+  // A text without values, such as a path.
+  explicit RepeatedTemplate(LocatedText text) : text_(std::move(text)) {}
+
+  Result<Unit> push(StreamBuilder& out, Span at);
+
+ private:
+  LocatedText text_;
+  // The text's trees with offset spans (lex_append_offsets), once lexed.
+  TokenStream trees_;
+  bool lexed_ = false;
+};
+
 // Locates every tree of `trees`, at every depth, at `at` (resolved at the
 // call site); nothing changes when `at` is the call site.
 void locate_all(Vec<TokenTree>& trees, Span at);

@@ -14,6 +14,7 @@
 namespace wexel {
 
 class LocatedText;
+class RepeatedTemplate;
 
 class StreamBuilder {
  public:
@@ -55,6 +56,7 @@ class StreamBuilder {
  private:
   // Lexes straight onto the end of the stream, then locates what it added.
   friend Result<Unit> push_located(StreamBuilder& out, const LocatedText& text);
+  friend class RepeatedTemplate;
 
   TokenStream stream_;
 };

@@ -42,11 +42,26 @@ void TokenStream::extend(TokenStream&& other) {
 
 namespace {
 
+WEXEL_ALWAYS_INLINE bool is_ascii_id_start(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 bool is_plain_ident(Str s) {
   if (s.empty()) return false;
   const char* p = s.data();
   const char* end = p + s.size();
-  bool first = true;
+  // ASCII bytes one by one; from the first other byte on, as Unicode.
+  if (static_cast<unsigned char>(*p) < 0x80) {
+    if (!is_ascii_id_start(static_cast<unsigned char>(*p))) return false;
+    ++p;
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (!is_ascii_id_start(c) && !(c >= '0' && c <= '9')) return false;
+      ++p;
+    }
+    if (p == end) return true;
+  }
+  bool first = p == s.data();
   while (p < end) {
     char32_t c;
     unsigned n = decode_utf8(p, end, &c);

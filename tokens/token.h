@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include "base/inline.h"
 #include "base/string.h"
@@ -64,7 +65,8 @@ class TokenStream {
   WEXEL_ALWAYS_INLINE iterator begin() { return trees_.begin(); }
   WEXEL_ALWAYS_INLINE iterator end() { return trees_.end(); }
 
-  void push(TokenTree tree);
+  void push(TokenTree&& tree);
+  void push(const TokenTree& tree);
   void extend(const TokenStream& other);
   void extend(TokenStream&& other);
   void clear();
@@ -224,13 +226,15 @@ class TokenTree {
   }
   void destroy_group();
   void copy_from(const TokenTree& other);
+  // The bytes move (the tree is trivially relocatable); `other` is left an
+  // empty tree of its kind, with its delimiter.
   WEXEL_ALWAYS_INLINE void move_from(TokenTree&& other) noexcept {
-    kind_ = other.kind_;
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TokenTree));
     switch (kind_) {
-      case Kind::Group: new (&group_) Group(static_cast<Group&&>(other.group_)); break;
-      case Kind::Ident: new (&ident_) Ident(static_cast<Ident&&>(other.ident_)); break;
-      case Kind::Punct: new (&punct_) Punct(other.punct_); break;
-      case Kind::Literal: new (&literal_) Literal(static_cast<Literal&&>(other.literal_)); break;
+      case Kind::Group: new (&other.group_) Group(group_.delimiter(), TokenStream()); break;
+      case Kind::Ident: new (&other.ident_) Ident(); break;
+      case Kind::Punct: break;
+      case Kind::Literal: new (&other.literal_) Literal(String(), Span()); break;
     }
   }
 
@@ -283,11 +287,17 @@ inline void TokenTree::set_span(Span span) {
     case Kind::Literal: literal_.set_span(span); break;
   }
 }
-inline void TokenStream::push(TokenTree tree) {
+inline void TokenStream::push(TokenTree&& tree) {
   // A stream built tree by tree starts with room for a few: growing from one
   // tree by doubling would move the first ones over and over.
   if (trees_.capacity() == 0) trees_.reserve(8);
   trees_.push_back(static_cast<TokenTree&&>(tree));
+}
+// `tree` may be one of this stream's own: a growing vector builds the new
+// element before it moves the others.
+inline void TokenStream::push(const TokenTree& tree) {
+  if (trees_.capacity() == 0) trees_.reserve(8);
+  trees_.push_back(tree);
 }
 
 }  // namespace wexel

@@ -4,7 +4,29 @@
 
 namespace wexel {
 
+namespace {
+
+// Whether `text` is one identifier of ASCII letters, digits and
+// underscores, which lexes to itself.
+bool is_ascii_word(Str text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<Unit> StreamBuilder::push_parsed(Str text) {
+  // The most common text, such as a type name or an argument, made
+  // directly, as the lexer would make it.
+  if (is_ascii_word(text)) {
+    stream_.push(TokenTree(TokenTree::Kind::Ident, text, Span::call_site()));
+    return Unit{};
+  }
   auto lexed = lex_append(text, stream_);
   if (!lexed) return unexpected(Error::push_parse(nullopt, PushParseError{std::move(lexed).error(), String(text)}));
   return Unit{};
@@ -68,8 +90,13 @@ StreamBuilder& StreamBuilder::extend(const Vec<TokenTree>& trees) {
   return *this;
 }
 
-StreamBuilder& StreamBuilder::push(TokenTree tree) {
+StreamBuilder& StreamBuilder::push(TokenTree&& tree) {
   stream_.push(std::move(tree));
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::push(const TokenTree& tree) {
+  stream_.push(tree);
   return *this;
 }
 

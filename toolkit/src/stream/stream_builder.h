@@ -48,7 +48,8 @@ class StreamBuilder {
   // Appends the trees, in order.
   StreamBuilder& extend(TokenStream trees);
   StreamBuilder& extend(const Vec<TokenTree>& trees);
-  StreamBuilder& push(TokenTree tree);
+  StreamBuilder& push(TokenTree&& tree);
+  StreamBuilder& push(const TokenTree& tree);
 
   const TokenStream& stream() const { return stream_; }
   TokenStream take_stream() { return std::move(stream_); }

@@ -2,6 +2,7 @@
 // both must give the same bytes, across the boundary of the inline storage
 // and when a text is appended to or assigned from itself.
 #include "base/string.h"
+#include "base/vec.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wexel {
 namespace {
@@ -87,6 +89,32 @@ TEST(String, RandomOperationsMatchTheStandardString) {
       expect_same(ours, theirs);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// A text lives in the object up to 15 bytes, beyond on the heap; either
+// moves as the object's bytes when the array holding it grows, and copies
+// and moves keep the bytes and leave the source empty.
+TEST(String, TextsInAndOutOfTheObjectMoveWithTheirArray) {
+  Vec<String> texts;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < 100; ++i) {
+    std::string text(i % 40, static_cast<char>('a' + i % 26));
+    texts.push_back(String(text.data(), text.size()));
+    expected.push_back(text);
+  }
+  for (size_t i = 0; i < expected.size(); ++i) expect_same(texts[i], expected[i]);
+  for (size_t size : {0u, 15u, 16u, 40u}) {
+    const std::string text(size, 'x');
+    String original(text.data(), text.size());
+    String copy(original);
+    expect_same(copy, text);
+    expect_same(original, text);
+    copy.push_back('y');
+    expect_same(original, text);
+    String moved(static_cast<String&&>(copy));
+    expect_same(moved, text + "y");
+    expect_same(copy, "");
   }
 }
 

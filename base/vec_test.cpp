@@ -2,6 +2,7 @@
 // moves and failures, counted by an element type that tracks its instances.
 #include "base/vec.h"
 #include "base/optional.h"
+#include "base/string.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,32 @@ TEST_F(VecTest, CopiesAreDeepAndMovesEmptyTheSource) {
   c = same;  // self-assignment keeps the contents
   EXPECT_EQ(joined(c), "x,y,");
   EXPECT_EQ(Tracked::live, 2);
+}
+
+// The end of one array moves to the end of another, which grows as needed;
+// the first keeps what comes before. Texts move as their bytes, tracked
+// elements through their move constructor.
+TEST_F(VecTest, TakeTailMovesTheEndOfAnother) {
+  Vec<Tracked> from;
+  for (int i = 0; i < 6; ++i) from.emplace_back(std::to_string(i));
+  Vec<Tracked> to;
+  to.emplace_back("a");
+  to.take_tail(from, 2);
+  EXPECT_EQ(joined(from), "0,1,");
+  EXPECT_EQ(joined(to), "a,2,3,4,5,");
+  EXPECT_EQ(Tracked::live, 7);
+  to.take_tail(from, 2);
+  EXPECT_EQ(joined(to), "a,2,3,4,5,");
+
+  static_assert(is_trivially_relocatable<wexel::String> && !is_trivially_relocatable<Tracked>);
+  Vec<wexel::String> texts;
+  Vec<wexel::String> moved;
+  for (int i = 0; i < 40; ++i)
+    texts.emplace_back(wexel::String(static_cast<size_t>(i), static_cast<char>('a' + i % 26)));
+  moved.take_tail(texts, 10);
+  ASSERT_EQ(texts.size(), 10u);
+  ASSERT_EQ(moved.size(), 30u);
+  for (size_t i = 0; i < 30; ++i) EXPECT_EQ(moved[i], wexel::String(i + 10, static_cast<char>('a' + (i + 10) % 26)));
 }
 
 TEST_F(VecTest, TruncateResizeClear) {

@@ -193,8 +193,9 @@ Result<Unit> write_decode_body(const Model& model, const String& type_name, cons
       if (variant.fields.empty()) {
         WEXEL_TRY(write_decode_variant(model, forms, values, variant, arms));
       } else {
-        WEXEL_TRY(arms.group(Delimiter::Brace,
-                             [&](StreamBuilder& arm) { return write_decode_variant(model, forms, values, variant, arm); }));
+        WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& arm) {
+          return write_decode_variant(model, forms, values, variant, arm);
+        }));
         continue;
       }
       arms.punct(',');

@@ -214,7 +214,8 @@ Result<Unit> write_encode_arm(const Model& model, EncodeTexts& texts, const Vari
   arms.puncts("=>");
   WEXEL_TRY(arms.group(Delimiter::Brace, [&](StreamBuilder& body) -> Result<Unit> {
     if (!texts.index_encode) {
-      texts.index_encode.emplace(RepeatedTemplate("<::core::primitive::u32 as {}::Encode>::encode", {crate_value(model)}));
+      texts.index_encode.emplace(
+          RepeatedTemplate("<::core::primitive::u32 as {}::Encode>::encode", {crate_value(model)}));
     }
     WEXEL_TRY(texts.index_encode->push(body, Span::call_site()));
     WEXEL_TRY(body.group(Delimiter::Parenthesis, [&](StreamBuilder& args) -> Result<Unit> {

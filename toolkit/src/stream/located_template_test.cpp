@@ -110,6 +110,48 @@ TEST(PushTemplate, TokensAreTheFilledTextsAndCarryTheirLocations) {
     // The tokens are those of the filled text, whatever their spans.
     EXPECT_TRUE(tokens_equal(out.stream(), lex_ok(fill_template(c.form, texts.data(), texts.size(), nullptr))));
     EXPECT_EQ(spans(out.stream()), c.spans);
+
+    // Filled once and appended again and again, at this location and at
+    // others, the same trees and spans as push_template appends each time.
+    RepeatedTemplate repeated =
+        c.values.size() == 2 ? RepeatedTemplate(c.form, {c.values[0], c.values[1]}) : RepeatedTemplate(c.form, {});
+    StreamBuilder again;
+    StreamBuilder expected;
+    for (Span at : {c.at, Span{21}, Span::call_site(), c.at}) {
+      ASSERT_TRUE(repeated.push(again, at).has_value());
+      ASSERT_TRUE((c.values.size() == 2 ? push_template(expected, c.form, {c.values[0], c.values[1]}, at)
+                                        : push_template(expected, c.form, {}, at))
+                      .has_value());
+    }
+    EXPECT_TRUE(tokens_equal(again.stream(), expected.stream()));
+    EXPECT_EQ(spans(again.stream()), spans(expected.stream()));
+  }
+}
+
+TEST(RepeatedTemplate, TextThatDoesNotLexFailsLikePushTemplateEveryTime) {
+  RepeatedTemplate repeated("{}::X(", {TemplateValue("a", Span{9})});
+  StreamBuilder plain;
+  Result<Unit> expected = push_template(plain, "{}::X(", {TemplateValue("a", Span{9})}, Span{5});
+  ASSERT_FALSE(expected.has_value());
+  for (int use = 0; use < 2; ++use) {
+    StreamBuilder out;
+    out.ident_str("kept");
+    Result<Unit> pushed = repeated.push(out, Span{5});
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error().kind(), ErrorKind::PushParse);
+    EXPECT_EQ(pushed.error().to_string(), expected.error().to_string());
+    EXPECT_EQ(out.stream().size(), 1u);
+  }
+}
+
+TEST(PushParsed, OneWordIsTheIdentifierTheLexerMakes) {
+  for (const char* text : {"a", "_", "T2", "__Context", "r", "br", "self", "automatically_derived", " a", "a b", "r#a",
+                           "1a", "a::b", "é"}) {
+    SCOPED_TRACE(text);
+    StreamBuilder out;
+    ASSERT_TRUE(out.push_parsed(text).has_value());
+    EXPECT_TRUE(tokens_equal(out.stream(), lex_ok(text)));
+    EXPECT_EQ(spans(out.stream()), spans(lex_ok(text)));
   }
 }
 

@@ -151,8 +151,6 @@ TokenTree::TokenTree(Kind kind, Str text, Span span) : kind_(kind) {
   }
 }
 
-TokenTree::TokenTree(const TokenTree& other) { copy_from(other); }
-
 TokenTree& TokenTree::operator=(const TokenTree& other) {
   if (this != &other) {
     TokenTree copy(other);

@@ -182,8 +182,16 @@ class TokenTree {
   // An identifier or literal (`kind`) of text that the caller has already
   // validated (the lexer), built in place.
   TokenTree(Kind kind, Str text, Span span);
-  TokenTree(const TokenTree& other);
-  TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
+  // An identifier, the most common tree, is copied inline.
+  WEXEL_ALWAYS_INLINE TokenTree(const TokenTree& other) {
+    if (other.kind_ == Kind::Ident) {
+      kind_ = Kind::Ident;
+      new (&ident_) Ident(other.ident_);
+    } else {
+      copy_from(other);
+    }
+  }
+  WEXEL_ALWAYS_INLINE TokenTree(TokenTree&& other) noexcept { move_from(static_cast<TokenTree&&>(other)); }
   TokenTree& operator=(const TokenTree& other);
   TokenTree& operator=(TokenTree&& other) noexcept;
   ~TokenTree() { destroy(); }

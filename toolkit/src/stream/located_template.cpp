@@ -154,12 +154,21 @@ Result<Unit> RepeatedTemplate::push(StreamBuilder& out, Span at) {
   }
   Vec<TokenTree>& trees = out.stream_.trees();
   const size_t first = trees.size();
-  out.stream_.extend(trees_);
   if (text_.parts().empty()) {
     // Every token at `at`, as locate_lexed would place them.
     const Span located = Span::located_at_call_site(at);
-    walk(trees.data() + first, trees.data() + trees.size(), [&](TokenTree& tree) { tree.set_span(located); });
+    const size_t wanted = first + trees_.size();
+    if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
+    for (const TokenTree& tree : trees_) {
+      TokenTree& copy = trees.emplace_back(tree);
+      copy.set_span(located);
+      if (copy.is_group()) {
+        Vec<TokenTree>& inner = copy.as_group().stream().trees();
+        walk(inner.data(), inner.data() + inner.size(), [&](TokenTree& nested) { nested.set_span(located); });
+      }
+    }
   } else {
+    out.stream_.extend(trees_);
     locate_lexed(trees.data() + first, trees.data() + trees.size(), text_, at);
   }
   return Unit{};

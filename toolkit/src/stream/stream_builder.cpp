@@ -45,7 +45,9 @@ StreamBuilder& StreamBuilder::ident(Ident ident) {
 }
 
 StreamBuilder& StreamBuilder::ident_str(Str name) {
-  stream_.push(Ident(name, Span::call_site()));
+  // Checked as Ident's constructor checks it, then made in place.
+  if (!Ident::is_valid(name)) (void)Ident(name, Span::call_site());
+  stream_.push(TokenTree(TokenTree::Kind::Ident, name, Span::call_site()));
   return *this;
 }
 

@@ -50,10 +50,17 @@ struct FieldValues {
   Optional<RepeatedTemplate> serde;
   // `::core::result::Result::Ok`, before each variant's value.
   Optional<RepeatedTemplate> ok;
+  // The locals' names by field position (local_name).
+  Vec<TokenTree> locals;
 };
 
-// The local that holds field `i`.
-String local_name(const Model& model, size_t i) { return model.names.field_prefix + to_decimal(i); }
+// The local that holds field `i`, made once per body.
+const TokenTree& local_name(const Model& model, FieldValues& values, size_t i) {
+  while (values.locals.size() <= i) {
+    values.locals.push_back(Ident(model.names.field_prefix + to_decimal(values.locals.size()), Span::call_site()));
+  }
+  return values.locals[i];
+}
 
 // `let __field_i: Type = value;` for one field: a skipped field from
 // `Default::default()` (located at the field) or its `default` function, a
@@ -65,7 +72,7 @@ Result<Unit> write_decode_field(const Model& model, const DecodeForms& forms, Fi
   const FieldAttributes& settings = field.settings;
   const Span at = Span::located_at_call_site(field.span());
   push_ident_at(body, "let", field.span());
-  body.push(Ident(local_name(model, i), Span::call_site()));
+  body.push(local_name(model, values, i));
   push_punct_at(body, ':', Spacing::Alone, field.span());
   const Vec<TokenTree>& type = *field.type;
   for (size_t t = 0; t < type.size(); ++t) {
@@ -120,7 +127,7 @@ Result<Unit> write_decode_variant(const Model& model, const DecodeForms& forms, 
         Punct colon(':', Spacing::Alone);
         colon.set_span(Span::located_at_call_site(field.span()));
         initializers.push(colon);
-        initializers.push(Ident(local_name(model, i), Span::call_site()));
+        initializers.push(local_name(model, values, i));
         initializers.punct(',');
       }
       return Unit{};

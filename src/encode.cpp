@@ -38,13 +38,13 @@ Result<Unit> push_ok_unit(EncodeTexts& texts, StreamBuilder& body) {
 // it: by the settings' function, through the serde wrapper, or through the
 // field type's own Encode. The statement is located at the field, a
 // function's call at its setting's literal.
-Result<Unit> write_encode_field(const Model& model, EncodeTexts& texts, const FieldModel& field,
-                                const TokenStream& value, StreamBuilder& body) {
+Result<Unit> write_encode_field(const Model& model, EncodeTexts& texts, const FieldModel& field, TokenStream value,
+                                StreamBuilder& body) {
   const FieldAttributes& settings = field.settings;
   const Span at = Span::located_at_call_site(field.span());
   if (Optional<TextSetting> function = settings.encode_function()) {
     WEXEL_TRY(push_setting_call(*function, body, [&](StreamBuilder& args) -> Result<Unit> {
-      args.extend(value);
+      args.extend(std::move(value));
       push_punct_at(args, ',', Spacing::Alone, function->literal.span());
       push_ident_at(args, "encoder", function->literal.span());
       return Unit{};
@@ -59,11 +59,11 @@ Result<Unit> write_encode_field(const Model& model, EncodeTexts& texts, const Fi
   if (settings.with_serde) {
     if (!texts.compat) texts.compat.emplace(RepeatedTemplate("&{}::serde::Compat", {crate_value(model)}));
     WEXEL_TRY(texts.compat->push(args, field.span()));
-    Group wrapped(Delimiter::Parenthesis, value);
+    Group wrapped(Delimiter::Parenthesis, std::move(value));
     wrapped.set_span(at);
     args.push(std::move(wrapped));
   } else {
-    args.extend(value);
+    args.extend(std::move(value));
   }
   push_punct_at(args, ',', Spacing::Alone, field.span());
   push_ident_at(args, "encoder", field.span());
@@ -232,7 +232,7 @@ Result<Unit> write_encode_arm(const Model& model, EncodeTexts& texts, const Vari
       if (variant.fields[i].settings.skip) continue;
       TokenStream value;
       value.push(bindings[i].name);
-      WEXEL_TRY(write_encode_field(model, texts, variant.fields[i], value, body));
+      WEXEL_TRY(write_encode_field(model, texts, variant.fields[i], std::move(value), body));
     }
     return push_ok_unit(texts, body);
   }));

@@ -154,11 +154,13 @@ Result<Unit> RepeatedTemplate::push(StreamBuilder& out, Span at) {
   }
   Vec<TokenTree>& trees = out.stream_.trees();
   const size_t first = trees.size();
+  // The room that lexing the text there would make (a tree every three
+  // bytes, at least doubling), so that the stream grows as it would.
+  const size_t wanted = first + text_.text().size() / 3 + 1;
+  if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
   if (text_.parts().empty()) {
     // Every token at `at`, as locate_lexed would place them.
     const Span located = Span::located_at_call_site(at);
-    const size_t wanted = first + trees_.size();
-    if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
     for (const TokenTree& tree : trees_) {
       TokenTree& copy = trees.emplace_back(tree);
       copy.set_span(located);

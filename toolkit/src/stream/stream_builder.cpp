@@ -23,8 +23,13 @@ bool is_ascii_word(Str text) {
 Result<Unit> StreamBuilder::push_parsed(Str text) {
   // The most common text, such as a type name or an argument, made
   // directly, as the lexer would make it.
+  // With the room that the lexer makes, so that the stream grows as it
+  // would.
   if (is_ascii_word(text)) {
-    stream_.push(TokenTree(TokenTree::Kind::Ident, text, Span::call_site()));
+    Vec<TokenTree>& trees = stream_.trees();
+    const size_t wanted = trees.size() + text.size() / 3 + 1;
+    if (trees.capacity() < wanted) trees.reserve(wanted > 2 * trees.capacity() ? wanted : 2 * trees.capacity());
+    trees.emplace_back(TokenTree::Kind::Ident, text, Span::call_site());
     return Unit{};
   }
   auto lexed = lex_append(text, stream_);

@@ -71,30 +71,38 @@ impl Slot {
 
     /// An empty vector with the capacity to start encoding a value of the
     /// slot's types with; `first` (the value's size in memory) is the guess
-    /// before the first value.
-    #[inline(never)]
+    /// before the first value. The first guess is allocated before the table
+    /// is read, so that a small message's allocation does not wait for it; a
+    /// type whose values took more trades it for the size they took.
+    #[inline(always)]
     pub(crate) fn start(self, first: usize) -> Vec<u8> {
-        Vec::with_capacity(self.capacity(first))
+        let bytes = Vec::with_capacity(first.clamp(MIN_CAPACITY, MAX_CAPACITY));
+        #[cfg(target_has_atomic = "8")]
+        {
+            let class = self.class.load(Ordering::Relaxed);
+            if class != 0 {
+                return regrow(bytes, class);
+            }
+        }
+        bytes
     }
 
-    /// Returns `bytes`, the encoding that started with [`start`](Self::start)
-    /// (with the same `first`), after noting its size for the next guess
-    /// when it was not close to the guess: when the vector grew, or when it
-    /// is more than four times as long as its value (after a much larger
+    /// Notes the size of `bytes`, the encoding that started with
+    /// [`start`](Self::start) (with the same `first`), for the next guess
+    /// when it was not close to the guess: when the vector grew, or when its
+    /// capacity is more than four times its length (after a much larger
     /// value of the type), in which case it is shrunk to fit. A vector of
     /// the least capacity is neither.
     #[inline(always)]
-    pub(crate) fn settle(self, first: usize, bytes: Vec<u8>) -> Vec<u8> {
+    pub(crate) fn settle(self, first: usize, bytes: &mut Vec<u8>) {
         if bytes.capacity() > MIN_CAPACITY {
-            self.settle_large(first, bytes)
-        } else {
-            bytes
+            self.settle_large(first, bytes);
         }
     }
 
     /// [`settle`](Self::settle) of a vector above the least capacity.
     #[inline(never)]
-    fn settle_large(self, first: usize, mut bytes: Vec<u8>) -> Vec<u8> {
+    fn settle_large(self, first: usize, bytes: &mut Vec<u8>) {
         let len = bytes.len();
         let grew = bytes.capacity() != self.capacity(first);
         if grew || bytes.capacity() / 4 > len {
@@ -104,7 +112,20 @@ impl Slot {
                 bytes.shrink_to_fit();
             }
         }
+    }
+}
+
+/// `bytes`, empty, if its capacity is that of the size class `class`, else
+/// an empty vector of that capacity. Out of line: a type whose values
+/// outgrow the first guess spends far more on encoding them.
+#[cfg(target_has_atomic = "8")]
+#[inline(never)]
+fn regrow(bytes: Vec<u8>, class: u8) -> Vec<u8> {
+    if bytes.capacity() == 1 << class {
         bytes
+    } else {
+        drop(bytes);
+        Vec::with_capacity(1 << class)
     }
 }
 

@@ -332,7 +332,9 @@ pub fn encode_to_vec_with_config<T: Encode + ?Sized, C: ConfigType>(
     let first = core::mem::size_of_val(value);
     let mut encoder = VecEncoder::with_config(slot.start(first), config);
     value.encode(&mut encoder)?;
-    Ok(slot.settle(first, encoder.into_bytes()))
+    let mut bytes = encoder.into_bytes();
+    slot.settle(first, &mut bytes);
+    Ok(bytes)
 }
 
 /// Encodes `value` at the end of `output` and returns the number of bytes

@@ -155,6 +155,10 @@ fn members_responses(n: u64) -> Vec<MembersResponse> {
 /// by other work on the machine.
 const ROUNDS: u32 = 9;
 
+/// The length of the slice the "slice" figures encode into: room for the
+/// largest message of every codec.
+const SLICE_LEN: usize = 4096;
+
 /// Runs `work` (which handles every message once) repeatedly for about
 /// `budget`, and returns the best time per message over [`ROUNDS`] rounds.
 fn per_message(budget: Duration, messages: usize, mut work: impl FnMut()) -> Duration {
@@ -179,6 +183,8 @@ struct Figures {
     encode: Duration,
     /// Appending to one reused buffer.
     encode_reuse: Duration,
+    /// Writing into the start of one reused byte slice.
+    encode_slice: Duration,
     decode: Duration,
 }
 
@@ -207,6 +213,13 @@ where
             black_box(wexel::encode_into_vec_with_config(black_box(message), &mut buffer, config).unwrap());
         }
     });
+    let mut slice = vec![0u8; SLICE_LEN];
+    let encode_slice = per_message(budget, messages.len(), || {
+        for message in messages {
+            black_box(wexel::encode_into_slice_with_config(black_box(message), &mut slice, config).unwrap());
+            black_box(&slice);
+        }
+    });
     let decode = per_message(budget, messages.len(), || {
         for bytes in &encoded {
             black_box(
@@ -219,6 +232,7 @@ where
         bytes: encoded.iter().map(Vec::len).sum::<usize>() / messages.len(),
         encode,
         encode_reuse,
+        encode_slice,
         decode,
     }
 }
@@ -248,6 +262,15 @@ where
             black_box(&buffer);
         }
     });
+    let mut slice = vec![0u8; SLICE_LEN];
+    let encode_slice = per_message(budget, messages.len(), || {
+        for message in messages {
+            let mut rest = &mut slice[..];
+            rmp_serde::encode::write(&mut rest, black_box(message)).unwrap();
+            black_box(rest.len());
+        }
+        black_box(&slice);
+    });
     let decode = per_message(budget, messages.len(), || {
         for bytes in &encoded {
             black_box(rmp_serde::from_slice::<T>(black_box(bytes)).unwrap());
@@ -258,6 +281,7 @@ where
         bytes: encoded.iter().map(Vec::len).sum::<usize>() / messages.len(),
         encode,
         encode_reuse,
+        encode_slice,
         decode,
     }
 }
@@ -287,6 +311,15 @@ where
             black_box(&buffer);
         }
     });
+    let mut slice = vec![0u8; SLICE_LEN];
+    let encode_slice = per_message(budget, messages.len(), || {
+        for message in messages {
+            let mut rest = &mut slice[..];
+            serde_cbor::to_writer(&mut rest, black_box(message)).unwrap();
+            black_box(rest.len());
+        }
+        black_box(&slice);
+    });
     let decode = per_message(budget, messages.len(), || {
         for bytes in &encoded {
             black_box(serde_cbor::from_slice::<T>(black_box(bytes)).unwrap());
@@ -297,6 +330,7 @@ where
         bytes: encoded.iter().map(Vec::len).sum::<usize>() / messages.len(),
         encode,
         encode_reuse,
+        encode_slice,
         decode,
     }
 }
@@ -316,18 +350,29 @@ where
     let mib_s = |bytes: usize, d: Duration| bytes as f64 / d.as_secs_f64() / (1024.0 * 1024.0);
     println!("{name} ({} messages)", messages.len());
     println!(
-        "  {:<18} {:>6} {:>8} {:>12} {:>10} {:>12} {:>12} {:>10} {:>10} {:>10}",
-        "codec", "bytes", "vs rmp", "encode ns", "MiB/s", "reuse ns", "decode ns", "MiB/s", "enc x rmp", "dec x rmp"
+        "  {:<18} {:>6} {:>8} {:>12} {:>10} {:>12} {:>12} {:>12} {:>10} {:>10} {:>10}",
+        "codec",
+        "bytes",
+        "vs rmp",
+        "encode ns",
+        "MiB/s",
+        "reuse ns",
+        "slice ns",
+        "decode ns",
+        "MiB/s",
+        "enc x rmp",
+        "dec x rmp"
     );
     for row in &rows {
         println!(
-            "  {:<18} {:>6} {:>8.2} {:>12.0} {:>10.1} {:>12.0} {:>12.0} {:>10.1} {:>10.2} {:>10.2}",
+            "  {:<18} {:>6} {:>8.2} {:>12.0} {:>10.1} {:>12.0} {:>12.0} {:>12.0} {:>10.1} {:>10.2} {:>10.2}",
             row.codec,
             row.bytes,
             row.bytes as f64 / rmp.bytes as f64,
             ns(row.encode),
             mib_s(row.bytes, row.encode),
             ns(row.encode_reuse),
+            ns(row.encode_slice),
             ns(row.decode),
             mib_s(row.bytes, row.decode),
             ns(rmp.encode) / ns(row.encode),

@@ -175,8 +175,13 @@ impl<C: ConfigType> Encoder for VecEncoder<C> {
 /// ```
 #[derive(Debug)]
 pub struct SliceEncoder<'a, C = DefaultConfig> {
-    output: &'a mut [u8],
-    /// The bytes written; past the output's length once a part did not fit.
+    /// The part of the output not written yet; empty once a part did not fit,
+    /// so that nothing after it is written.
+    rest: &'a mut [u8],
+    /// The output's length.
+    capacity: usize,
+    /// Zero while every part fitted; then the length of the whole encoding
+    /// so far.
     needed: usize,
     config: PhantomData<C>,
 }
@@ -193,7 +198,8 @@ impl<'a, C: ConfigType> SliceEncoder<'a, C> {
     pub fn with_config(output: &'a mut [u8], config: C) -> Self {
         let _ = config;
         Self {
-            output,
+            capacity: output.len(),
+            rest: output,
             needed: 0,
             config: PhantomData,
         }
@@ -213,20 +219,85 @@ impl<'a, C: ConfigType> SliceEncoder<'a, C> {
     /// assert_eq!(encoder.finish(), Err(EncodeError::OutputTooShort { needed: 3, capacity: 2 }));
     /// ```
     pub fn finish(self) -> Result<usize, EncodeError> {
-        if self.needed > self.output.len() {
+        if self.needed != 0 {
             return Err(EncodeError::OutputTooShort {
                 needed: self.needed,
-                capacity: self.output.len(),
+                capacity: self.capacity,
             });
         }
-        Ok(self.needed)
+        Ok(self.capacity - self.rest.len())
     }
 
-    /// Counts `len` bytes that did not fit; nothing more is written after
-    /// them, so that the output holds a prefix of the encoding.
+    /// Counts `len` bytes that did not fit, and empties the rest of the
+    /// output: nothing more is written after them, so that the output holds
+    /// a prefix of the encoding.
     #[cold]
     fn overflow(&mut self, len: usize) {
-        self.needed = self.needed.saturating_add(len);
+        let so_far = if self.needed == 0 {
+            self.capacity - self.rest.len()
+        } else {
+            self.needed
+        };
+        self.needed = so_far.saturating_add(len);
+        self.rest = &mut [];
+    }
+
+    /// Moves the start of the rest of the output `len` bytes on, past bytes
+    /// just written.
+    #[inline(always)]
+    fn advance(&mut self, len: usize) {
+        let rest = core::mem::take(&mut self.rest);
+        self.rest = rest.get_mut(len..).unwrap_or_default();
+    }
+}
+
+/// Copies `source` into `target`, of the same length: up to 16 bytes as two
+/// overlapping copies of a fixed size (the first and the last 8, 4 or 2
+/// bytes), with no call to `memcpy`, and no byte written past `target`.
+/// Short strings are the common case, and a call costs more than the copy.
+#[inline(always)]
+fn copy_short(target: &mut [u8], source: &[u8]) {
+    let len = source.len();
+    // The callers pass equal lengths; saying so lets the compiler drop the
+    // bounds checks below.
+    if target.len() != len {
+        return;
+    }
+    if len > 16 {
+        target.copy_from_slice(source);
+    } else if len >= 8 {
+        target[..8].copy_from_slice(&source[..8]);
+        target[len - 8..].copy_from_slice(&source[len - 8..]);
+    } else if len >= 4 {
+        target[..4].copy_from_slice(&source[..4]);
+        target[len - 4..].copy_from_slice(&source[len - 4..]);
+    } else if len >= 2 {
+        target[..2].copy_from_slice(&source[..2]);
+        target[len - 2..].copy_from_slice(&source[len - 2..]);
+    } else if len == 1 {
+        target[0] = source[0];
+    }
+}
+
+/// Writes the first `target.len()` (at most 8) of `word`'s little-endian
+/// bytes, in at most two overlapping stores of a fixed size taken from the
+/// word itself: reading them back from memory, just after the word was
+/// stored there byte by byte, would stall.
+#[inline(always)]
+fn copy_from_word(target: &mut [u8], word: u64) {
+    let len = target.len();
+    if len >= 8 {
+        if let Some(head) = target.first_chunk_mut::<8>() {
+            *head = word.to_le_bytes();
+        }
+    } else if len >= 4 {
+        target[..4].copy_from_slice(&(word as u32).to_le_bytes());
+        target[len - 4..].copy_from_slice(&((word >> (8 * (len - 4))) as u32).to_le_bytes());
+    } else if len >= 2 {
+        target[..2].copy_from_slice(&(word as u16).to_le_bytes());
+        target[len - 2..].copy_from_slice(&((word >> (8 * (len - 2))) as u16).to_le_bytes());
+    } else if len == 1 {
+        target[0] = word as u8;
     }
 }
 
@@ -235,16 +306,10 @@ impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
 
     #[inline]
     fn write(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
-        // Once past the output's length, `needed` stays past it, so no
-        // later part is written.
-        match self
-            .output
-            .get_mut(self.needed..)
-            .and_then(|rest| rest.get_mut(..bytes.len()))
-        {
+        match self.rest.get_mut(..bytes.len()) {
             Some(target) => {
-                target.copy_from_slice(bytes);
-                self.needed += bytes.len();
+                copy_short(target, bytes);
+                self.advance(bytes.len());
             }
             None => self.overflow(bytes.len()),
         }
@@ -253,12 +318,39 @@ impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
 
     #[inline]
     fn write_byte(&mut self, byte: u8) -> Result<(), EncodeError> {
-        match self.output.get_mut(self.needed) {
-            Some(target) => {
+        // Only an empty rest lacks room for a byte, so it is taken whole.
+        match core::mem::take(&mut self.rest).split_first_mut() {
+            Some((target, rest)) => {
                 *target = byte;
-                self.needed += 1;
+                self.rest = rest;
             }
             None => self.overflow(1),
+        }
+        Ok(())
+    }
+
+    /// The first byte on its own, then the rest in at most two stores of a
+    /// fixed size: for a variable-length integer, from the payload's word in
+    /// a register. No byte past the first `len` is written.
+    #[inline]
+    fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
+        let len = len.min(N);
+        match self.rest.get_mut(..len) {
+            Some(target) => {
+                if let (Some((first, target_tail)), Some((&byte, tail))) =
+                    (target.split_first_mut(), bytes.split_first())
+                {
+                    *first = byte;
+                    match tail.first_chunk::<8>() {
+                        Some(word) if target_tail.len() <= 8 => {
+                            copy_from_word(target_tail, u64::from_le_bytes(*word));
+                        }
+                        _ => copy_short(target_tail, &tail[..target_tail.len()]),
+                    }
+                }
+                self.advance(len);
+            }
+            None => self.overflow(len),
         }
         Ok(())
     }

@@ -121,19 +121,22 @@ fn decode_collection_in_bulk<C: Collect<T>, T, D: Decoder>(
             collection.reserve_one(len, decoder)?;
             let room = collection.room().max(1).min(len.len - index);
             let input = decoder.buffered();
-            let (mut parsed, mut used, mut refused) = (0, 0, None);
+            // The bytes not parsed yet, as a slice that advances: once
+            // `parse` is inlined, its own length check is the only one.
+            let mut rest = input;
+            let (mut parsed, mut refused) = (0, None);
             while parsed < room {
-                let Some((value, taken)) = parse(input.get(used..).unwrap_or(&[])) else {
+                let Some((value, taken)) = parse(rest) else {
                     break;
                 };
                 parsed += 1;
-                used += taken;
+                rest = rest.get(taken..).unwrap_or(&[]);
                 if let Err(error) = collection.push(value) {
                     refused = Some(error);
                     break;
                 }
             }
-            decoder.consume(used);
+            decoder.consume(input.len() - rest.len());
             index += parsed;
             if let Some(error) = refused {
                 return Err(error);

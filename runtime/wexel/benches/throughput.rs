@@ -38,6 +38,16 @@ fn rows(n: usize) -> Vec<Row> {
         .collect()
 }
 
+/// Drops a decoded value, out of line. Inlined into `run`, which is large,
+/// a collection's drop glue compiles differently as the rest of the file
+/// changes (a `BTreeMap<String, u32>` took half as long again to drop that
+/// way), and the decode figures would move with code that is not the
+/// runtime's.
+#[inline(never)]
+fn discard<T>(value: T) {
+    drop(black_box(value));
+}
+
 /// Runs `work` repeatedly for about `budget` and returns the mean time per run.
 fn time(budget: Duration, mut work: impl FnMut()) -> Duration {
     work();
@@ -75,7 +85,7 @@ where
         &format!("{name} decode"),
         bytes.len(),
         time(budget, || {
-            black_box(
+            discard(
                 wexel::decode_from_slice_with_config::<T, _, _>(black_box(&bytes), (), Limits::new(), config).unwrap(),
             );
         }),
@@ -92,7 +102,7 @@ where
         &format!("{name} borrow_decode"),
         bytes.len(),
         time(budget, || {
-            black_box(
+            discard(
                 wexel::borrow_decode_from_slice_with_config::<T, _, _>(black_box(&bytes), (), Limits::new(), config)
                     .unwrap(),
             );
@@ -223,7 +233,7 @@ where
         &format!("{name} decode_from_std_read"),
         bytes.len(),
         time(budget, || {
-            black_box(
+            discard(
                 wexel::decode_from_std_read_with_config::<T, _, _, _>(
                     &mut black_box(&bytes[..]),
                     (),
@@ -244,7 +254,7 @@ fn bench_borrowed_str<C: ConfigType>(config: C, name: &str, value: &Vec<&str>) {
         &format!("{name} borrow_decode"),
         bytes.len(),
         time(budget, || {
-            black_box(
+            discard(
                 wexel::borrow_decode_from_slice_with_config::<Vec<&str>, _, _>(
                     black_box(&bytes),
                     (),

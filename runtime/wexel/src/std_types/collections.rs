@@ -305,6 +305,9 @@ impl<K: Eq + Hash, V, S: BuildHasher> Collect<(K, V)> for HashMap<K, V, S> {
         reserve_entry::<(K, V), D>((self.len(), self.capacity()), len, decoder, |more| self.reserve(more))
     }
 
+    // Inlined into both places the bulk reader pushes from, as it is into
+    // the one-by-one loop: called, it returns its result through memory.
+    #[inline]
     fn push(&mut self, (key, value): (K, V)) -> Result<(), DecodeError> {
         match self.entry(key) {
             std::collections::hash_map::Entry::Occupied(_) => Err(DecodeError::DuplicateKey { type_name: "HashMap" }),

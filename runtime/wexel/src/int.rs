@@ -86,18 +86,85 @@ pub(crate) fn write_varint_u128<E: Encoder + ?Sized>(value: u128, encoder: &mut 
     }
 }
 
-/// Reads a variable-length integer of at most `max_width` payload bytes (2,
-/// 4 or 8: the width of the type read) and at most `max`; `type_name` names
-/// the type in errors.
-#[inline]
-pub(crate) fn read_varint<D: Decoder + ?Sized>(
+/// The largest value of a variable-length integer of at most `width`
+/// payload bytes (2, 4 or 8): that of the unsigned type of that width.
+#[inline(always)]
+const fn width_max(width: usize) -> u64 {
+    u64::MAX >> (64 - 8 * width)
+}
+
+/// Reads a variable-length integer of at most `WIDTH` payload bytes (2, 4 or
+/// 8: the width of the type read), so at most [`width_max`]`(WIDTH)`;
+/// `type_name` names the type in errors.
+///
+/// Inlined where a field, length or tag is read: a value below 240 takes
+/// one comparison, and a longer form that the decoder's buffer holds whole
+/// (with 8 bytes after its prefix) one call that returns in registers.
+/// Anything else, the input's end, an invalid form or a decoder without a
+/// buffer, is read out of line by [`read_varint_checked`], which reports
+/// what is wrong.
+#[inline(always)]
+pub(crate) fn read_varint<D: Decoder + ?Sized, const WIDTH: usize>(
+    decoder: &mut D,
+    type_name: &'static str,
+) -> Result<u64, DecodeError> {
+    let input = decoder.buffered();
+    if let Some(&first) = input.first() {
+        if first <= ONE_BYTE_MAX {
+            decoder.consume(1);
+            return Ok(u64::from(first));
+        }
+    }
+    let (value, used) = parse_long_form::<D, WIDTH>(input);
+    if used != 0 {
+        decoder.consume(used);
+        return Ok(value);
+    }
+    read_varint_checked(decoder, WIDTH, width_max(WIDTH), type_name)
+}
+
+/// The value of the form of two bytes or more at the front of `input` and
+/// the bytes it takes, for [`read_varint`], when `input` holds it whole
+/// (with 8 bytes after a prefix that announces a payload) and it is valid
+/// for a type of `WIDTH` bytes; `(0, 0)` otherwise. Out of line, so that
+/// every field does not carry its code, and with a result that fits two
+/// registers.
+#[inline(always)]
+fn parse_long_form<D: Decoder + ?Sized, const WIDTH: usize>(input: &[u8]) -> (u64, usize) {
+    match input {
+        [first @ TWO_BYTE_PREFIX..=0xf7, second, ..] => {
+            (TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(*second)), 2)
+        }
+        [first @ 0xf8..=0xff, rest @ ..] => {
+            // 2 to 9 for 0xF8 to 0xFF: the 16 bytes of 0xFF are wider
+            // than any type read here, so it fails with every other form
+            // wider than the type.
+            let width = usize::from(first - PAYLOAD_PREFIX_BASE);
+            match rest.first_chunk::<8>() {
+                Some(payload) if width <= WIDTH => {
+                    let value = payload_value::<D>(*payload, width);
+                    if value < payload_min(width) {
+                        return (0, 0);
+                    }
+                    (value, 1 + width)
+                }
+                _ => (0, 0),
+            }
+        }
+        _ => (0, 0),
+    }
+}
+
+/// [`read_varint`] of any form, with every check: from the decoder's buffer
+/// when it holds the whole form, else a part at a time.
+#[cold]
+#[inline(never)]
+fn read_varint_checked<D: Decoder + ?Sized>(
     decoder: &mut D,
     max_width: usize,
     max: u64,
     type_name: &'static str,
 ) -> Result<u64, DecodeError> {
-    // The common case, a value below 240, takes one comparison; a whole
-    // form in the decoder's buffer is read from it in one step.
     let value = match decoder.buffered() {
         [first, ..] if *first <= ONE_BYTE_MAX => {
             let value = u64::from(*first);
@@ -217,7 +284,7 @@ pub(crate) fn read_varint_u128<D: Decoder + ?Sized>(
     type_name: &'static str,
 ) -> Result<u128, DecodeError> {
     let first = match decoder.buffered().first() {
-        Some(&first) if first != WIDE_PREFIX => return read_varint(decoder, 8, u64::MAX, type_name).map(u128::from),
+        Some(&first) if first != WIDE_PREFIX => return read_varint::<D, 8>(decoder, type_name).map(u128::from),
         _ => read_array::<1, D>(decoder)?[0],
     };
     if first != WIDE_PREFIX {
@@ -248,11 +315,11 @@ fn parse_varint<D: Decoder + ?Sized>(bytes: &[u8], max_width: usize, max: u64) -
     // match becomes a jump table.)
     let (value, used) = match bytes {
         [first, ..] if *first <= ONE_BYTE_MAX => (u64::from(*first), 1),
+        [0xf8, rest @ ..] => parse_payload::<D, 2>(rest, max_width)?,
+        [0xf9, rest @ ..] => parse_payload::<D, 3>(rest, max_width)?,
         [first, second, ..] if *first < PAYLOAD_PREFIX_BASE + 2 => {
             (TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(*second)), 2)
         }
-        [0xf8, rest @ ..] => parse_payload::<D, 2>(rest, max_width)?,
-        [0xf9, rest @ ..] => parse_payload::<D, 3>(rest, max_width)?,
         [first @ 0xfa..=0xfe, rest @ ..] => {
             let width = usize::from(first - PAYLOAD_PREFIX_BASE);
             let payload = *rest.first_chunk::<8>()?;
@@ -326,23 +393,34 @@ pub(crate) fn read_many<T: Int + Default, D: Decoder + ?Sized>(
         let input = decoder.buffered();
         let mut batch = [T::default(); BATCH];
         let wanted = (count - elements.len()).min(BATCH);
-        let (mut parsed, mut used) = (0, 0);
-        for slot in &mut batch[..wanted] {
-            // A window as long as the longest form, so that `parse` checks
-            // no lengths; the last few values are left to `read`.
-            let Some(window) = input.get(used..).and_then(<[u8]>::first_chunk::<WINDOW>) else {
+        let mut parsed = 0;
+        // The bytes not parsed yet, as a slice that advances. While it is
+        // as long as the longest form, `parse` checks no lengths, and
+        // moving past a value none either. The last bytes of the buffer,
+        // fewer than that, are parsed as they are by the second loop (which
+        // refuses again a form the first refused).
+        let mut rest = input;
+        while parsed < wanted {
+            let Some(window) = rest.first_chunk::<WINDOW>() else {
                 break;
             };
-            match T::parse::<D>(window) {
-                Some((value, len)) => {
-                    *slot = value;
-                    parsed += 1;
-                    used += len;
-                }
-                None => break,
-            }
+            let Some((value, len)) = T::parse::<D>(window) else {
+                break;
+            };
+            batch[parsed] = value;
+            parsed += 1;
+            rest = rest.get(len..).unwrap_or(&[]);
         }
-        elements.extend_from_slice(&batch[..parsed]);
+        while parsed < wanted {
+            let Some((value, len)) = T::parse::<D>(rest) else {
+                break;
+            };
+            batch[parsed] = value;
+            parsed += 1;
+            rest = rest.get(len..).unwrap_or(&[]);
+        }
+        let used = input.len() - rest.len();
+        elements.extend_from_slice(batch.get(..parsed).unwrap_or(&[]));
         decoder.consume(used);
         if parsed < wanted {
             elements.push(T::read(decoder, type_name)?);
@@ -422,14 +500,14 @@ macro_rules! unsigned_ints {
                 }
             }
 
-            #[inline]
+            #[inline(always)]
             fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
                 let wide = if D::CONFIG.fixed() {
                     let bytes = read_array(decoder)?;
                     (if D::CONFIG.big_endian() { <$wire>::from_be_bytes(bytes) } else { <$wire>::from_le_bytes(bytes) })
                         as u64
                 } else {
-                    read_varint(decoder, $width, <$wire>::MAX as u64, type_name)?
+                    read_varint::<D, $width>(decoder, type_name)?
                 };
                 <$ty>::try_from(wide).map_err(|_| DecodeError::IntegerOutOfRange { type_name })
             }
@@ -476,7 +554,7 @@ macro_rules! signed_ints {
                 }
             }
 
-            #[inline]
+            #[inline(always)]
             fn read<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<Self, DecodeError> {
                 let wide = if D::CONFIG.fixed() {
                     let bytes = read_array(decoder)?;
@@ -523,7 +601,7 @@ macro_rules! wire_unsigned {
         impl WireUnsigned for $ty {
             #[inline(always)]
             fn read_wire<D: Decoder + ?Sized>(decoder: &mut D, type_name: &'static str) -> Result<u64, DecodeError> {
-                read_varint(decoder, $width, <$ty>::MAX as u64, type_name)
+                read_varint::<D, $width>(decoder, type_name)
             }
 
             #[inline(always)]

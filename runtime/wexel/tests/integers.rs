@@ -38,11 +38,18 @@ where
     let borrowed = wexel::borrow_decode_from_slice_with_config::<T, _, _>(expected, (), Limits::new(), config);
     assert_eq!(borrowed.unwrap().1, expected.len());
     // With more input after it, the slice decoder reads each integer from its
-    // buffer in one step; a reader reads it part by part.
-    let padded = [expected, &[0xaa; 9]].concat();
-    let decoded = wexel::decode_from_slice_with_config::<T, _, _>(&padded, (), Limits::new(), config).unwrap();
-    assert_eq!(decoded.1, expected.len(), "decoding {expected:?} with bytes after it");
-    assert_eq!(wexel::encode_to_vec_with_config(&decoded.0, config).unwrap(), expected);
+    // buffer in one step once the buffer holds a payload's 8 bytes after the
+    // prefix, and out of line before; a reader reads it part by part.
+    for after in 1..=17 {
+        let padded = [expected, &[0xaa; 17][..after]].concat();
+        let decoded = wexel::decode_from_slice_with_config::<T, _, _>(&padded, (), Limits::new(), config).unwrap();
+        assert_eq!(
+            decoded.1,
+            expected.len(),
+            "decoding {expected:?} with {after} bytes after it"
+        );
+        assert_eq!(wexel::encode_to_vec_with_config(&decoded.0, config).unwrap(), expected);
+    }
     let mut reader = expected;
     let read = wexel::decode_from_std_read_with_config::<T, _, _, _>(&mut reader, (), Limits::new(), config).unwrap();
     assert_eq!(wexel::encode_to_vec_with_config(&read, config).unwrap(), expected);
@@ -60,11 +67,13 @@ fn standard_error<T: Decode<()> + Debug>(bytes: &[u8]) -> DecodeError {
     };
     let error = decode(bytes);
     if !matches!(error, DecodeError::UnexpectedEnd { .. }) {
-        assert_eq!(
-            decode(&[bytes, &[0xaa; 9]].concat()),
-            error,
-            "{bytes:?} with bytes after it"
-        );
+        for after in 1..=17 {
+            assert_eq!(
+                decode(&[bytes, &[0xaa; 17][..after]].concat()),
+                error,
+                "{bytes:?} with {after} bytes after it"
+            );
+        }
         let from_reader =
             wexel::decode_from_std_read_with_config::<T, _, _, _>(&mut &bytes[..], (), Limits::new(), Standard);
         assert_eq!(

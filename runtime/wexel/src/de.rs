@@ -702,16 +702,17 @@ pub(crate) fn capacity_for<T, D: Decoder + ?Sized>(len: usize, decoder: &D) -> u
 }
 
 /// The capacity to reserve for the `len.len` elements of `T` of a length
-/// prefix: all of them when their memory is claimed already (the prefix fits
-/// the bytes left and the memory limit allowed their size) and that size is
-/// at most [`MAX_RESERVE`], so that a short collection is allocated once;
-/// else what [`capacity_for`] allows. Either way no more than the claim.
+/// prefix. When their memory is claimed already (the prefix fits the bytes
+/// left and the memory limit allowed their size): all of them, up to
+/// [`MAX_RESERVE`] bytes, so that a short collection is allocated once. The
+/// bytes left do not bound it then, so that compact input (small integers
+/// in one byte each) reserves as much as the same value in wider bytes.
+/// Else what [`capacity_for`] allows. Either way no more than the claim.
 #[inline]
 pub(crate) fn first_capacity<T, D: Decoder + ?Sized>(len: Len, decoder: &D) -> usize {
-    if len.claimed && len.len.saturating_mul(core::mem::size_of::<T>()) <= MAX_RESERVE {
-        len.len
-    } else {
-        capacity_for::<T, _>(len.len, decoder)
+    match core::mem::size_of::<T>() {
+        size if len.claimed && size != 0 => len.len.min(MAX_RESERVE / size),
+        _ => capacity_for::<T, _>(len.len, decoder),
     }
 }
 

@@ -259,9 +259,40 @@ impl Encode for String {
     }
 }
 
+/// The longest string whose bytes [`short_text`] reads.
+const SHORT_TEXT: usize = 8;
+
+/// The text of `bytes`, at most [`SHORT_TEXT`] of them. ASCII bytes are
+/// pushed one by one as chars, which for so few takes less than a copy and
+/// a call of the UTF-8 check; other bytes are then copied over them in the
+/// same buffer and checked.
+#[inline(always)]
+fn short_text(bytes: &[u8]) -> Result<String, DecodeError> {
+    let mut text = String::with_capacity(bytes.len());
+    let mut seen = 0;
+    for &byte in bytes {
+        seen |= byte;
+        // Masked, so that each char is known to take one byte.
+        text.push(char::from(byte & 0x7f));
+    }
+    if seen < 0x80 {
+        return Ok(text);
+    }
+    let mut raw = text.into_bytes();
+    raw.copy_from_slice(bytes);
+    String::from_utf8(raw).map_err(|error| DecodeError::InvalidUtf8(error.utf8_error()))
+}
+
 impl<Context> Decode<Context> for String {
     fn decode<D: Decoder<Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         let len = decode_len(decoder, Elements::Occupying)?;
+        if len <= SHORT_TEXT {
+            if let Some(bytes) = decoder.buffered().get(..len) {
+                let text = short_text(bytes);
+                decoder.consume(len);
+                return text;
+            }
+        }
         let bytes = decoder.read_vec(len)?;
         String::from_utf8(bytes).map_err(|error| DecodeError::InvalidUtf8(error.utf8_error()))
     }

@@ -9,7 +9,7 @@
 //! encoding canonical. The hashed ones accept any order, as their iteration
 //! order depends on the hasher.
 
-use alloc::collections::{BTreeMap, BTreeSet, BinaryHeap, LinkedList, VecDeque};
+use alloc::collections::{btree_map, BTreeMap, BTreeSet, BinaryHeap, LinkedList, VecDeque};
 use alloc::vec::Vec;
 use core::cmp::Ordering;
 #[cfg(feature = "std")]
@@ -354,11 +354,29 @@ trait Ordered<E>: FromIterator<E> + Default {
 
     fn key(entry: &E) -> &Self::Key;
 
-    /// The greatest key held.
-    fn last_key(&self) -> Option<&Self::Key>;
+    /// Adds `entry` when its key is greater than every key held. Otherwise
+    /// tells how the key compares with the greatest one held (`Equal` or
+    /// `Less`); the collection, which may then hold the entry or not, is
+    /// only dropped.
+    fn push_ascending(&mut self, entry: E) -> Result<(), Ordering>;
+}
 
-    /// Adds an entry whose key is greater than every key held.
-    fn insert_last(&mut self, entry: E);
+/// Adds `entry` to `collection` when its key is greater than the greatest
+/// key `last` gives, comparing the two first.
+#[inline]
+fn push_after_last<E, C: Ordered<E>>(
+    collection: &mut C,
+    entry: E,
+    last: impl FnOnce(&C) -> Option<&C::Key>,
+    insert: impl FnOnce(&mut C, E),
+) -> Result<(), Ordering> {
+    match last(collection).map(|last| C::key(&entry).cmp(last)) {
+        None | Some(Ordering::Greater) => {
+            insert(collection, entry);
+            Ok(())
+        }
+        Some(order) => Err(order),
+    }
 }
 
 impl<T: Ord> Ordered<T> for BTreeSet<T> {
@@ -370,13 +388,10 @@ impl<T: Ord> Ordered<T> for BTreeSet<T> {
     }
 
     #[inline]
-    fn last_key(&self) -> Option<&T> {
-        self.last()
-    }
-
-    #[inline]
-    fn insert_last(&mut self, entry: T) {
-        self.insert(entry);
+    fn push_ascending(&mut self, entry: T) -> Result<(), Ordering> {
+        push_after_last(self, entry, BTreeSet::last, |set, entry| {
+            set.insert(entry);
+        })
     }
 }
 
@@ -388,14 +403,39 @@ impl<K: Ord, V> Ordered<(K, V)> for BTreeMap<K, V> {
         &entry.0
     }
 
-    #[inline]
-    fn last_key(&self) -> Option<&K> {
-        self.last_key_value().map(|(key, _)| key)
-    }
-
-    #[inline]
-    fn insert_last(&mut self, (key, value): (K, V)) {
-        self.insert(key, value);
+    /// The search that inserts the entry compares its key already: the
+    /// entry ascends when its value is then the last one held, which its
+    /// address tells without comparing the keys again. Values of no size
+    /// all share one address, so their keys are compared.
+    #[inline(always)]
+    fn push_ascending(&mut self, (key, value): (K, V)) -> Result<(), Ordering> {
+        if core::mem::size_of::<V>() == 0 {
+            return push_after_last(
+                self,
+                (key, value),
+                |map| map.last_key_value().map(|(key, _)| key),
+                |map, (key, value)| {
+                    map.insert(key, value);
+                },
+            );
+        }
+        let inserted: *const V = match self.entry(key) {
+            btree_map::Entry::Vacant(slot) => slot.insert(value),
+            btree_map::Entry::Occupied(held) => {
+                // A key held already: the greatest one, or one below it.
+                let held: *const K = held.key();
+                let greatest = self.last_key_value().is_some_and(|(last, _)| core::ptr::eq(last, held));
+                return Err(if greatest { Ordering::Equal } else { Ordering::Less });
+            }
+        };
+        if self
+            .last_key_value()
+            .is_some_and(|(_, last)| core::ptr::eq(last, inserted))
+        {
+            Ok(())
+        } else {
+            Err(Ordering::Less)
+        }
     }
 }
 
@@ -441,10 +481,10 @@ fn decode_ordered<E, C: Ordered<E>, D: Decoder>(
             if disorder.is_some() {
                 continue;
             }
-            match collection.last_key().map(|last| C::key(&value).cmp(last)) {
-                None | Some(Ordering::Greater) => collection.insert_last(value),
-                Some(Ordering::Equal) => disorder = Some(DecodeError::DuplicateKey { type_name }),
-                Some(Ordering::Less) => disorder = Some(DecodeError::UnorderedKeys { type_name }),
+            match collection.push_ascending(value) {
+                Ok(()) => {}
+                Err(Ordering::Equal) => disorder = Some(DecodeError::DuplicateKey { type_name }),
+                Err(_) => disorder = Some(DecodeError::UnorderedKeys { type_name }),
             }
         }
         match disorder {

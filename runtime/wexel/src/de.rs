@@ -136,6 +136,10 @@ pub trait BorrowDecode<'de, Context>: Sized {
     }
 }
 
+/// The bytes [`parse_many`] hands `parse` at once while the buffer holds
+/// them: two of the longest integer forms of the types that parse.
+pub(crate) const PARSE_WINDOW: usize = 34;
+
 /// Reads values into `elements` until it holds `count` (which its capacity
 /// allows), for [`Decode::decode_extend`] of a type that parses from bytes:
 /// the values that `parse` finds whole in the decoder's buffer are read
@@ -152,17 +156,22 @@ fn parse_many<T, D: Decoder + ?Sized>(
 ) -> Result<(), DecodeError> {
     while elements.len() < count {
         let input = decoder.buffered();
-        let mut used = 0;
+        // The bytes not parsed yet, as a slice that advances. `parse` is
+        // given a window of `PARSE_WINDOW` bytes, so that it checks no
+        // lengths for values that fit it; the values in the last bytes of
+        // the buffer, fewer than that, are read by `decode`.
+        let mut rest = input;
         while elements.len() < count {
-            match parse(input.get(used..).unwrap_or(&[])) {
-                Some((value, len)) => {
-                    elements.push(value);
-                    used += len;
-                }
-                None => break,
-            }
+            let Some(window) = rest.first_chunk::<PARSE_WINDOW>() else {
+                break;
+            };
+            let Some((value, len)) = parse(window) else {
+                break;
+            };
+            elements.push(value);
+            rest = rest.get(len..).unwrap_or(&[]);
         }
-        decoder.consume(used);
+        decoder.consume(input.len() - rest.len());
         if elements.len() < count {
             elements.push(decode(decoder)?);
         }

@@ -21,6 +21,7 @@ use std::collections::{HashMap, HashSet};
 use crate::de::first_capacity;
 use crate::de::{
     decode_elements, decode_elements_in_bulk, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len,
+    PARSE_WINDOW,
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
@@ -121,12 +122,17 @@ fn decode_collection_in_bulk<C: Collect<T>, T, D: Decoder>(
             collection.reserve_one(len, decoder)?;
             let room = collection.room().max(1).min(len.len - index);
             let input = decoder.buffered();
-            // The bytes not parsed yet, as a slice that advances: once
-            // `parse` is inlined, its own length check is the only one.
+            // The bytes not parsed yet, as a slice that advances. `parse` is
+            // given a window of them (see `parse_many`), so that it checks
+            // no lengths for values that fit it; the values in the last
+            // bytes of the buffer, fewer than that, are read by `element`.
             let mut rest = input;
             let (mut parsed, mut refused) = (0, None);
             while parsed < room {
-                let Some((value, taken)) = parse(rest) else {
+                let Some(window) = rest.first_chunk::<PARSE_WINDOW>() else {
+                    break;
+                };
+                let Some((value, taken)) = parse(window) else {
                     break;
                 };
                 parsed += 1;

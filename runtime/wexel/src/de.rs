@@ -11,7 +11,7 @@ use alloc::vec::Vec;
 
 use crate::config::{Config, ConfigType, DefaultConfig};
 use crate::error::DecodeError;
-use crate::int::Int;
+use crate::int::{read_length, Int};
 use crate::limits::{budget_accounting, Budget, Limits};
 pub use crate::std_types::BorrowDecodeCow;
 
@@ -369,12 +369,12 @@ impl<D: Decoder + ?Sized> Decoder for &mut D {
         (**self).read(buf)
     }
 
-    #[inline]
+    #[inline(always)]
     fn buffered(&self) -> &[u8] {
         (**self).buffered()
     }
 
-    #[inline]
+    #[inline(always)]
     fn consume(&mut self, len: usize) {
         (**self).consume(len)
     }
@@ -534,12 +534,12 @@ impl<'de, Context, C: ConfigType> Decoder for SliceDecoder<'de, Context, C> {
         Ok(())
     }
 
-    #[inline]
+    #[inline(always)]
     fn buffered(&self) -> &[u8] {
         &self.input[self.position..]
     }
 
-    #[inline]
+    #[inline(always)]
     fn consume(&mut self, len: usize) {
         self.position = (self.position + len).min(self.input.len());
     }
@@ -664,7 +664,7 @@ pub(crate) fn decode_sequence_len<D: Decoder + ?Sized>(
     decoder: &mut D,
     elements: Elements,
 ) -> Result<Len, DecodeError> {
-    let len = u64::read(decoder, "length")?;
+    let len = read_length(decoder)?;
     let remaining = decoder.remaining();
     let fits_input = len <= remaining as u64;
     let fits_zero_sized = len <= MAX_ZERO_SIZED_LEN as u64;

@@ -299,6 +299,7 @@ impl<Context> Decode<Context> for String {
 }
 
 impl<'a, 'de: 'a, Context> BorrowDecode<'de, Context> for &'a str {
+    #[inline]
     fn borrow_decode<D: BorrowDecoder<'de, Context = Context>>(decoder: &mut D) -> Result<Self, DecodeError> {
         let len = decode_len(decoder, Elements::Occupying)?;
         core::str::from_utf8(decoder.take_bytes(len)?).map_err(DecodeError::InvalidUtf8)

@@ -123,6 +123,36 @@ pub(crate) fn read_varint<D: Decoder + ?Sized, const WIDTH: usize>(
     read_varint_checked(decoder, WIDTH, width_max(WIDTH), type_name)
 }
 
+/// Reads a length prefix: a `u64` in the decoder's configuration, "length"
+/// in errors. As [`read_varint`], but only the one-byte form is read inline
+/// and the others, rare for a length, out of line, so that the decode of a
+/// string or a collection stays small enough to inline into a loop over
+/// many of them.
+#[inline(always)]
+pub(crate) fn read_length<D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, DecodeError> {
+    if D::CONFIG.fixed() {
+        return u64::read(decoder, "length");
+    }
+    if let Some(&first) = decoder.buffered().first() {
+        if first <= ONE_BYTE_MAX {
+            decoder.consume(1);
+            return Ok(u64::from(first));
+        }
+    }
+    read_long_length(decoder)
+}
+
+/// The forms of a length prefix of two bytes or more, for [`read_length`].
+#[inline(never)]
+fn read_long_length<D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, DecodeError> {
+    let (value, used) = parse_long_form::<D, 8>(decoder.buffered());
+    if used != 0 {
+        decoder.consume(used);
+        return Ok(value);
+    }
+    read_varint_checked(decoder, 8, u64::MAX, "length")
+}
+
 /// The value of the form of two bytes or more at the front of `input` and
 /// the bytes it takes, for [`read_varint`], when `input` holds it whole
 /// (with 8 bytes after a prefix that announces a payload) and it is valid

@@ -97,23 +97,26 @@ const fn width_max(width: usize) -> u64 {
 /// 8: the width of the type read), so at most [`width_max`]`(WIDTH)`;
 /// `type_name` names the type in errors.
 ///
-/// Inlined where a field, length or tag is read: a value below 240 takes
-/// one comparison, and a longer form that the decoder's buffer holds whole
-/// (with 8 bytes after its prefix) one call that returns in registers.
-/// Anything else, the input's end, an invalid form or a decoder without a
-/// buffer, is read out of line by [`read_varint_checked`], which reports
-/// what is wrong.
+/// Inlined where a field or tag is read: a value below 240 takes one
+/// comparison, and a longer form that the decoder's buffer holds whole
+/// (with 8 bytes after its prefix) is parsed from it in one step. A decoder
+/// without a buffer (a reader) reads by parts; anything else, the input's
+/// end or an invalid form, is read out of line by [`read_varint_checked`],
+/// which reports what is wrong.
 #[inline(always)]
 pub(crate) fn read_varint<D: Decoder + ?Sized, const WIDTH: usize>(
     decoder: &mut D,
     type_name: &'static str,
 ) -> Result<u64, DecodeError> {
     let input = decoder.buffered();
-    if let Some(&first) = input.first() {
-        if first <= ONE_BYTE_MAX {
+    match input.first() {
+        Some(&first) if first <= ONE_BYTE_MAX => {
             decoder.consume(1);
             return Ok(u64::from(first));
         }
+        // A decoder without a buffer (a reader) reads every form by parts.
+        None => return read_varint_by_parts(decoder, WIDTH, type_name),
+        Some(_) => {}
     }
     let (value, used) = parse_long_form::<D, WIDTH>(input);
     if used != 0 {
@@ -133,13 +136,14 @@ pub(crate) fn read_length<D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, D
     if D::CONFIG.fixed() {
         return u64::read(decoder, "length");
     }
-    if let Some(&first) = decoder.buffered().first() {
-        if first <= ONE_BYTE_MAX {
+    match decoder.buffered().first() {
+        Some(&first) if first <= ONE_BYTE_MAX => {
             decoder.consume(1);
-            return Ok(u64::from(first));
+            Ok(u64::from(first))
         }
+        None => read_varint_by_parts(decoder, 8, "length"),
+        Some(_) => read_long_length(decoder),
     }
-    read_long_length(decoder)
 }
 
 /// The forms of a length prefix of two bytes or more, for [`read_length`].
@@ -156,9 +160,8 @@ fn read_long_length<D: Decoder + ?Sized>(decoder: &mut D) -> Result<u64, DecodeE
 /// The value of the form of two bytes or more at the front of `input` and
 /// the bytes it takes, for [`read_varint`], when `input` holds it whole
 /// (with 8 bytes after a prefix that announces a payload) and it is valid
-/// for a type of `WIDTH` bytes; `(0, 0)` otherwise. Out of line, so that
-/// every field does not carry its code, and with a result that fits two
-/// registers.
+/// for a type of `WIDTH` bytes; `(0, 0)` otherwise. Inlined: out of line,
+/// the call and its result took more than the parse.
 #[inline(always)]
 fn parse_long_form<D: Decoder + ?Sized, const WIDTH: usize>(input: &[u8]) -> (u64, usize) {
     match input {

@@ -18,6 +18,127 @@ use crate::int::Int;
 pub trait Encode {
     /// Writes `self` to `encoder`.
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError>;
+
+    /// Writes the elements of a sequence in order, as `encode` writes each
+    /// of them: the impls of slices, arrays, vectors and the other
+    /// sequences hand their elements over here. The default writes the
+    /// values that [`put`](Self::put) stores in bulk, through an encoder
+    /// that takes them so ([`Encoder::write_each`]), and the others one by
+    /// one; the bytes are written as one part. Not part of the public
+    /// interface.
+    #[doc(hidden)]
+    #[inline]
+    fn encode_slice<E: Encoder>(values: &[Self], encoder: &mut E) -> Result<(), EncodeError>
+    where
+        Self: Sized,
+    {
+        encode_each(values.iter(), encoder)
+    }
+
+    /// The most bytes [`put`](Self::put) stores for a value, in any
+    /// configuration; 0 for a type whose values it does not store (the
+    /// default). Not part of the public interface.
+    #[doc(hidden)]
+    const PUT_MAX: usize = 0;
+
+    /// Stores the bytes `encode` writes for `self` into an encoder of type
+    /// `E` at the front of `out`, and gives their number; `None` when `out`
+    /// holds fewer than [`PUT_MAX`](Self::PUT_MAX) bytes, or for a type
+    /// that does not store its values (the default), which leaves the value
+    /// to `encode`. The bytes of `out` past those given, up to `PUT_MAX`,
+    /// may be overwritten. Not part of the public interface.
+    #[doc(hidden)]
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        let _ = out;
+        None
+    }
+}
+
+/// The bytes of the buffer in which a sequence's elements are stored before
+/// they are written: a type whose values take more is written one by one.
+pub(crate) const BATCH: usize = 256;
+
+/// Writes the values `values` yields, as their `encode` one by one would:
+/// through [`Encoder::write_each`] when the type stores its values (see
+/// [`Encode::put`]), else one by one, in a loop of its own so that it stays
+/// what it was for every other type.
+#[inline]
+pub(crate) fn encode_each<T: Encode, E: Encoder>(
+    mut values: impl Iterator<Item = T>,
+    encoder: &mut E,
+) -> Result<(), EncodeError> {
+    if T::PUT_MAX != 0 && T::PUT_MAX <= BATCH {
+        encode_in_bulk(&mut values, encoder)
+    } else {
+        values.try_for_each(|value| value.encode(encoder))
+    }
+}
+
+/// [`encode_each`] in bulk: the encoder stores the values it takes, and
+/// each one it leaves is written by its `encode`.
+#[inline]
+fn encode_in_bulk<T: Encode, E: Encoder>(values: &mut impl Iterator<Item = T>, encoder: &mut E) -> Result<(), EncodeError> {
+    while let Some(refused) = encoder.write_each(values)? {
+        refused.encode(encoder)?;
+    }
+    Ok(())
+}
+
+/// What [`put_batch`] stopped at.
+pub(crate) enum Batch<T> {
+    /// The buffer has no room for another value; more may follow.
+    Full,
+    /// The values are done.
+    Done,
+    /// `put` refused this value, which is left to its `encode`.
+    Refused(T),
+}
+
+/// Stores values from `values` into `batch` as an encoder of type `E`
+/// writes them, with the position in a local, until the buffer has no room
+/// for another value's longest encoding, the values are done, or `put`
+/// refuses one; gives the number of bytes stored and why it stopped.
+#[inline(always)]
+pub(crate) fn put_batch<T: Encode, E: Encoder + ?Sized>(
+    values: &mut impl Iterator<Item = T>,
+    batch: &mut [u8; BATCH],
+) -> (usize, Batch<T>) {
+    let mut used = 0;
+    // Room for the longest value while `used` is at most this.
+    let last_start = BATCH.saturating_sub(T::PUT_MAX);
+    while used <= last_start {
+        let Some(value) = values.next() else {
+            return (used, Batch::Done);
+        };
+        match value.put::<E>(batch.get_mut(used..).unwrap_or_default()) {
+            Some(len) => used += len,
+            None => return (used, Batch::Refused(value)),
+        }
+    }
+    (used, Batch::Full)
+}
+
+/// [`Encoder::write_each`] through a buffer on the stack: each batch of
+/// values stored by [`put_batch`] is written as one part while `room`
+/// says that the encoder takes the next one so.
+#[inline(always)]
+pub(crate) fn write_in_batches<T: Encode, E: Encoder + ?Sized>(
+    encoder: &mut E,
+    values: &mut impl Iterator<Item = T>,
+    room: impl Fn(&E) -> bool,
+) -> Result<Option<T>, EncodeError> {
+    let mut batch = [0u8; BATCH];
+    while room(encoder) {
+        let (used, stop) = put_batch::<T, E>(values, &mut batch);
+        encoder.write(batch.get(..used).unwrap_or_default())?;
+        match stop {
+            Batch::Full => {}
+            Batch::Done => return Ok(None),
+            Batch::Refused(value) => return Ok(Some(value)),
+        }
+    }
+    Ok(values.next())
 }
 
 /// The destination of encoded bytes, with the format's configuration.
@@ -46,6 +167,30 @@ pub trait Encoder {
     fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
         self.write(&bytes[..len.min(N)])
     }
+
+    /// Appends the bytes of a byte sequence (a `[u8]`, a `Vec<u8>`, ...),
+    /// whose `encode` would write each with [`write_byte`](Self::write_byte).
+    /// The provided method does that; the runtime's encoders take them as
+    /// one part. Not part of the public interface.
+    #[doc(hidden)]
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        bytes.iter().try_for_each(|&byte| self.write_byte(byte))
+    }
+
+    /// Writes values of a type that [`Encode::put`] stores in at most
+    /// `BATCH` bytes each, from `values`, as their `encode` would, and
+    /// stops at a value it leaves to the caller, which it gives back: the
+    /// caller encodes that one and calls again. `None` once `values` is
+    /// done. The provided method leaves every value to the caller, so that
+    /// an encoder written outside the runtime sees every part one by one;
+    /// the runtime's encoders store them in a buffer and write it as one
+    /// part. Not part of the public interface.
+    #[doc(hidden)]
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        Ok(values.next())
+    }
 }
 
 impl<E: Encoder + ?Sized> Encoder for &mut E {
@@ -64,6 +209,16 @@ impl<E: Encoder + ?Sized> Encoder for &mut E {
     #[inline]
     fn write_prefix<const N: usize>(&mut self, bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
         (**self).write_prefix(bytes, len)
+    }
+
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        (**self).write_bytes(bytes)
+    }
+
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        (**self).write_each(values)
     }
 }
 
@@ -155,6 +310,17 @@ impl<C: ConfigType> Encoder for VecEncoder<C> {
         self.bytes.truncate(end);
         Ok(())
     }
+
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        self.bytes.extend_from_slice(bytes);
+        Ok(())
+    }
+
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        write_in_batches(self, values, |_| true)
+    }
 }
 
 /// An encoder that writes into a byte slice, in the configuration `C`.
@@ -240,6 +406,18 @@ impl<'a, C: ConfigType> SliceEncoder<'a, C> {
         };
         self.needed = so_far.saturating_add(len);
         self.rest = &mut [];
+    }
+
+    /// Writes the bytes of `bytes` that fit, and counts the others as
+    /// [`overflow`](Self::overflow) does.
+    #[cold]
+    fn overflow_bytes(&mut self, bytes: &[u8]) {
+        let fit = self.rest.len().min(bytes.len());
+        if let (Some(target), Some(source)) = (self.rest.get_mut(..fit), bytes.get(..fit)) {
+            target.copy_from_slice(source);
+        }
+        self.advance(fit);
+        self.overflow(bytes.len() - fit);
     }
 
     /// Moves the start of the rest of the output `len` bytes on, past bytes
@@ -354,6 +532,27 @@ impl<C: ConfigType> Encoder for SliceEncoder<'_, C> {
         }
         Ok(())
     }
+
+    /// As many bytes as fit, as writing them one by one would leave them.
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        match self.rest.get_mut(..bytes.len()) {
+            Some(target) => {
+                copy_short(target, bytes);
+                self.advance(bytes.len());
+            }
+            None => self.overflow_bytes(bytes),
+        }
+        Ok(())
+    }
+
+    /// A batch is taken only where the rest of the output surely holds it,
+    /// so that an output too short holds what writing the values one by
+    /// one leaves in it.
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        write_in_batches(self, values, |encoder| encoder.rest.len() >= BATCH)
+    }
 }
 
 /// An encoder that writes nothing and counts the bytes of the encoding, in
@@ -416,6 +615,25 @@ impl<C: ConfigType> Encoder for SizeEncoder<C> {
     fn write_prefix<const N: usize>(&mut self, _bytes: &[u8; N], len: usize) -> Result<(), EncodeError> {
         self.size = self.size.saturating_add(len.min(N));
         Ok(())
+    }
+
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        self.write(bytes)
+    }
+
+    /// Each value is stored at the front of one scratch buffer, which is
+    /// never read: only the lengths count.
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        let mut scratch = [0u8; BATCH];
+        for value in values.by_ref() {
+            match value.put::<Self>(&mut scratch) {
+                Some(len) => self.size = self.size.saturating_add(len),
+                None => return Ok(Some(value)),
+            }
+        }
+        Ok(None)
     }
 }
 

@@ -11,7 +11,7 @@ use crate::de::{
 };
 use crate::enc::{encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
-use crate::int::{read_many, Int};
+use crate::int::{read_many, Int, PutNumber};
 
 /// `BorrowDecode` for types that never borrow: it is their `Decode`.
 macro_rules! borrow_decode_through_decode {
@@ -49,6 +49,13 @@ macro_rules! number_impls {
             fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
                 Int::write(*self, encoder)
             }
+
+            const PUT_MAX: usize = <$ty as PutNumber>::PUT_MAX;
+
+            #[inline(always)]
+            fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+                PutNumber::put::<E>(*self, out)
+            }
         }
 
         impl<Context> Decode<Context> for $ty {
@@ -85,6 +92,25 @@ impl Encode for u8 {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         encoder.write_byte(*self)
     }
+
+    #[inline]
+    fn encode_slice<E: Encoder>(values: &[Self], encoder: &mut E) -> Result<(), EncodeError> {
+        encoder.write_bytes(values)
+    }
+
+    const PUT_MAX: usize = 1;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        put_byte(*self, out)
+    }
+}
+
+/// Stores one byte at the front of `out`: [`Encode::put`] of the one-byte types.
+#[inline(always)]
+fn put_byte(byte: u8, out: &mut [u8]) -> Option<usize> {
+    *out.first_mut()? = byte;
+    Some(1)
 }
 
 impl<Context> Decode<Context> for u8 {
@@ -114,6 +140,13 @@ impl Encode for i8 {
     #[inline]
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         encoder.write_byte(*self as u8)
+    }
+
+    const PUT_MAX: usize = 1;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        put_byte(*self as u8, out)
     }
 }
 
@@ -168,6 +201,13 @@ impl Encode for bool {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         encoder.write_byte(u8::from(*self))
     }
+
+    const PUT_MAX: usize = 1;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        put_byte(u8::from(*self), out)
+    }
 }
 
 impl<Context> Decode<Context> for bool {
@@ -194,6 +234,13 @@ impl<Context> Decode<Context> for bool {
 impl Encode for char {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         u32::from(*self).encode(encoder)
+    }
+
+    const PUT_MAX: usize = <u32 as PutNumber>::PUT_MAX;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        u32::from(*self).put::<E>(out)
     }
 }
 
@@ -319,17 +366,38 @@ impl<T: Encode + ?Sized> Encode for &T {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         (**self).encode(encoder)
     }
+
+    const PUT_MAX: usize = T::PUT_MAX;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        (**self).put::<E>(out)
+    }
 }
 
 impl<T: Encode + ?Sized> Encode for &mut T {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         (**self).encode(encoder)
     }
+
+    const PUT_MAX: usize = T::PUT_MAX;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        (**self).put::<E>(out)
+    }
 }
 
 impl<T: Encode + ?Sized> Encode for Box<T> {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         (**self).encode(encoder)
+    }
+
+    const PUT_MAX: usize = T::PUT_MAX;
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        (**self).put::<E>(out)
     }
 }
 
@@ -357,6 +425,38 @@ impl<T: Encode> Encode for Option<T> {
             }
         }
     }
+
+    const PUT_MAX: usize = put_max_of(&[1, T::PUT_MAX]);
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        let (tag, rest) = out.split_first_mut()?;
+        match self {
+            None => {
+                *tag = 0;
+                Some(1)
+            }
+            Some(value) => {
+                *tag = 1;
+                value.put::<E>(rest).map(|len| 1 + len)
+            }
+        }
+    }
+}
+
+/// [`Encode::PUT_MAX`] of a value made of parts of the given `PUT_MAX`es:
+/// their sum, or 0 when one of them is not stored.
+const fn put_max_of(parts: &[usize]) -> usize {
+    let mut sum = 0usize;
+    let mut index = 0;
+    while index < parts.len() {
+        if parts[index] == 0 {
+            return 0;
+        }
+        sum = sum.saturating_add(parts[index]);
+        index += 1;
+    }
+    sum
 }
 
 /// Reads an `Option` tag: whether a value follows.
@@ -415,7 +515,7 @@ impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for
 impl<T: Encode> Encode for [T] {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         encode_len(self.len(), encoder)?;
-        self.iter().try_for_each(|element| element.encode(encoder))
+        T::encode_slice(self, encoder)
     }
 }
 
@@ -465,7 +565,18 @@ impl<'de, Context, T: BorrowDecode<'de, Context>> BorrowDecode<'de, Context> for
 
 impl<T: Encode, const N: usize> Encode for [T; N] {
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-        self.iter().try_for_each(|element| element.encode(encoder))
+        T::encode_slice(self, encoder)
+    }
+
+    const PUT_MAX: usize = if N == 0 { 0 } else { T::PUT_MAX.saturating_mul(N) };
+
+    #[inline(always)]
+    fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+        let mut used = 0;
+        for element in self {
+            used += element.put::<E>(out.get_mut(used..)?)?;
+        }
+        Some(used)
     }
 }
 
@@ -522,6 +633,17 @@ macro_rules! tuple_impls {
                 let ($($name,)+) = self;
                 $($name.encode(encoder)?;)+
                 Ok(())
+            }
+
+            const PUT_MAX: usize = put_max_of(&[$($name::PUT_MAX),+]);
+
+            #[allow(non_snake_case)]
+            #[inline(always)]
+            fn put<E: Encoder + ?Sized>(&self, out: &mut [u8]) -> Option<usize> {
+                let ($($name,)+) = self;
+                let mut used = 0;
+                $(used += $name.put::<E>(out.get_mut(used..)?)?;)+
+                Some(used)
             }
         }
 

@@ -21,6 +21,10 @@
 
 use alloc::vec::Vec;
 
+mod put;
+
+pub(crate) use put::PutNumber;
+
 use crate::de::{read_array, Decoder};
 use crate::enc::Encoder;
 use crate::error::{DecodeError, EncodeError};

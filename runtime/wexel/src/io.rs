@@ -34,7 +34,7 @@ use std::io::{ErrorKind, Read, Write};
 
 use crate::config::{Config, ConfigType, DefaultConfig};
 use crate::de::{Decode, Decoder};
-use crate::enc::Encoder;
+use crate::enc::{write_in_batches, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 use crate::limits::{budget_accounting, Budget, Limits};
 
@@ -354,5 +354,16 @@ impl<W: Write, C: ConfigType> Encoder for WriterEncoder<W, C> {
         })?;
         self.bytes_written += bytes.len();
         Ok(())
+    }
+    #[inline]
+    fn write_bytes(&mut self, bytes: &[u8]) -> Result<(), EncodeError> {
+        self.write(bytes)
+    }
+
+    /// The values are written a buffer at a time: a call to the writer per
+    /// value would cost far more.
+    #[inline]
+    fn write_each<T: Encode, I: Iterator<Item = T>>(&mut self, values: &mut I) -> Result<Option<T>, EncodeError> {
+        write_in_batches(self, values, |_| true)
     }
 }

@@ -23,17 +23,18 @@ use crate::de::{
     decode_elements, decode_elements_in_bulk, decode_sequence_len, nested, past_the_input, Decoder, Elements, Len,
     PARSE_WINDOW,
 };
-use crate::enc::{encode_len, Encode, Encoder};
+use crate::enc::{encode_each, encode_len, Encode, Encoder};
 use crate::error::{DecodeError, EncodeError};
 
-/// Writes a collection: its length, then its elements.
+/// Writes a collection: its length, then its elements (in bulk where the
+/// encoder and the element type allow it).
 fn encode_elements<E: Encoder, T: Encode>(
     len: usize,
     elements: impl Iterator<Item = T>,
     encoder: &mut E,
 ) -> Result<(), EncodeError> {
     encode_len(len, encoder)?;
-    elements.into_iter().try_for_each(|element| element.encode(encoder))
+    encode_each(elements, encoder)
 }
 
 /// `Encode` of collections: `[generics] Type => |collection| elements;`.
@@ -48,10 +49,27 @@ macro_rules! collection_encode {
     )*};
 }
 
+/// A deque is the two slices it holds, handed over as a slice's elements.
+impl<T: Encode> Encode for VecDeque<T> {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encode_len(self.len(), encoder)?;
+        let (front, back) = self.as_slices();
+        T::encode_slice(front, encoder)?;
+        T::encode_slice(back, encoder)
+    }
+}
+
+/// A heap's elements in the order of its iterator, which is that of the
+/// slice it holds.
+impl<T: Encode> Encode for BinaryHeap<T> {
+    fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
+        encode_len(self.len(), encoder)?;
+        T::encode_slice(self.as_slice(), encoder)
+    }
+}
+
 collection_encode! {
-    [T: Encode] VecDeque<T> => |deque| deque.iter();
     [T: Encode] LinkedList<T> => |list| list.iter();
-    [T: Encode] BinaryHeap<T> => |heap| heap.iter();
     [T: Encode] BTreeSet<T> => |set| set.iter();
     [K: Encode, V: Encode] BTreeMap<K, V> => |map| map.iter();
 }

@@ -294,13 +294,29 @@ impl<'de, Context, T: ?Sized> BorrowDecode<'de, Context> for PhantomData<T> {
 // Strings and byte slices: a byte count, then the bytes.
 
 impl Encode for str {
+    /// With variable-length integers, a string shorter than 240 bytes (the
+    /// common case) is written where it is encoded, inline: its length, one
+    /// byte, then its bytes. Other strings are written out of line, so that
+    /// the inline part stays small.
+    #[inline]
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
-        encode_len(self.len(), encoder)?;
-        encoder.write(self.as_bytes())
+        if !E::CONFIG.fixed() && self.len() < 240 {
+            encoder.write_byte(self.len() as u8)?;
+            encoder.write(self.as_bytes())
+        } else {
+            encode_str(self, encoder)
+        }
     }
 }
 
+/// [`str::encode`](Encode::encode) of a long string, or in fixed width.
+fn encode_str<E: Encoder>(text: &str, encoder: &mut E) -> Result<(), EncodeError> {
+    encode_len(text.len(), encoder)?;
+    encoder.write(text.as_bytes())
+}
+
 impl Encode for String {
+    #[inline]
     fn encode<E: Encoder>(&self, encoder: &mut E) -> Result<(), EncodeError> {
         self.as_str().encode(encoder)
     }

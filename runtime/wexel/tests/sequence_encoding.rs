@@ -280,3 +280,24 @@ fn a_failing_writer_fails_a_bulk_write() {
     }
     assert_eq!(wexel::encode_into_std_write(&numbers, &mut Fails(bytes.len())), Ok(bytes.len()));
 }
+
+/// A string is its length as a `usize`, then its bytes, on both sides of
+/// the one-byte lengths, in every configuration.
+#[test]
+fn a_string_is_its_length_then_its_bytes() {
+    fn check_text<C: ConfigType>(config: C) {
+        let long = "x".repeat(2300);
+        for len in [0, 1, 17, 239, 240, 241, 2287, 2288, 2300] {
+            let text = &long[..len];
+            let mut expected = wexel::encode_to_vec_with_config(&len, config).unwrap();
+            expected.extend_from_slice(text.as_bytes());
+            assert_eq!(wexel::encode_to_vec_with_config(text, config).unwrap(), expected, "{len} in {config:?}");
+            assert_eq!(one_by_one(text, config), expected, "{len} in {config:?}");
+            assert_eq!(one_by_one(&String::from(text), config), expected, "{len} in {config:?}");
+        }
+    }
+    check_text(Standard);
+    check_text(FixedWidth);
+    check_text(BigEndian::<Standard>::new());
+    check_text(BigEndian::<FixedWidth>::new());
+}

@@ -78,7 +78,10 @@ pub(crate) fn encode_each<T: Encode, E: Encoder>(
 /// [`encode_each`] in bulk: the encoder stores the values it takes, and
 /// each one it leaves is written by its `encode`.
 #[inline]
-fn encode_in_bulk<T: Encode, E: Encoder>(values: &mut impl Iterator<Item = T>, encoder: &mut E) -> Result<(), EncodeError> {
+fn encode_in_bulk<T: Encode, E: Encoder>(
+    values: &mut impl Iterator<Item = T>,
+    encoder: &mut E,
+) -> Result<(), EncodeError> {
     while let Some(refused) = encoder.write_each(values)? {
         refused.encode(encoder)?;
     }

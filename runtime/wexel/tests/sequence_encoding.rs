@@ -45,11 +45,21 @@ fn one_by_one<T: Encode + ?Sized, C: ConfigType>(value: &T, config: C) -> Vec<u8
 fn check_in<T: Encode + Debug + ?Sized, C: ConfigType>(value: &T, config: C, short: bool) {
     let expected = one_by_one(value, config);
     let what = || format!("{} in {config:?}", std::any::type_name::<T>());
-    assert_eq!(wexel::encode_to_vec_with_config(value, config).unwrap(), expected, "{}", what());
+    assert_eq!(
+        wexel::encode_to_vec_with_config(value, config).unwrap(),
+        expected,
+        "{}",
+        what()
+    );
     let mut reused = vec![0xaa];
     wexel::encode_into_vec_with_config(value, &mut reused, config).unwrap();
     assert_eq!(reused[1..], expected, "{}", what());
-    assert_eq!(wexel::encoded_size_with_config(value, config), Ok(expected.len()), "{}", what());
+    assert_eq!(
+        wexel::encoded_size_with_config(value, config),
+        Ok(expected.len()),
+        "{}",
+        what()
+    );
     let mut written = Vec::new();
     wexel::encode_into_std_write_with_config(value, &mut written, config).unwrap();
     assert_eq!(written, expected, "{}", what());
@@ -67,7 +77,11 @@ fn check_in<T: Encode + Debug + ?Sized, C: ConfigType>(value: &T, config: C, sho
             what()
         );
         assert_eq!(output[..expected.len()], expected, "{}", what());
-        assert!(output[expected.len()..].iter().all(|&b| b == 0xa5), "{} with {spare} to spare", what());
+        assert!(
+            output[expected.len()..].iter().all(|&b| b == 0xa5),
+            "{} with {spare} to spare",
+            what()
+        );
     }
     if !short {
         return;
@@ -234,10 +248,20 @@ fn collections_and_other_elements_match_one_by_one() {
         // Elements that are not stored in bulk, and sequences of sequences.
         check(&numbers.iter().map(|n| n.to_string()).collect::<Vec<_>>());
         check(&numbers.iter().map(|&n| (n, n.to_string())).collect::<Vec<_>>());
-        check(&numbers.iter().map(|&n| (n & 1 == 1).then(|| n.to_string())).collect::<Vec<_>>());
+        check(
+            &numbers
+                .iter()
+                .map(|&n| (n & 1 == 1).then(|| n.to_string()))
+                .collect::<Vec<_>>(),
+        );
         check(&numbers.iter().map(|&n| (n, ())).collect::<Vec<_>>());
         check(&numbers.chunks(7).map(<[u64]>::to_vec).collect::<Vec<_>>());
-        check(&numbers.chunks(5).map(|c| c.iter().map(|&n| n as u8).collect::<Vec<_>>()).collect::<Vec<_>>());
+        check(
+            &numbers
+                .chunks(5)
+                .map(|c| c.iter().map(|&n| n as u8).collect::<Vec<_>>())
+                .collect::<Vec<_>>(),
+        );
         let bytes: Vec<u8> = numbers.iter().map(|&n| n as u8).collect();
         check(&(bytes.len() as u32, bytes.as_slice(), Some(7u16)));
     }
@@ -278,7 +302,10 @@ fn a_failing_writer_fails_a_bulk_write() {
             }
         );
     }
-    assert_eq!(wexel::encode_into_std_write(&numbers, &mut Fails(bytes.len())), Ok(bytes.len()));
+    assert_eq!(
+        wexel::encode_into_std_write(&numbers, &mut Fails(bytes.len())),
+        Ok(bytes.len())
+    );
 }
 
 /// A string is its length as a `usize`, then its bytes, on both sides of
@@ -291,7 +318,11 @@ fn a_string_is_its_length_then_its_bytes() {
             let text = &long[..len];
             let mut expected = wexel::encode_to_vec_with_config(&len, config).unwrap();
             expected.extend_from_slice(text.as_bytes());
-            assert_eq!(wexel::encode_to_vec_with_config(text, config).unwrap(), expected, "{len} in {config:?}");
+            assert_eq!(
+                wexel::encode_to_vec_with_config(text, config).unwrap(),
+                expected,
+                "{len} in {config:?}"
+            );
             assert_eq!(one_by_one(text, config), expected, "{len} in {config:?}");
             assert_eq!(one_by_one(&String::from(text), config), expected, "{len} in {config:?}");
         }

@@ -111,7 +111,14 @@ impl PutNumber for u128 {
     #[inline(always)]
     fn put<E: Encoder + ?Sized>(self, out: &mut [u8]) -> Option<usize> {
         if E::CONFIG.fixed() {
-            put_fixed(if E::CONFIG.big_endian() { self.to_be_bytes() } else { self.to_le_bytes() }, out)
+            put_fixed(
+                if E::CONFIG.big_endian() {
+                    self.to_be_bytes()
+                } else {
+                    self.to_le_bytes()
+                },
+                out,
+            )
         } else {
             put_varint_u128::<E>(self, out)
         }
@@ -124,7 +131,14 @@ impl PutNumber for i128 {
     #[inline(always)]
     fn put<E: Encoder + ?Sized>(self, out: &mut [u8]) -> Option<usize> {
         if E::CONFIG.fixed() {
-            put_fixed(if E::CONFIG.big_endian() { self.to_be_bytes() } else { self.to_le_bytes() }, out)
+            put_fixed(
+                if E::CONFIG.big_endian() {
+                    self.to_be_bytes()
+                } else {
+                    self.to_le_bytes()
+                },
+                out,
+            )
         } else {
             put_varint_u128::<E>(zigzag_128(self), out)
         }

@@ -430,33 +430,7 @@ pub(crate) fn read_many<T: Int + Default, D: Decoder + ?Sized>(
         let input = decoder.buffered();
         let mut batch = [T::default(); BATCH];
         let wanted = (count - elements.len()).min(BATCH);
-        let mut parsed = 0;
-        // The bytes not parsed yet, as a slice that advances. While it is
-        // as long as the longest form, `parse` checks no lengths, and
-        // moving past a value none either. The last bytes of the buffer,
-        // fewer than that, are parsed as they are by the second loop (which
-        // refuses again a form the first refused).
-        let mut rest = input;
-        while parsed < wanted {
-            let Some(window) = rest.first_chunk::<WINDOW>() else {
-                break;
-            };
-            let Some((value, len)) = T::parse::<D>(window) else {
-                break;
-            };
-            batch[parsed] = value;
-            parsed += 1;
-            rest = rest.get(len..).unwrap_or(&[]);
-        }
-        while parsed < wanted {
-            let Some((value, len)) = T::parse::<D>(rest) else {
-                break;
-            };
-            batch[parsed] = value;
-            parsed += 1;
-            rest = rest.get(len..).unwrap_or(&[]);
-        }
-        let used = input.len() - rest.len();
+        let (parsed, used) = T::parse_into::<D>(input, &mut batch[..wanted]);
         elements.extend_from_slice(batch.get(..parsed).unwrap_or(&[]));
         decoder.consume(used);
         if parsed < wanted {
@@ -464,6 +438,166 @@ pub(crate) fn read_many<T: Int + Default, D: Decoder + ?Sized>(
         }
     }
     Ok(())
+}
+
+/// Parses values with `T::parse` into `out` from the front of `input`, as
+/// many as it holds whole and valid, up to `out.len()`; gives how many and
+/// the bytes they took. While the bytes left are as long as the longest
+/// form, `parse` checks no lengths, and moving past a value none either.
+/// The last bytes of the buffer, fewer than that, are parsed as they are by
+/// the second loop (which refuses again a form the first refused).
+#[inline(always)]
+fn parse_each<T: Int, D: Decoder + ?Sized>(input: &[u8], out: &mut [T]) -> (usize, usize) {
+    let mut parsed = 0;
+    let mut rest = input;
+    while let Some(slot) = out.get_mut(parsed) {
+        let Some(window) = rest.first_chunk::<WINDOW>() else {
+            break;
+        };
+        let Some((value, len)) = T::parse::<D>(window) else {
+            break;
+        };
+        *slot = value;
+        parsed += 1;
+        rest = rest.get(len..).unwrap_or(&[]);
+    }
+    while let Some(slot) = out.get_mut(parsed) {
+        let Some((value, len)) = T::parse::<D>(rest) else {
+            break;
+        };
+        *slot = value;
+        parsed += 1;
+        rest = rest.get(len..).unwrap_or(&[]);
+    }
+    (parsed, input.len() - rest.len())
+}
+
+/// [`parse_each`] for the variable-length integers of at most `WIDTH`
+/// payload bytes, which `value` turns into a `T` (`None` when it does not
+/// fit): a form of one, two, three or four bytes is parsed in a loop of its
+/// own for as long as the values that follow take the same form, so that
+/// sorted or similar values branch once per value, and each such loop
+/// checks the bytes left against its own form's length only. Other forms
+/// are parsed one at a time. It stops at the first value that is not whole
+/// in `input` or not valid, and leaves it, and any after it, to the caller.
+///
+/// Each loop of a form leaves for the next form only on a prefix outside
+/// its own, which the choice of loop then sends to the loop of that prefix,
+/// whose first round takes the value or stops: so every round of the outer
+/// loop takes a value or ends the parse.
+#[inline(always)]
+fn parse_varint_runs<T, D: Decoder + ?Sized, const WIDTH: usize>(
+    input: &[u8],
+    out: &mut [T],
+    value: impl Fn(u64) -> Option<T>,
+) -> (usize, usize) {
+    let mut parsed = 0;
+    let mut rest = input;
+    'forms: loop {
+        let Some(&first) = rest.first() else {
+            break;
+        };
+        if first <= ONE_BYTE_MAX {
+            loop {
+                let (Some(slot), Some(&first)) = (out.get_mut(parsed), rest.first()) else {
+                    break 'forms;
+                };
+                if first > ONE_BYTE_MAX {
+                    continue 'forms;
+                }
+                let Some(converted) = value(u64::from(first)) else {
+                    break 'forms;
+                };
+                *slot = converted;
+                parsed += 1;
+                rest = rest.get(1..).unwrap_or(&[]);
+            }
+        } else if first < PAYLOAD_PREFIX_BASE + 2 {
+            loop {
+                let (Some(slot), Some(&[first, second])) = (out.get_mut(parsed), rest.first_chunk::<2>()) else {
+                    break 'forms;
+                };
+                if first & 0xf8 != TWO_BYTE_PREFIX {
+                    continue 'forms;
+                }
+                let wide = TWO_BYTE_MIN + ((u64::from(first & 0x07) << 8) | u64::from(second));
+                let Some(converted) = value(wide) else {
+                    break 'forms;
+                };
+                *slot = converted;
+                parsed += 1;
+                rest = rest.get(2..).unwrap_or(&[]);
+            }
+        } else if first == 0xf8 && WIDTH >= 2 {
+            loop {
+                let (Some(slot), Some(&[first, a, b])) = (out.get_mut(parsed), rest.first_chunk::<3>()) else {
+                    break 'forms;
+                };
+                if first != 0xf8 {
+                    continue 'forms;
+                }
+                let wide = u64::from(if D::CONFIG.big_endian() {
+                    u16::from_be_bytes([a, b])
+                } else {
+                    u16::from_le_bytes([a, b])
+                });
+                let (true, Some(converted)) = (wide >= PAYLOAD_MIN, value(wide)) else {
+                    break 'forms;
+                };
+                *slot = converted;
+                parsed += 1;
+                rest = rest.get(3..).unwrap_or(&[]);
+            }
+        } else if first == 0xf9 && WIDTH >= 3 {
+            loop {
+                let (Some(slot), Some(form)) = (out.get_mut(parsed), rest.first_chunk::<4>()) else {
+                    break 'forms;
+                };
+                if form[0] != 0xf9 {
+                    continue 'forms;
+                }
+                // The prefix and the 3 payload bytes, loaded at once.
+                let wide = u64::from(if D::CONFIG.big_endian() {
+                    u32::from_be_bytes(*form) & 0x00ff_ffff
+                } else {
+                    u32::from_le_bytes(*form) >> 8
+                });
+                let (true, Some(converted)) = (wide >= 1 << 16, value(wide)) else {
+                    break 'forms;
+                };
+                *slot = converted;
+                parsed += 1;
+                rest = rest.get(4..).unwrap_or(&[]);
+            }
+        } else if first >= 0xfa {
+            // Payloads of 4 to 8 bytes, in a loop of their own too, their
+            // width taken from the prefix; one wider than the type (16
+            // bytes) is left to the caller.
+            loop {
+                let (Some(slot), Some(&[first, payload @ ..])) = (out.get_mut(parsed), rest.first_chunk::<9>()) else {
+                    break 'forms;
+                };
+                if first < 0xfa {
+                    continue 'forms;
+                }
+                let width = usize::from(first.wrapping_sub(PAYLOAD_PREFIX_BASE));
+                if width > WIDTH {
+                    break 'forms;
+                }
+                let wide = payload_value::<D>(payload, width);
+                let (true, Some(converted)) = (wide >= payload_min(width), value(wide)) else {
+                    break 'forms;
+                };
+                *slot = converted;
+                parsed += 1;
+                rest = rest.get(1 + width..).unwrap_or(&[]);
+            }
+        } else {
+            // A 3-byte payload for a `u16`: left to the caller.
+            break;
+        }
+    }
+    (parsed, input.len() - rest.len())
 }
 
 /// Zigzag mapping of a signed integer: 0, −1, 1, −2, … to 0, 1, 2, 3, …
@@ -508,6 +642,14 @@ pub(crate) trait Int: Sized + Copy {
     #[inline(always)]
     fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
         None
+    }
+
+    /// Parses values as `parse` does into `out` from the front of `input`,
+    /// as many as it holds whole and valid, up to `out.len()`; gives how
+    /// many and the bytes they took (see [`read_many`]).
+    #[inline(always)]
+    fn parse_into<D: Decoder + ?Sized>(input: &[u8], out: &mut [Self]) -> (usize, usize) {
+        parse_each::<Self, D>(input, out)
     }
 }
 
@@ -566,6 +708,15 @@ macro_rules! unsigned_ints {
                 let width = core::mem::size_of::<$wire>();
                 (D::CONFIG.fixed() && width == core::mem::size_of::<$ty>()).then_some(width)
             }
+
+            #[inline(always)]
+            fn parse_into<D: Decoder + ?Sized>(input: &[u8], out: &mut [Self]) -> (usize, usize) {
+                if D::CONFIG.fixed() {
+                    parse_each::<Self, D>(input, out)
+                } else {
+                    parse_varint_runs::<Self, D, $width>(input, out, |wide| <$ty>::try_from(wide).ok())
+                }
+            }
         }
     )*};
 }
@@ -622,6 +773,17 @@ macro_rules! signed_ints {
             fn fixed_width<D: Decoder + ?Sized>() -> Option<usize> {
                 let width = core::mem::size_of::<$wire>();
                 (D::CONFIG.fixed() && width == core::mem::size_of::<$ty>()).then_some(width)
+            }
+
+            #[inline(always)]
+            fn parse_into<D: Decoder + ?Sized>(input: &[u8], out: &mut [Self]) -> (usize, usize) {
+                if D::CONFIG.fixed() {
+                    parse_each::<Self, D>(input, out)
+                } else {
+                    parse_varint_runs::<Self, D, { core::mem::size_of::<$unsigned>() }>(input, out, |zigzagged| {
+                        <$ty>::try_from(unzigzag(zigzagged)).ok()
+                    })
+                }
             }
         }
     )*};

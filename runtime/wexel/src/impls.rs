@@ -335,8 +335,12 @@ fn short_text(bytes: &[u8]) -> Result<String, DecodeError> {
     let mut seen = 0;
     for &byte in bytes {
         seen |= byte;
-        // Masked, so that each char is known to take one byte.
-        text.push(char::from(byte & 0x7f));
+        // Within the capacity, so that no push can grow the buffer and the
+        // length stays in a register. Masked, so that each char is known to
+        // take one byte.
+        if text.len() < text.capacity() {
+            text.push(char::from(byte & 0x7f));
+        }
     }
     if seen < 0x80 {
         return Ok(text);
